@@ -1,0 +1,83 @@
+# Shared build settings: warnings, the cross-built dependencies as imported targets, and
+# tarnbox_add_test(), which makes one GoogleTest program and registers it as one ctest entry.
+
+if(TARNBOX_NATIVE)
+  set(TARNBOX_WARN -Wall -Wextra)
+  if(TARNBOX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+else()
+  set(TARNBOX_WARN -Wall -Wextra)
+  # One static executable: no libstdc++/libgcc/winpthread DLLs beside the programs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
+  set(TARNBOX_DEP_PREFIX ${TARNBOX_DEPS}/${TARNBOX_TRIPLET})
+  set(TARNBOX_SYSROOT /usr/${TARNBOX_TRIPLET})
+
+  add_library(tb_zlib STATIC IMPORTED GLOBAL)
+  set_target_properties(tb_zlib PROPERTIES IMPORTED_LOCATION ${TARNBOX_SYSROOT}/lib/libz.a)
+
+  add_library(tb_minizip STATIC IMPORTED GLOBAL)
+  set_target_properties(tb_minizip PROPERTIES IMPORTED_LOCATION ${TARNBOX_DEP_PREFIX}/lib/libminizip.a
+    INTERFACE_INCLUDE_DIRECTORIES ${TARNBOX_DEP_PREFIX}/include/minizip
+    INTERFACE_LINK_LIBRARIES tb_zlib)
+
+  add_library(tb_png STATIC IMPORTED GLOBAL)
+  set_target_properties(tb_png PROPERTIES IMPORTED_LOCATION ${TARNBOX_DEP_PREFIX}/lib/libpng16.a
+    INTERFACE_INCLUDE_DIRECTORIES ${TARNBOX_DEP_PREFIX}/include
+    INTERFACE_LINK_LIBRARIES tb_zlib)
+
+  add_library(tb_sdl STATIC IMPORTED GLOBAL)
+  set_target_properties(tb_sdl PROPERTIES IMPORTED_LOCATION ${TARNBOX_DEP_PREFIX}/lib/libSDL.a
+    INTERFACE_INCLUDE_DIRECTORIES ${TARNBOX_DEP_PREFIX}/include/SDL
+    INTERFACE_LINK_LIBRARIES "winmm;dxguid;gdi32;user32;kernel32")
+endif()
+
+# Applies the project's warning flags to one of our own targets.
+function(tarnbox_warnings target)
+  target_compile_options(${target} PRIVATE ${TARNBOX_WARN})
+endfunction()
+
+# tarnbox_add_test(name SOURCES a.cpp ... [LIBS lib ...] [LABELS long ...] [TIMEOUT s]
+#                  [GUI] [WORKING_DIRECTORY dir])
+# One test program, one ctest entry (one wine process for all its cases).  Tests carry the
+# label "quick" unless they name others; GUI marks tests that open windows (they need the
+# harness's display, which tools/test.sh always provides).
+function(tarnbox_add_test name)
+  cmake_parse_arguments(T "GUI" "TIMEOUT;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  tarnbox_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TARNBOX_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  if(NOT T_LABELS)
+    set(T_LABELS quick)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(NOT T_WORKING_DIRECTORY)
+    set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# Includes every <part>.cmake file beside the calling CMakeLists.txt, in name order.  Each part
+# of a module (a backend, a chip, a service) keeps its sources and tests in its own file, so
+# parts can be added without touching the module's list.  -DTARNBOX_PARTS="a;b" limits the
+# configure to some parts (while other parts are unfinished).
+set(TARNBOX_PARTS "" CACHE STRING "Part files to include (empty: all)")
+macro(tarnbox_include_parts)
+  file(GLOB _tb_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _tb_parts)
+  foreach(_tb_part ${_tb_parts})
+    get_filename_component(_tb_stem ${_tb_part} NAME_WE)
+    if(TARNBOX_PARTS AND NOT _tb_stem IN_LIST TARNBOX_PARTS)
+      continue()
+    endif()
+    include(${_tb_part})
+  endforeach()
+endmacro()

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds one target in build/<target>: x86_64, i686 or native.
+# Usage: tools/build.sh TARGET [extra cmake -D options...]
+# TARNBOX_BUILD names another build folder (one per engineer working side by side).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:?usage: tools/build.sh x86_64|i686|native [cmake options...]}
+shift
+dir=${TARNBOX_BUILD:-$root/build/$target}
+case $target in
+  x86_64|i686) opts=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target-w64-mingw32.cmake") ;;
+  native) opts=(-DTARNBOX_NATIVE=ON) ;;
+  *) echo "unknown target $target" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$dir" "${opts[@]}" "$@" >/dev/null
+cmake --build "$dir" -j"$(nproc)" -- --no-print-directory -s
+echo "[build] $target built in $dir"

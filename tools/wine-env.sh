@@ -1,0 +1,33 @@
+# Sourced by the test and run scripts: a fresh WINEPREFIX for this run, one persistent
+# wineserver and, where there is no display or a headless one is asked for, Xvfb on a free
+# display number.  wine_env_end stops what wine_env_begin started.
+wine_env_begin() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+  export TZ=UTC LANG=en_US.UTF-8
+  WINE_RUN_DIR=$(mktemp -d /tmp/tarnbox-wine.XXXXXX)
+  export WINEPREFIX=$WINE_RUN_DIR/prefix
+  # Wine's recycle bin is the XDG trash under HOME: keep it inside this run's folder.
+  export HOME=$WINE_RUN_DIR/home
+  mkdir -p "$HOME"
+  printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc.unused"
+  XVFB_PID=
+  if [ "${1:-}" = headless ] || [ -z "${DISPLAY:-}" ]; then
+    exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+    XVFB_PID=$!
+    local num
+    read -r -t 20 num <&3 || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=:$num
+  fi
+  timeout 120 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  /usr/bin/wineserver -p
+  timeout 60 /usr/bin/wineserver -w 2>/dev/null || true
+  /usr/bin/wineserver -p
+}
+
+wine_env_end() {
+  /usr/bin/wineserver -k 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "${WINE_RUN_DIR:-}" ] && rm -rf "$WINE_RUN_DIR"
+  return 0
+}

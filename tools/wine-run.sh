@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs one Windows program under wine64 with the harness's settings; ctest calls it for every
+# test program through CMAKE_CROSSCOMPILING_EMULATOR.  tools/test.sh prepares the prefix, the
+# wineserver and the display once per run and exports them; started on its own, this script
+# falls back to a prefix of its own under the user's cache folder.
+set -u
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
+export TZ=UTC LANG=en_US.UTF-8 LC_ALL=C.UTF-8
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX=${HOME:-/tmp}/.cache/tarnbox-wine
+  mkdir -p "$WINEPREFIX"
+fi
+WINE64=/usr/lib/wine/wine64
+[ -x "$WINE64" ] || { echo "wine-run: $WINE64 is missing (run tools/setup.sh)" >&2; exit 127; }
+exec timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@"
