@@ -13,5 +13,5 @@ case $target in
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" "${opts[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)" -- --no-print-directory -s
+cmake --build "$dir" -j"${TARNBOX_JOBS:-$(nproc)}" -- --no-print-directory -s
 echo "[build] $target built in $dir"

@@ -8,4 +8,4 @@ shift
 . "$here/wine-env.sh"
 wine_env_begin headless || exit 1
 trap wine_env_end EXIT
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$dir" --output-on-failure -j"${TARNBOX_JOBS:-$(nproc)}" "$@"
