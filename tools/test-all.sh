@@ -14,7 +14,6 @@ bash tools/build.sh native || exit 1
 status=0
 echo "[test] native build"
 ctest --test-dir build/native --output-on-failure -j"$(nproc)" || status=1
-echo "[test] x86_64 build under wine64"
+echo "[test] builds and native tests took $(( $(date +%s) - start )) s; x86_64 build under wine64:"
 bash tools/test.sh build/x86_64 -LE long || status=1
-echo "[test] finished in $(( $(date +%s) - start )) s after setup"
 exit $status

@@ -13,4 +13,13 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 WINE64=/usr/lib/wine/wine64
 [ -x "$WINE64" ] || { echo "wine-run: $WINE64 is missing (run tools/setup.sh)" >&2; exit 127; }
-exec timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@"
+# Wine starts helper processes (the desktop's explorer.exe, services) on first use, and they
+# outlive the program.  Were they to inherit ctest's output pipe, ctest would wait for them
+# forever; so the program writes into a file that is shown once it has ended.
+out=$(mktemp "${TMPDIR:-/tmp}/tarnbox-run.XXXXXX")
+timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@" </dev/null >"$out" 2>&1
+rc=$?
+cat "$out"
+rm -f "$out"
+[ $rc -eq 124 ] && echo "wine-run: timed out after ${TARNBOX_TEST_TIMEOUT:-600} s" >&2
+exit $rc
