@@ -8,6 +8,9 @@ set -euo pipefail
 DEPS=${TARNBOX_DEPS:-/var/cache/tarnbox-deps}
 JOBS=$(nproc)
 say() { printf '[setup] %s\n' "$*" >&2; }
+# Package installs and the system-wide cache need root; use sudo when run as another user.
+ROOT=()
+[ "$(id -u)" -eq 0 ] || ROOT=(sudo)
 
 PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64 libz-mingw-w64-dev
@@ -23,8 +26,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing Debian packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${ROOT[@]}" apt-get update -qq
+  "${ROOT[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
   say "Debian packages already installed"
 fi
@@ -37,8 +40,8 @@ SRC_LIST=/etc/apt/sources.list.d/tarnbox-src.sources
 ensure_deb_src() {
   if [ ! -f "$SRC_LIST" ]; then
     say "adding a deb-src entry derived from /etc/apt/sources.list.d/debian.sources"
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$SRC_LIST"
-    apt-get update -qq
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${ROOT[@]}" tee "$SRC_LIST" >/dev/null
+    "${ROOT[@]}" apt-get update -qq
   fi
 }
 
