@@ -1,0 +1,19 @@
+# The core's shell (start-up, frame loop, hooks), the Z80, the machine bus and cycle counter,
+# RIFF chunks, the stand-ins of chips not yet written, and the in-memory test host.
+file(GLOB _orvane_pending CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pending_*.cpp)
+target_sources(orvane_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/core.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/z80.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/riff.cpp
+  ${_orvane_pending})
+
+add_library(orvane_testhost OBJECT ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp)
+target_include_directories(orvane_testhost PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testhost)
+target_link_libraries(orvane_testhost PUBLIC orvane_core)
+tarnbox_warnings(orvane_testhost)
+
+tarnbox_add_test(orvane_core_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_test.cpp
+  LIBS orvane_testhost orvane_core)
+tarnbox_add_test(orvane_riff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/riff_test.cpp
+  LIBS orvane_core)
