@@ -516,5 +516,10 @@ void* fs_mem_take_buffer(fs_file** file);
  * program); end the result with detach, never release. */
 fs_system* fs_open_resource(fs_context* context, const fs_system_ops* ops, const char* name,
                             const char* type, void* module);
+/* Non-zero when fs was made by fs_open_resource: its bytes belong to the program image, so
+ * the backend's release ends it as detach does and frees nothing.  A backend's detach (and
+ * every other end of such a file system) calls fs_resource_forget. */
+int  fs_is_resource(const fs_system* fs);
+void fs_resource_forget(const fs_system* fs);
 
 #endif /* VENNKIT_H */

@@ -1,0 +1,920 @@
+/* fs_utils.cpp - vennkit's utilities over any file system: copies of files and trees between
+ * two file systems, the inside test, walking and removing trees, making and changing folders,
+ * path texts, the hex dump and text listing of a file, the CRC of a file, the block-buffered
+ * reader of the CP/M streams and the bit array.
+ * Called by the backends (extraction, listings), the package reader, the batch tools and the
+ * console shell.  Everything goes through the operation tables of vennkit.h. */
+#include "vennkit.h"
+
+#include <conio.h>
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+#include <zlib.h>
+
+/* ---------------------------------------------------------------------------------------- */
+/* Path texts                                                                                */
+/* ---------------------------------------------------------------------------------------- */
+
+static int is_sep(char c) { return c == '/' || c == '\\'; }
+
+static int fold(int c) { return tolower((unsigned char)c); }
+
+/* Copies at most size - 1 characters and always terminates. */
+static void copy_text(char* dst, size_t size, const char* src)
+{
+    if (!size) return;
+    size_t n = strlen(src);
+    if (n >= size) n = size - 1;
+    memmove(dst, src, n);
+    dst[n] = 0;
+}
+
+/* Joins folder and name with sep into out (FS_PATH_MAX); 0, or -1 when it does not fit. */
+static int join_name(char* out, const char* folder, char sep, const char* name)
+{
+    size_t fl = strlen(folder), nl = strlen(name);
+    int need_sep = fl > 0 && !is_sep(folder[fl - 1]);
+    if (fl + (size_t)need_sep + nl >= FS_PATH_MAX) return -1;
+    memmove(out, folder, fl);
+    if (need_sep) out[fl++] = sep;
+    memcpy(out + fl, name, nl + 1);
+    return 0;
+}
+
+int fs_split_args(char* text, char** words, int maximum)
+{
+    int n = 0;
+    char* p = text;
+    while (p && *p && n < maximum) {
+        while (*p == ' ') p++;
+        if (!*p) break;
+        char* start;
+        if (*p == '"') {
+            start = ++p;
+            while (*p && *p != '"') p++;
+        } else {
+            start = p;
+            while (*p && *p != ' ') p++;
+        }
+        int more = *p != 0;
+        if (more) *p++ = 0;
+        if (*start) words[n++] = start;
+        if (!more) break;
+    }
+    return n;
+}
+
+int fs_trim_right(char* text, const char* set)
+{
+    int n = (int)strlen(text);
+    while (n > 0 && strchr(set, text[n - 1])) text[--n] = 0;
+    return n;
+}
+
+char* fs_set_separators(char* text, char separator)
+{
+    char sep = separator ? separator : '!';
+    for (char* p = text; *p; p++)
+        if (is_sep(*p)) *p = sep;
+    return text;
+}
+
+/* Appends src to dst (FS_PATH_MAX), cutting what does not fit. */
+static void append_text(char* dst, const char* src)
+{
+    size_t l = strlen(dst);
+    copy_text(dst + l, FS_PATH_MAX - l, src);
+}
+
+char* fs_make_path(char* buffer, const char* drive, const char* folder, const char* name,
+                   const char* extension, char separator)
+{
+    buffer[0] = 0;
+    if (drive && *drive) {
+        char d[3] = { drive[0], ':', 0 };
+        append_text(buffer, d);
+    }
+    if (folder && *folder) {
+        append_text(buffer, folder);
+        if (!is_sep(folder[strlen(folder) - 1])) append_text(buffer, "\\");
+    }
+    if (name && *name) append_text(buffer, name);
+    if (extension && *extension) {
+        if (extension[0] != '.') append_text(buffer, ".");
+        append_text(buffer, extension);
+    }
+    if (separator != 0 && (unsigned char)separator <= 127) fs_set_separators(buffer, separator);
+    return buffer;
+}
+
+void fs_split_path(const char* path, char* drive, char* folder, char* name, char* extension)
+{
+    _splitpath(path, drive, folder, name, extension);
+}
+
+int fs_find_text(const char* path, const char* text)
+{
+    if (!path || !text || !*path || !*text) return -1;
+    size_t tl = strlen(text);
+    for (size_t i = 0; path[i]; i++) {
+        size_t k = 0;
+        for (; k < tl && path[i + k]; k++) {
+            char a = path[i + k], b = text[k];
+            if (is_sep(a) && is_sep(b)) continue;
+            if (fold(a) != fold(b)) break;
+        }
+        if (k == tl) return (int)i;
+    }
+    return -1;
+}
+
+int fs_compare_names(const char* a, const char* b)
+{
+    if (*a == '.') a++;
+    if (*b == '.') b++;
+    return _stricmp(a, b);
+}
+
+int fs_is_dot(const char* name)
+{
+    return name && (strcmp(name, ".") == 0 || strcmp(name, "..") == 0);
+}
+
+const char* fs_last_of(const char* text, const char* set)
+{
+    for (const char* s = set; *s; s++) {
+        const char* p = strrchr(text, *s);
+        if (p) return p;
+    }
+    return NULL;
+}
+
+static int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+int fs_compare_path(const char* a, const char* b, int match_case)
+{
+    for (;; a++, b++) {
+        if (!*a || !*b) {
+            /* One side has ended: a single trailing '.' on the other counts as nothing. */
+            if (!*a && b[0] == '.' && !b[1]) return 0;
+            if (!*b && a[0] == '.' && !a[1]) return 0;
+            return sign((unsigned char)*a - (unsigned char)*b);
+        }
+        if (is_sep(*a) && is_sep(*b)) continue;
+        int ca = match_case ? (unsigned char)*a : fold(*a);
+        int cb = match_case ? (unsigned char)*b : fold(*b);
+        if (ca != cb) return sign(ca - cb);
+    }
+}
+
+int fs_compare_prefix(const char* a, const char* b, int n)
+{
+    for (int i = 0; n < 0 || i < n; i++, a++, b++) {
+        if (!*a || !*b) return sign((unsigned char)*a - (unsigned char)*b);
+        if (is_sep(*a) && is_sep(*b)) continue;
+        int ca = fold(*a), cb = fold(*b);
+        if (ca != cb) return sign(ca - cb);
+    }
+    return 0;
+}
+
+char* fs_find_path(fs_find* listing, char* buffer, size_t size, char separator)
+{
+    fs_full_path(listing->owner, buffer, size, separator,
+                 listing->folder ? listing->folder : "");
+    fs_trim_right(buffer, "/\\");
+    if (separator == 0) fs_trim_right(buffer, "!");
+    else {
+        char set[2] = { separator, 0 };
+        fs_trim_right(buffer, set);
+    }
+    return buffer;
+}
+
+/* ---------------------------------------------------------------------------------------- */
+/* Walking, folders                                                                          */
+/* ---------------------------------------------------------------------------------------- */
+
+int fs_for_each(fs_system* fs, const char* pattern, fs_info* info, fs_step_fn step, void* user)
+{
+    fs_info local;
+    if (!info) info = &local;
+    fs_find* find = fs->ops->find_first(fs, pattern, info);
+    if (!find) return 0;
+    int r;
+    for (;;) {
+        r = step(find, info, user);
+        if (r == 0 || fs_find_next(find, info) != 0) break;
+    }
+    fs_find_close(&find);
+    return r;
+}
+
+int fs_walk_path(fs_system* fs, const char* path,
+                 int (*step)(fs_system* fs, const char* part, char separator, void* state),
+                 void* state)
+{
+    char part[FS_PATH_MAX];
+    const char* p = path;
+    size_t n = 0;
+    if (is_sep(p[0]) && is_sep(p[1])) {
+        /* \\server\share\ stays one part. */
+        int seps = 0;
+        while (*p && seps < 4) {
+            if (is_sep(*p)) seps++;
+            if (seps == 4) break;
+            if (n < FS_PATH_MAX - 1) part[n++] = *p;
+            p++;
+        }
+        part[n] = 0;
+        char sep = *p;
+        if (*p) p++;
+        if (!step(fs, part, sep, state)) return 0;
+        n = 0;
+    }
+    while (*p) {
+        if (is_sep(*p)) {
+            part[n] = 0;
+            if (!step(fs, part, *p, state)) return 0;
+            n = 0;
+        } else if (n < FS_PATH_MAX - 1) {
+            part[n++] = *p;
+        }
+        p++;
+    }
+    if (n) {
+        part[n] = 0;
+        if (!step(fs, part, 0, state)) return 0;
+    }
+    return 1;
+}
+
+struct make_dirs_state {
+    char path[FS_PATH_MAX];
+    int  parts;
+    int  failed;
+};
+
+static int make_dirs_step(fs_system* fs, const char* part, char separator, void* state)
+{
+    make_dirs_state* s = (make_dirs_state*)state;
+    size_t l = strlen(s->path), pl = strlen(part);
+    if (l + pl + 1 >= FS_PATH_MAX) { s->failed = 1; return 0; }
+    memcpy(s->path + l, part, pl + 1);
+    int first = s->parts++ == 0;
+    /* Nothing to make for an empty part (a leading separator), a drive or a share root. */
+    int root = pl == 0 || (first && pl == 2 && part[1] == ':') || (first && is_sep(part[0]));
+    if (!root && fs->ops->make_dir(fs, s->path, time(NULL)) != 0 &&
+        fs->ops->stat(fs, s->path, NULL) != 0) {
+        s->failed = 1;
+        return 0;
+    }
+    if (separator) {
+        l = strlen(s->path);
+        s->path[l] = separator;
+        s->path[l + 1] = 0;
+    }
+    return 1;
+}
+
+int fs_make_dirs(fs_system* fs, const char* path)
+{
+    make_dirs_state s;
+    s.path[0] = 0;
+    s.parts = 0;
+    s.failed = 0;
+    fs_walk_path(fs, path, make_dirs_step, &s);
+    return s.failed ? -1 : 0;
+}
+
+static int is_folder(fs_system* fs, const char* name, fs_info* info)
+{
+    return fs->ops->stat(fs, name, info) == 0 && (info->attributes & FS_ATTR_FOLDER);
+}
+
+int fs_change_dir(fs_system* fs, char* current, const char* new_path)
+{
+    char text[FS_PATH_MAX];
+    copy_text(text, sizeof text, current);
+    char sep = fs ? fs->separator : '/';
+    char part[FS_PATH_MAX];
+    const char* p = new_path;
+    for (;;) {
+        size_t n = 0;
+        while (*p && !is_sep(*p)) {
+            if (n < FS_PATH_MAX - 1) part[n++] = *p;
+            p++;
+        }
+        part[n] = 0;
+        int at_sep = is_sep(*p);
+        if (n == 0) {
+            /* A separator with nothing before it at the start goes to the root. */
+            if (at_sep && p == new_path) text[0] = 0;
+        } else if (part[0] == '.' && part[1] == '.') {
+            if (!text[0]) return 0;
+            char* last = (char*)fs_last_of(text, "/\\");
+            if (last) *last = 0;
+            else text[0] = 0;
+        } else if (!(part[0] == '.' && part[1] == 0)) {
+            char joined[FS_PATH_MAX];
+            if (join_name(joined, text, sep, part) != 0) return 0;
+            if (fs) {
+                fs_info info;
+                if (!is_folder(fs, joined, &info)) return 0;
+                /* Take the name as the file system spells it. */
+                if (info.name[0] && !strchr(info.name, '/') && !strchr(info.name, '\\') &&
+                    _stricmp(info.name, part) == 0)
+                    join_name(joined, text, sep, info.name);
+            }
+            copy_text(text, sizeof text, joined);
+        }
+        if (!*p) break;
+        p++;
+    }
+    if (fs && text[0]) {
+        fs_info info;
+        if (!is_folder(fs, text, &info)) return 0;
+    }
+    strcpy(current, text);
+    return 1;
+}
+
+/* ---------------------------------------------------------------------------------------- */
+/* Copies                                                                                    */
+/* ---------------------------------------------------------------------------------------- */
+
+/* A heap copy buffer is never larger than this, whatever size a header claims. */
+#define COPY_CHUNK_MAX (1024 * 1024)
+/* Buffer for sources of unknown length. */
+#define COPY_CHUNK_DEFAULT (64 * 1024)
+
+int fs_copy_data(fs_file* target, fs_file* source, fs_transfer_options* options,
+                 const fs_info* source_info)
+{
+    int64_t total = source_info ? source_info->size : source->ops->length(source);
+    if (total < 0) total = 0;
+    size_t size = options ? options->buffer_size : 0;
+    void* buffer = options ? options->buffer : NULL;
+    void* own = NULL;
+    if (total == 0) {
+        /* Nothing announced: report once, then still take whatever the source delivers. */
+        int r = options && options->progress ? options->progress(0, 0, options->user) : 1;
+        if (!r) return 0;
+        if (!buffer || !size) {
+            size = size ? size : COPY_CHUNK_DEFAULT;
+            if (size > COPY_CHUNK_MAX) size = COPY_CHUNK_MAX;
+            buffer = own = malloc(size);
+            if (!buffer) return 0;
+        }
+        int ok = 1;
+        for (;;) {
+            size_t n = source->ops->read(source, buffer, size);
+            if (n == 0) break;
+            if (!target->ops->write || target->ops->write(target, buffer, n) != n) {
+                ok = 0;
+                break;
+            }
+        }
+        free(own);
+        return ok;
+    }
+    if (!buffer || !size) {
+        if (!size) size = (size_t)(total > COPY_CHUNK_MAX ? COPY_CHUNK_MAX : total);
+        else if (size > COPY_CHUNK_MAX) size = COPY_CHUNK_MAX;
+        buffer = own = malloc(size);
+        if (!buffer) return 0;
+    }
+    int64_t done = 0;
+    int ok = 1;
+    for (;;) {
+        size_t n = source->ops->read(source, buffer, size);
+        if (n) {
+            if (!target->ops->write || target->ops->write(target, buffer, n) != n) {
+                ok = 0;
+                break;
+            }
+            done += (int64_t)n;
+        }
+        if (options && options->progress && !options->progress(done, total, options->user)) {
+            ok = 0;
+            break;
+        }
+        if (n < size) break;
+    }
+    free(own);
+    return ok && done == total;
+}
+
+static int failure_result(fs_transfer_options* options, fs_system* fs, const char* name)
+{
+    return options && options->failure ? options->failure(fs, name, options) : 0;
+}
+
+int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_name,
+                    const char* source_name, fs_transfer_options* options,
+                    fs_file* source_file, fs_file* target_file)
+{
+    if (!target && source) target = source->context->root;
+    if (!source && target) source = target->context->root;
+    if (!target || !source) return 0;
+
+    fs_file* src = source_file;
+    if (!src) {
+        src = source->ops->open_file(source, source_name, FS_MODE_READ, NULL);
+        if (!src) return failure_result(options, source, source_name);
+    }
+    int result = 0;
+    fs_info info;
+    fs_file* dst = target_file;
+    if (options && options->before_copy &&
+        !options->before_copy(src, target, target_name, options->user))
+        goto done;
+    if (src->ops->stat(src, &info) != 0)
+        goto done;   /* the target was never opened: it is left as it is */
+    info.attributes &= ~(uint32_t)(FS_ATTR_ENCRYPTED | 0x200);
+    if (!dst) {
+        dst = target->ops->open_file(target, target_name, FS_MODE_MAKE, &info);
+        if (!dst) {
+            result = failure_result(options, target, target_name);
+            goto done;
+        }
+    }
+    result = dst->ops->copy_from ? dst->ops->copy_from(dst, src, options, &info)
+                                 : fs_copy_data(dst, src, options, &info);
+    if (dst != target_file) {
+        dst->ops->close(&dst);
+        if (!result && target->ops->remove) target->ops->remove(target, target_name, 0);
+    }
+    if (result && options) {
+        if (options->after_target)
+            result = options->after_target(target, target_name, options->user);
+        if (result && options->after_source)
+            result = options->after_source(source, source_name, options->user);
+    }
+done:
+    if (src != source_file) src->ops->close(&src);
+    return result;
+}
+
+int fs_copy_file(fs_system* target, fs_system* source, const char* target_name,
+                 const char* source_name, fs_transfer_options* options)
+{
+    return fs_copy_file_ex(target, source, target_name, source_name, options, NULL, NULL);
+}
+
+/* The full name of a pattern's folder part, or of a folder, with '/' and no trailing
+ * separators. */
+static void folder_full_name(fs_system* fs, const char* folder, char* out)
+{
+    fs_full_path(fs, out, FS_PATH_MAX, '/', folder);
+    fs_trim_right(out, "/");
+}
+
+int fs_is_inside(fs_system* target, const char* target_folder, fs_system* source,
+                 const char* source_pattern)
+{
+    char folder[FS_PATH_MAX], src[FS_PATH_MAX], dst[FS_PATH_MAX];
+    fs_pattern_folder(source_pattern ? source_pattern : "", folder, sizeof folder);
+    folder_full_name(source, folder, src);
+    folder_full_name(target, target_folder ? target_folder : "", dst);
+    size_t n = strlen(src);
+    if (fs_compare_prefix(src, dst, (int)n) == 0 && (dst[n] == 0 || dst[n] == '/'))
+        return 0;
+    return 1;
+}
+
+struct copy_state {
+    fs_system*       target;
+    fs_system*       source;
+    const char*      target_folder;
+    fs_copy_options* options;
+    int              number;    /* files seen in this folder */
+    int              failed;
+    int              stopped;
+};
+
+static void say(fs_copy_options* o, const char* format, const char* text)
+{
+    if (o->message) o->message(o->message_user, format, text);
+}
+
+static void say_number(fs_copy_options* o, int number, const char* name)
+{
+    if (o->message) o->message(o->message_user, "%d: %s...", number, name);
+}
+
+/* An entry name that may be joined to a target folder: one plain name part. */
+static int plain_name(const char* name)
+{
+    return name[0] && !fs_is_dot(name) && !strpbrk(name, "/\\:");
+}
+
+static int copy_tree(fs_system* target, const char* target_folder, fs_system* source,
+                     const char* pattern, fs_copy_options* o, int* stopped);
+
+static int copy_step(fs_find* listing, fs_info* entry, void* user)
+{
+    copy_state* s = (copy_state*)user;
+    fs_copy_options* o = s->options;
+    int folder = (entry->attributes & FS_ATTR_FOLDER) != 0;
+    if (folder && fs_is_dot(entry->name)) goto next;
+    if (folder && !o->recursive) goto next;
+    {
+        char source_name[FS_PATH_MAX], target_name[FS_PATH_MAX];
+        int bad = !plain_name(entry->name) ||
+                  join_name(source_name, listing->folder ? listing->folder : "",
+                            s->source->separator, entry->name) != 0 ||
+                  join_name(target_name, s->target_folder, s->target->separator,
+                            entry->name) != 0;
+        if (folder) {
+            if (bad) {
+                say(o, "%s\n", "failed");
+                s->failed = 1;
+                goto next;
+            }
+            s->target->ops->make_dir(s->target, target_name,
+                                     entry->written ? entry->written : (time_t)-1);
+            char sub[FS_PATH_MAX];
+            if (join_name(sub, source_name, s->source->separator, "*.*") != 0) {
+                s->failed = 1;
+                goto next;
+            }
+            o->depth++;
+            int stopped = 0;
+            int ok = copy_tree(s->target, target_name, s->source, sub, o, &stopped);
+            if (ok) {
+                if (o->transfer.after_target)
+                    o->transfer.after_target(s->target, target_name, o->transfer.user);
+                if (o->transfer.after_source)
+                    o->transfer.after_source(s->source, source_name, o->transfer.user);
+            } else {
+                s->failed = 1;
+            }
+            o->depth--;
+            if (stopped) {
+                s->stopped = 1;
+                return 0;
+            }
+            goto next;
+        }
+        say_number(o, ++s->number, bad ? entry->name : source_name);
+        if (bad) {
+            say(o, "%s\n", "failed");
+            s->failed = 1;
+            goto next;
+        }
+        fs_info existing;
+        if (s->target->ops->stat(s->target, target_name, &existing) == 0) {
+            if (!o->overwrite_always && o->overwrite &&
+                o->overwrite(s->target, target_name, &existing, o) != 1) {
+                say(o, "%s\n", "skipped");
+                goto next;
+            }
+        } else {
+            existing.attributes = 0;
+        }
+        if (o->keep_going && !o->keep_going(s->target, o)) {
+            s->stopped = 1;
+            return 0;
+        }
+        if ((existing.attributes & FS_ATTR_READONLY) && s->target->ops->set_attributes)
+            s->target->ops->set_attributes(s->target, target_name, FS_ATTR_NORMAL);
+        if (fs_copy_file(s->target, s->source, target_name, source_name, &o->transfer)) {
+            say(o, "%s\n", "");
+        } else {
+            say(o, "%s\n", "failed");
+            s->failed = 1;
+        }
+    }
+next:
+    if (o->keep_going && !o->keep_going(s->target, o)) {
+        s->stopped = 1;
+        return 0;
+    }
+    return 1;
+}
+
+static int copy_tree(fs_system* target, const char* target_folder, fs_system* source,
+                     const char* pattern, fs_copy_options* o, int* stopped)
+{
+    copy_state s;
+    s.target = target;
+    s.source = source;
+    s.target_folder = target_folder ? target_folder : "";
+    s.options = o;
+    s.number = 0;
+    s.failed = 0;
+    s.stopped = 0;
+    fs_for_each(source, pattern, NULL, copy_step, &s);
+    *stopped = s.stopped;
+    return !s.failed && !s.stopped;
+}
+
+int fs_copy_files(fs_system* target, const char* target_folder, fs_system* source,
+                  const char* source_pattern, fs_copy_options* options)
+{
+    fs_copy_options defaults;
+    if (!options) {
+        memset(&defaults, 0, sizeof defaults);
+        defaults.recursive = 1;
+        defaults.overwrite_always = 1;
+        options = &defaults;
+    }
+    if (!target || !source) return 0;
+    if (fs_is_inside(target, target_folder, source, source_pattern) == 0) {
+        if (target->ops == &fs_native_ops || source->ops == &fs_native_ops)
+            fs_set_last_error(1001);
+        return 0;
+    }
+    if (options->message) options->message(options->message_user, "File %s:%s\n", source->path, "");
+    int stopped = 0;
+    return copy_tree(target, target_folder, source, source_pattern ? source_pattern : "*.*",
+                     options, &stopped);
+}
+
+/* ---------------------------------------------------------------------------------------- */
+/* Tree removal                                                                              */
+/* ---------------------------------------------------------------------------------------- */
+
+struct delete_state {
+    int  recursive;
+    int  recycle;
+    int  (*before)(const char* name, const fs_info* entry, void* user);
+    int  (*failure)(const char* name, void* user);
+    void* user;
+    int  stopped;
+    int  failed;
+};
+
+static int delete_step(fs_find* listing, fs_info* entry, void* user)
+{
+    delete_state* s = (delete_state*)user;
+    fs_system* fs = listing->owner;
+    if (fs_is_dot(entry->name)) return 1;
+    char name[FS_PATH_MAX];
+    if (join_name(name, listing->folder ? listing->folder : "", fs->separator, entry->name) != 0) {
+        s->failed = 1;
+        return 1;
+    }
+    if ((entry->attributes & FS_ATTR_FOLDER) && s->recursive) {
+        char sub[FS_PATH_MAX];
+        if (join_name(sub, name, fs->separator, "*") != 0 ||
+            !fs_delete_tree(fs, sub, 1, s->recycle, s->before, s->failure, s->user)) {
+            s->stopped = 1;
+            return 0;
+        }
+    }
+    if (s->before && !s->before(name, entry, s->user)) return 1;
+    if ((entry->attributes & FS_ATTR_READONLY) && fs->ops->set_attributes)
+        fs->ops->set_attributes(fs, name, FS_ATTR_NORMAL);
+    if (fs->ops->remove(fs, name, s->recycle) != 0) {
+        if (s->failure) {
+            if (!s->failure(name, s->user)) {
+                s->stopped = 1;
+                return 0;
+            }
+        } else {
+            s->failed = 1;
+        }
+    }
+    return 1;
+}
+
+int fs_delete_tree(fs_system* fs, const char* pattern, int recursive, int recycle,
+                   int (*before)(const char* name, const fs_info* entry, void* user),
+                   int (*failure)(const char* name, void* user), void* user)
+{
+    delete_state s;
+    s.recursive = recursive;
+    s.recycle = recycle;
+    s.before = before;
+    s.failure = failure;
+    s.user = user;
+    s.stopped = 0;
+    s.failed = 0;
+    fs_for_each(fs, pattern, NULL, delete_step, &s);
+    return !s.stopped && !s.failed;
+}
+
+/* ---------------------------------------------------------------------------------------- */
+/* Dump and text listing                                                                     */
+/* ---------------------------------------------------------------------------------------- */
+
+/* Console output: a pressed key ends the output; every page_lines lines wait for a key.
+ * Returns 0 when the output should end. */
+static int console_pace(int console, int page_lines, int* lines)
+{
+    if (!console) return 1;
+    if (_kbhit()) {
+        _getch();
+        return 0;
+    }
+    if (page_lines > 0 && ++*lines >= page_lines) {
+        *lines = 0;
+        _getch();
+    }
+    return 1;
+}
+
+static void default_output(fs_file* file, fs_printf_fn* print, void** output)
+{
+    if (!*output) *output = file->owner && file->owner->context ?
+                            file->owner->context->console_out : NULL;
+    if (!*print) *print = fs_printf_to;
+}
+
+static int is_console(fs_file* file, void* output)
+{
+    return file->owner && file->owner->context && output &&
+           output == (void*)file->owner->context->console_out;
+}
+
+int fs_dump(fs_file* file, int64_t offset, int64_t count, fs_printf_fn print, void* output,
+            int page_lines)
+{
+    default_output(file, &print, &output);
+    if (!output) return -1;
+    if (file->ops->seek(file, offset, FS_SEEK_SET) != 0) return -1;
+    int console = is_console(file, output), lines = 0;
+    unsigned char bytes[16];
+    char line[160];
+    while (count < 0 || count > 0) {
+        size_t want = count < 0 || count > 16 ? 16 : (size_t)count;
+        size_t n = file->ops->read(file, bytes, want);
+        if (n == 0) break;
+        int len = snprintf(line, sizeof line, "%08llX%s", (unsigned long long)offset, "  ");
+        for (int col = 0; col < 16; col++) {
+            char hex[4] = "";
+            if ((size_t)col < n) snprintf(hex, sizeof hex, "%0*X", 2, bytes[col]);
+            len += snprintf(line + len, sizeof line - len, "%-*s %s", 2, hex,
+                            col == 7 ? "  " : "");
+        }
+        len += snprintf(line + len, sizeof line - len, "  ");
+        for (size_t i = 0; i < n; i++) {
+            char c = bytes[i] < 32 ? '.' : (char)bytes[i];
+            line[len++] = c;
+            if (c == '%') line[len++] = '%';
+        }
+        line[len++] = '\n';
+        line[len] = 0;
+        print(output, line);
+        offset += (int64_t)n;
+        if (count > 0) count -= (int64_t)n;
+        if (n < want) break;
+        if (!console_pace(console, page_lines, &lines)) break;
+    }
+    return 0;
+}
+
+int fs_type(fs_file* file, fs_printf_fn print, void* output, int page_lines)
+{
+    default_output(file, &print, &output);
+    if (!output) return -1;
+    int console = is_console(file, output), lines = 0;
+    char line[512];
+    while (!file->ops->eof(file)) {
+        if (!file->ops->read_line(file, line, sizeof line)) {
+            print(output, "%s\r\n", "");
+            break;
+        }
+        fs_trim_right(line, "\t\r\n ");
+        print(output, "%s\r\n", line);
+        if (!console_pace(console, page_lines, &lines)) break;
+    }
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------------------- */
+/* Small file helpers                                                                        */
+/* ---------------------------------------------------------------------------------------- */
+
+int fs_bytes_equal(const void* a, const void* b, size_t n)
+{
+    return memcmp(a, b, n) == 0;
+}
+
+int fs_file_starts_with(fs_file* file, const void* bytes, size_t n)
+{
+    unsigned char buffer[256];
+    if (n > sizeof buffer || file->ops->seek(file, 0, FS_SEEK_SET) != 0) return 0;
+    return file->ops->read(file, buffer, n) == n && fs_bytes_equal(buffer, bytes, n);
+}
+
+uint32_t fs_crc_of_file(fs_file* file, void* buffer, size_t size)
+{
+    int64_t position = 0;
+    file->ops->tell(file, &position);
+    if (!size) size = 10240;
+    void* own = NULL;
+    if (!buffer) {
+        buffer = own = malloc(size);
+        if (!buffer) return 0;
+    }
+    uLong crc = crc32(0L, Z_NULL, 0);
+    if (file->ops->seek(file, 0, FS_SEEK_SET) == 0) {
+        for (;;) {
+            size_t n = file->ops->read(file, buffer, size);
+            if (n == 0) break;
+            crc = crc32(crc, (const Bytef*)buffer, (uInt)n);
+            if (n < size) break;
+        }
+    }
+    file->ops->seek(file, position, FS_SEEK_SET);
+    free(own);
+    return (uint32_t)crc;
+}
+
+void fs_set_last_error(unsigned long code)
+{
+    SetLastError((DWORD)code);
+}
+
+/* ---------------------------------------------------------------------------------------- */
+/* Block-buffered reading                                                                    */
+/* ---------------------------------------------------------------------------------------- */
+
+size_t fs_block_read(fs_block_reader* r, void* buffer, size_t count)
+{
+    size_t done = 0;
+    if (r->block_size <= 0 || r->position < 0) return 0;
+    while (done < count && r->position < r->size) {
+        int64_t index = r->position / r->block_size;
+        int64_t block = r->base_block + index;
+        if (r->buffered != block) {
+            r->buffered = -1;
+            if (r->read_block(r->owner, block, r->buffer, r->block_size) != r->block_size)
+                break;
+            r->buffered = block;
+        }
+        int64_t in_block = r->position - index * r->block_size;
+        int64_t n = r->block_size - in_block;
+        if (n > r->size - r->position) n = r->size - r->position;
+        if ((size_t)n > count - done) n = (int64_t)(count - done);
+        memcpy((char*)buffer + done, r->buffer + in_block, (size_t)n);
+        done += (size_t)n;
+        r->position += n;
+    }
+    return done;
+}
+
+/* ---------------------------------------------------------------------------------------- */
+/* Bit array                                                                                 */
+/* ---------------------------------------------------------------------------------------- */
+
+static size_t bit_bytes(int64_t bits) { return (size_t)((bits + 7) / 8); }
+
+bitarray* bitarray_new(int64_t bits)
+{
+    bitarray* a = (bitarray*)calloc(1, sizeof *a);
+    if (!a) return NULL;
+    if (bits > 0) {
+        a->bytes = (uint8_t*)calloc(bit_bytes(bits), 1);
+        if (!a->bytes) {
+            free(a);
+            return NULL;
+        }
+        a->bits = bits;
+    }
+    return a;
+}
+
+int64_t bitarray_size(const bitarray* array)
+{
+    return array ? array->bits : 0;
+}
+
+int bitarray_resize(bitarray* a, int64_t bits)
+{
+    if (bits == a->bits) return 0;
+    if (bits <= 0) {
+        free(a->bytes);
+        a->bytes = NULL;
+        a->bits = 0;
+        return 0;
+    }
+    size_t old_bytes = bit_bytes(a->bits), new_bytes = bit_bytes(bits);
+    uint8_t* p = (uint8_t*)realloc(a->bytes, new_bytes);
+    if (!p) return -1;
+    if (new_bytes > old_bytes) memset(p + old_bytes, 0, new_bytes - old_bytes);
+    /* Bits past the old count in its last byte may hold what a shrink left behind. */
+    if (bits > a->bits && (a->bits & 7)) p[a->bits / 8] &= (uint8_t)((1u << (a->bits & 7)) - 1);
+    a->bytes = p;
+    a->bits = bits;
+    return 0;
+}
+
+void bitarray_clear(bitarray* a)
+{
+    if (a && a->bytes) memset(a->bytes, 0, bit_bytes(a->bits));
+}
+
+void bitarray_free(bitarray** a)
+{
+    if (!a || !*a) return;
+    free((*a)->bytes);
+    free(*a);
+    *a = NULL;
+}
