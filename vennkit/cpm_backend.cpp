@@ -1,0 +1,351 @@
+// The disk-image backend of vennkit (fs_dsk_ops): a CP/M disk inside a file of a container file
+// system, or a new empty disk in memory, behind the common fs_system_ops / fs_file_ops tables.
+// Callers reach it only through those tables (frontend packages, batch tools, console shell).
+//
+// The image is loaded whole at open and edited in memory; release writes it back into the
+// container when anything changed.  Names use '/' (and accept '\'): "NAME.EXT" for user 0,
+// "u/NAME.EXT" for the other users, so each user area lists as a folder named by its number.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "cpm_fs.h"
+#include "vennkit.h"
+
+namespace {
+
+struct dsk_fs {
+  cpm_directory *dir;
+  stream_table cpm_st;  // the CP/M stream table over dir
+};
+
+dsk_fs *data_of(fs_system *fs) { return fs ? (dsk_fs *)fs->data : nullptr; }
+cpm_directory *dir_of(fs_system *fs) {
+  dsk_fs *d = data_of(fs);
+  return d ? d->dir : nullptr;
+}
+
+// A growing heap buffer behind a stream_table, so an image is serialised completely before
+// its container file is opened for replacement.
+struct heap_out {
+  uint8_t *bytes;
+  size_t size, capacity;
+  int failed;
+};
+unsigned long heap_write(void *, void *h, const void *buf, unsigned long n) {
+  heap_out *o = (heap_out *)h;
+  if (o->size + n > o->capacity) {
+    size_t cap = o->capacity ? o->capacity * 2 : 65536;
+    while (cap < o->size + n) cap *= 2;
+    uint8_t *p = (uint8_t *)realloc(o->bytes, cap);
+    if (!p) {
+      o->failed = 1;
+      return 0;
+    }
+    o->bytes = p;
+    o->capacity = cap;
+  }
+  memcpy(o->bytes + o->size, buf, n);
+  o->size += n;
+  return n;
+}
+
+// Writes the image back under its path in the container; 1 on success.
+int write_back(fs_system *fs) {
+  heap_out out = {nullptr, 0, 0, 0};
+  stream_table mem;
+  memset(&mem, 0, sizeof mem);
+  mem.write = heap_write;
+  int ok = dsk_write_stream(dir_of(fs)->image, &out, &mem) && !out.failed;
+  if (ok) {
+    stream_table st;
+    fs_stream_table(&st, fs->container);
+    void *h = st.open(st.opaque, fs->path, FS_MODE_MAKE);
+    ok = h != nullptr;
+    if (h) {
+      ok = st.write(st.opaque, h, out.bytes, (unsigned long)out.size) == out.size;
+      if (st.error && st.error(st.opaque, h)) ok = 0;
+      st.close(st.opaque, h);
+    }
+  }
+  free(out.bytes);
+  return ok;
+}
+
+// New empty disks by kind: 1 data, 2 data with 42 tracks, 3 system interleaved, 4 system in
+// sequence; all 9 sectors of 512 bytes.
+struct new_disk_kind {
+  int tracks;
+  const uint8_t *order;
+};
+const new_disk_kind new_disk_kinds[] = {
+    {40, dsk_order_data}, {42, dsk_order_data}, {40, dsk_order_system}, {40, dsk_order_system_seq}};
+
+void trim_path(char *path) {
+  size_t n = strlen(path);
+  while (n > 0 && (path[n - 1] == '\\' || path[n - 1] == '/' || path[n - 1] == ' ')) path[--n] = 0;
+}
+
+fs_system *attach(fs_context *context, fs_system *container, const char *path, cpm_directory *dir) {
+  dsk_fs *d = (dsk_fs *)calloc(1, sizeof(dsk_fs));
+  fs_system *fs = fs_system_new();
+  if (!d || !fs) {
+    free(d);
+    free(fs);
+    return nullptr;
+  }
+  d->dir = dir;
+  cpm_stream_table(dir, &d->cpm_st);
+  fs->context = context;
+  fs->container = container;
+  fs->ops = &fs_dsk_ops;
+  snprintf(fs->path, sizeof fs->path, "%s", path);
+  fs->separator = '/';
+  fs->data = d;
+  return fs;
+}
+
+fs_system *dsk_open(fs_context *context, fs_system *container, const char *path, int kind,
+                    const char *) {
+  if (!path) return nullptr;
+  if (!container && context) container = context->root;
+  if (!context && container) context = container->context;
+  char name[FS_PATH_MAX];
+  snprintf(name, sizeof name, "%s", path);
+  trim_path(name);
+  cpm_directory *dir = nullptr;
+  if (kind == 0) {
+    if (!container) return nullptr;
+    fs_info info;
+    memset(&info, 0, sizeof info);
+    if (container->ops->stat(container, name, &info) != 0) return nullptr;
+    stream_table st;
+    fs_stream_table(&st, container);
+    dir = cpm_open_stream(name, &st, info.written);
+    if (!dir) return nullptr;
+    if (info.attributes & FS_ATTR_READONLY) dir->read_only = 1;
+  } else if (kind >= 1 && kind <= 4) {
+    const new_disk_kind &k = new_disk_kinds[kind - 1];
+    dsk_image *img = dsk_create(k.tracks, 9, 512, k.order);
+    if (!img) return nullptr;
+    dir = cpm_open_directory(img, time(nullptr));
+    if (!dir) {
+      dsk_free(img);
+      return nullptr;
+    }
+  } else {
+    return nullptr;
+  }
+  // Read-only follows the chain outward: the first read-only container makes this one so.
+  for (fs_system *c = container; c && !dir->read_only; c = c->container) {
+    if (c->ops && c->ops->is_readonly && c->ops->is_readonly(c)) dir->read_only = 1;
+  }
+  fs_system *fs = attach(context, container, name, dir);
+  if (!fs) cpm_close(&dir);
+  return fs;
+}
+
+void end_fs(fs_system *fs, uint8_t **detached) {
+  dsk_fs *d = data_of(fs);
+  if (d) {
+    if (detached)
+      *detached = cpm_close_detach(&d->dir);
+    else
+      cpm_close(&d->dir);
+    free(d);
+  }
+  free(fs);
+}
+
+void dsk_release(fs_system **pfs) {
+  fs_system *fs = fs_drop_ref(pfs);
+  if (!fs) return;
+  cpm_directory *dir = dir_of(fs);
+  // Only an image with a container is written back, and never one that is read-only there
+  // (nothing could have been changed in it anyway: writes are refused).
+  if (dir && fs->container && !dir->read_only && (fs->modified || dir->dirty)) write_back(fs);
+  end_fs(fs, nullptr);
+}
+
+fs_system *dsk_open_buffer(fs_context *context, void *bytes, size_t size) {
+  if (!bytes || size > 0x7FFFFFFF) return nullptr;
+  cpm_directory *dir = cpm_open_buffer((uint8_t *)bytes, (int)size, time(nullptr));
+  if (!dir) return nullptr;
+  fs_system *fs = attach(context, nullptr, "MEMORY", dir);
+  if (!fs) {
+    cpm_close_detach(&dir);  // the caller keeps its bytes when the open fails
+    return nullptr;
+  }
+  return fs;
+}
+
+void *dsk_detach(fs_system **pfs) {
+  if (!pfs || !*pfs) return nullptr;
+  fs_system *fs = *pfs;
+  *pfs = nullptr;
+  uint8_t *bytes = nullptr;
+  end_fs(fs, &bytes);
+  return bytes;
+}
+
+int dsk_is_readonly(fs_system *fs) { return dir_of(fs) ? dir_of(fs)->read_only : 1; }
+
+int dsk_check(fs_system *fs) { return cpm_check_integrity(dir_of(fs)) == 0; }
+
+// A user number 0-15, optionally followed by separators.
+int user_folder(const char *name) {
+  if (!name || name[0] < '0' || name[0] > '9') return -1;
+  int u = 0, i = 0;
+  while (name[i] >= '0' && name[i] <= '9' && i < 3) u = u * 10 + (name[i++] - '0');
+  while (name[i] == '/' || name[i] == '\\') i++;
+  return (name[i] == 0 && u <= 15) ? u : -1;
+}
+
+int dsk_make_dir(fs_system *fs, const char *name, time_t) {
+  if (dsk_is_readonly(fs) || user_folder(name) < 0) return -1;
+  fs_changed(fs, name);
+  return 0;
+}
+
+int dsk_rename(fs_system *fs, const char *old_name, const char *new_name) {
+  if (cpm_rename(dir_of(fs), old_name, new_name) != 0) return -1;
+  fs_changed(fs, old_name);
+  fs_changed(fs, new_name);
+  return 0;
+}
+
+int dsk_remove(fs_system *fs, const char *name, int) {
+  if (cpm_delete(dir_of(fs), name) != 0) return -1;
+  fs_changed(fs, name);
+  return 0;
+}
+
+// Raw search for the filtered listing: every file under its whole name ("u/NAME" for users
+// other than 0); the filtered listing applies the pattern and derives the user folders.
+void *search_first(void *source, const char *, fs_info *info) {
+  cpm_directory *dir = dir_of((fs_system *)source);
+  cpm_find_state *state = (cpm_find_state *)calloc(1, sizeof(cpm_find_state));
+  if (!state) return nullptr;
+  if (cpm_find_first(state, dir, info) != 0) {
+    free(state);
+    return nullptr;
+  }
+  return state;
+}
+int search_next(void *search, fs_info *info) { return cpm_find_next((cpm_find_state *)search, info); }
+void search_close(void *search) { free(search); }
+const fs_find_table dsk_find_table = {search_first, search_next, search_close};
+
+fs_find *dsk_find_first(fs_system *fs, const char *pattern, fs_info *info) {
+  if (!pattern) return nullptr;
+  fs_array_listing *list = nullptr;
+  fs_info first;
+  if (fs_find_filtered(fs, pattern, &first, &list, &dsk_find_table, 1, '/', 0) != 0) return nullptr;
+  char folder[FS_PATH_MAX];
+  fs_pattern_folder(pattern, folder, sizeof folder);
+  return fs_find_from_array(fs, folder, list, info);
+}
+
+int dsk_stat(fs_system *fs, const char *name, fs_info *info) {
+  if (!name) return -1;
+  if (!*name) {
+    if (info) {
+      memset(info, 0, sizeof *info);
+      info->attributes = FS_ATTR_FOLDER;
+    }
+    return 0;
+  }
+  // A file is found by its packed name, as opening it would; anything else (a user folder, a
+  // pattern) by the filtered listing.
+  if (!strchr(name, '*') && !strchr(name, '?')) {
+    cpm_file *f = cpm_find_file(dir_of(fs), name);
+    if (f) {
+      if (info) {
+        cpm_file_info(f, info);
+        const char *slash = strrchr(info->name, '/');
+        if (slash) memmove(info->name, slash + 1, strlen(slash + 1) + 1);
+      }
+      return 0;
+    }
+  }
+  fs_info found;
+  fs_find *find = dsk_find_first(fs, name, &found);
+  if (!find) return -1;
+  if (info) *info = found;
+  fs_find_close(&find);
+  return 0;
+}
+
+int dsk_print_info(fs_system *fs, const char *path, fs_file *output) {
+  if (!output && fs->context) output = fs->context->console_out;
+  return cpm_print_info(dir_of(fs), path, fs_printf_to, output);
+}
+
+int dsk_set_time(fs_system *, const char *, time_t) { return -1; }
+
+int dsk_volume_name(fs_system *, char *buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  snprintf(buffer, size, "%s", "dsk");
+  return (int)strlen(buffer);
+}
+
+int dsk_free_space(fs_system *, int64_t *, int64_t *) { return -1; }
+
+// ---- files
+
+cpm_stream *stream_of(fs_file *file) { return (cpm_stream *)file->handle; }
+
+int dsk_file_printf(fs_file *, const char *, va_list) { return 0; }
+
+int dsk_file_stat(fs_file *file, fs_info *info) {
+  if (!info) return 0;
+  cpm_file_info(stream_of(file)->file, info);
+  return 0;
+}
+
+int64_t dsk_file_length(fs_file *file) { return stream_of(file)->size; }
+
+int dsk_file_name(fs_file *file, char *buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  cpm_listing_name(stream_of(file)->file, buffer, (int)size);
+  return (int)strlen(buffer);
+}
+
+int dsk_file_eof(fs_file *file) {
+  cpm_stream *s = stream_of(file);
+  return s->position >= s->size;
+}
+
+int dsk_file_set_time(fs_file *, time_t) { return -1; }
+
+const fs_file_ops dsk_file_ops = {
+    fs_shared_close, fs_shared_read, fs_shared_write,  fs_shared_seek, fs_shared_read_line,
+    fs_shared_tell,  dsk_file_printf, dsk_file_stat,   dsk_file_length, dsk_file_name,
+    dsk_file_eof,    nullptr,         dsk_file_set_time};
+
+fs_file *dsk_open_file(fs_system *fs, const char *name, int mode, const fs_info *info) {
+  dsk_fs *d = data_of(fs);
+  if (!d || !name) return nullptr;
+  void *h = d->cpm_st.open(d->cpm_st.opaque, name, mode);
+  if (!h) return nullptr;
+  fs_file *file = fs_file_new(fs, &dsk_file_ops, &d->cpm_st, h, name);
+  if (!file) {
+    d->cpm_st.close(d->cpm_st.opaque, h);
+    return nullptr;
+  }
+  if (mode & (FS_MODE_WRITE | FS_MODE_CREATE)) {
+    fs->modified = 1;
+    if (info) cpm_set_attributes((cpm_stream *)h, (int)info->attributes);
+    fs_changed(fs, name);
+  }
+  return file;
+}
+
+}  // namespace
+
+const fs_system_ops fs_dsk_ops = {
+    dsk_open,      dsk_release,    dsk_open_buffer, dsk_detach,     dsk_is_readonly,
+    dsk_check,     dsk_make_dir,   dsk_rename,      dsk_remove,     dsk_stat,
+    nullptr,       dsk_print_info, dsk_set_time,    dsk_find_first, dsk_volume_name,
+    dsk_free_space, nullptr,       dsk_open_file};
