@@ -6,3 +6,24 @@ tarnbox_add_test(vennkit_cpm_test SOURCES cpm_fs_test.cpp LIBS vennkit)
 if(NOT TARNBOX_NATIVE)
   target_sources(vennkit PRIVATE cpm_backend.cpp)
 endif()
+
+# Interoperability with cpmtools and libdsk-utils: fixtures made at build time, our images
+# checked by a native step after the test that writes them.
+find_program(TB_CPMCP cpmcp)
+find_program(TB_DSKFORM dskform)
+if(NOT TARNBOX_NATIVE AND TB_CPMCP AND TB_DSKFORM)
+  set(_cpm_interop ${CMAKE_CURRENT_BINARY_DIR}/cpm_interop)
+  add_custom_command(OUTPUT ${_cpm_interop}/manifest.txt
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh make ${_cpm_interop}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh
+    COMMENT "Making DSK fixtures with cpmtools and libdsk")
+  add_custom_target(vennkit_cpm_interop_fixtures ALL DEPENDS ${_cpm_interop}/manifest.txt)
+  tarnbox_add_test(vennkit_cpm_interop_test SOURCES cpm_interop_test.cpp LIBS vennkit)
+  target_compile_definitions(vennkit_cpm_interop_test PRIVATE TARNBOX_INTEROP_DIR="${_cpm_interop}")
+  add_dependencies(vennkit_cpm_interop_test vennkit_cpm_interop_fixtures)
+  set_tests_properties(vennkit_cpm_interop_test PROPERTIES FIXTURES_SETUP cpm_interop)
+  add_test(NAME vennkit_cpm_interop_check
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh check ${_cpm_interop})
+  set_tests_properties(vennkit_cpm_interop_check PROPERTIES FIXTURES_REQUIRED cpm_interop
+    LABELS quick TIMEOUT 120)
+endif()
