@@ -13,7 +13,9 @@ bash tools/build.sh i686 || exit 1
 bash tools/build.sh native || exit 1
 status=0
 echo "[test] native build"
-ctest --test-dir build/native --output-on-failure -j"$(nproc)" || status=1
+ctest --test-dir build/native --output-on-failure -j"$(nproc)" -LE zexdoc || status=1
+# The Z80 exerciser prints its whole transcript.
+ctest --test-dir build/native -V -L zexdoc || status=1
 echo "[test] builds and native tests took $(( $(date +%s) - start )) s; x86_64 build under wine64:"
 bash tools/test.sh build/x86_64 -LE long || status=1
 exit $status

@@ -17,3 +17,21 @@ tarnbox_add_test(orvane_core_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_test.cp
   LIBS orvane_testhost orvane_core)
 tarnbox_add_test(orvane_riff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/riff_test.cpp
   LIBS orvane_core)
+tarnbox_add_test(orvane_z80_fuse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_fuse_test.cpp
+  LIBS orvane_testhost orvane_core)
+
+# ZEXDOC runs some 5.8 billion instructions: in the native build it runs over a copy of the
+# core built without the sanitizers (a minute instead of ten).
+if(TARNBOX_NATIVE)
+  add_library(orvane_core_plain STATIC $<TARGET_PROPERTY:orvane_core,SOURCES>)
+  target_include_directories(orvane_core_plain PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_compile_options(orvane_core_plain PRIVATE -fno-sanitize=all)
+  tarnbox_warnings(orvane_core_plain)
+  set(_orvane_zexdoc_core orvane_core_plain)
+else()
+  set(_orvane_zexdoc_core orvane_core)
+endif()
+tarnbox_add_test(orvane_z80_zexdoc_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_zexdoc_test.cpp ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp
+  LIBS ${_orvane_zexdoc_core} LABELS long zexdoc TIMEOUT 1200)
+target_include_directories(orvane_z80_zexdoc_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
