@@ -183,8 +183,17 @@ int fs_compare_prefix(const char* a, const char* b, int n)
 
 char* fs_find_path(fs_find* listing, char* buffer, size_t size, char separator)
 {
-    fs_full_path(listing->owner, buffer, size, separator,
-                 listing->folder ? listing->folder : "");
+    const char* folder = listing->folder ? listing->folder : "";
+    char own[FS_PATH_MAX];
+    fs_system_path(listing->owner, own, sizeof own, '/');
+    size_t n = strlen(own);
+    if (n && fs_compare_prefix(folder, own, (int)n) == 0 && (!folder[n] || is_sep(folder[n]))) {
+        /* The folder is already a full path of this file system. */
+        copy_text(buffer, size, folder);
+        fs_set_separators(buffer, separator);
+    } else {
+        fs_full_path(listing->owner, buffer, size, separator, folder);
+    }
     fs_trim_right(buffer, "/\\");
     if (separator == 0) fs_trim_right(buffer, "!");
     else {
@@ -369,7 +378,7 @@ int fs_copy_data(fs_file* target, fs_file* source, fs_transfer_options* options,
             buffer = own = malloc(size);
             if (!buffer) return 0;
         }
-        int ok = 1;
+        int ok = 1, wrote = 0;
         for (;;) {
             size_t n = source->ops->read(source, buffer, size);
             if (n == 0) break;
@@ -377,8 +386,13 @@ int fs_copy_data(fs_file* target, fs_file* source, fs_transfer_options* options,
                 ok = 0;
                 break;
             }
+            wrote = 1;
         }
         free(own);
+        /* An empty copy writes nothing; stamping the target's time still marks it, so a
+         * backend that applies the source's information at close does so. */
+        if (ok && !wrote && source_info && source_info->written && target->ops->set_time)
+            target->ops->set_time(target, source_info->written);
         return ok;
     }
     if (!buffer || !size) {
@@ -491,6 +505,7 @@ struct copy_state {
     fs_system*       source;
     const char*      target_folder;
     fs_copy_options* options;
+    char             folder[FS_PATH_MAX];   /* the pattern's folder part */
     int              number;    /* files seen in this folder */
     int              failed;
     int              stopped;
@@ -515,7 +530,7 @@ static int plain_name(const char* name)
 static int copy_tree(fs_system* target, const char* target_folder, fs_system* source,
                      const char* pattern, fs_copy_options* o, int* stopped);
 
-static int copy_step(fs_find* listing, fs_info* entry, void* user)
+static int copy_step(fs_find*, fs_info* entry, void* user)
 {
     copy_state* s = (copy_state*)user;
     fs_copy_options* o = s->options;
@@ -525,8 +540,7 @@ static int copy_step(fs_find* listing, fs_info* entry, void* user)
     {
         char source_name[FS_PATH_MAX], target_name[FS_PATH_MAX];
         int bad = !plain_name(entry->name) ||
-                  join_name(source_name, listing->folder ? listing->folder : "",
-                            s->source->separator, entry->name) != 0 ||
+                  join_name(source_name, s->folder, s->source->separator, entry->name) != 0 ||
                   join_name(target_name, s->target_folder, s->target->separator,
                             entry->name) != 0;
         if (folder) {
@@ -605,6 +619,9 @@ static int copy_tree(fs_system* target, const char* target_folder, fs_system* so
     s.source = source;
     s.target_folder = target_folder ? target_folder : "";
     s.options = o;
+    /* Names are joined to the folder as the caller spelled it: a backend may report its
+     * listing's folder as a full path, which name operations would join a second time. */
+    fs_pattern_folder(pattern, s.folder, sizeof s.folder);
     s.number = 0;
     s.failed = 0;
     s.stopped = 0;
@@ -647,6 +664,7 @@ struct delete_state {
     void* user;
     int  stopped;
     int  failed;
+    char folder[FS_PATH_MAX];   /* the pattern's folder part */
 };
 
 static int delete_step(fs_find* listing, fs_info* entry, void* user)
@@ -655,7 +673,7 @@ static int delete_step(fs_find* listing, fs_info* entry, void* user)
     fs_system* fs = listing->owner;
     if (fs_is_dot(entry->name)) return 1;
     char name[FS_PATH_MAX];
-    if (join_name(name, listing->folder ? listing->folder : "", fs->separator, entry->name) != 0) {
+    if (join_name(name, s->folder, fs->separator, entry->name) != 0) {
         s->failed = 1;
         return 1;
     }
@@ -695,6 +713,7 @@ int fs_delete_tree(fs_system* fs, const char* pattern, int recursive, int recycl
     s.user = user;
     s.stopped = 0;
     s.failed = 0;
+    fs_pattern_folder(pattern ? pattern : "", s.folder, sizeof s.folder);
     fs_for_each(fs, pattern, NULL, delete_step, &s);
     return !s.stopped && !s.failed;
 }

@@ -668,7 +668,6 @@ static int zip_extract_all(fs_system* fs, fs_system* target, const char* target_
         const fs_info* entry = &d->entries[i];
         if (!safe_member_name(stored)) {
             message(options, "Skipped %s: the name leaves the target folder\n", stored);
-            failed = 1;
             continue;
         }
         char name[FS_PATH_MAX];
