@@ -284,7 +284,7 @@ TEST(ReadLine, Table)
         { std::string("ab\0cd", 5), { "ab", "cd" }, false },   // NUL ends this line's text
         { std::string("ab\x1A" "cd\nef", 8), { "ab" }, false },     // 0x1A ends, to the end
         { std::string("\xFF\xFEH\0i\0\r\0\n\0x\0", 12), { "Hi\n", "x" }, true },
-        { "A\xFE" "BC", { "ABC" }, false },                    // second byte FE is dropped
+        { "A\xFE" "BC", { "A\xFE" "BC" }, false },             // FE without FF is text
         { "\xFF" "AB", { "AB" }, false },                      // a lone leading FF too
         { "", {}, false },
     };

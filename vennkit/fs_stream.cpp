@@ -343,8 +343,8 @@ char* fs_read_line(void* handle, const stream_table* table, char* buffer, int si
     if (utf16 && *utf16)
         return read_line_utf16(handle, table, buffer, size);
 
-    /* The byte-order mark is recognised by position: 0xFF as the stream's first byte and
-     * 0xFE as its second are dropped; both in that order switch to UTF-16. */
+    /* The byte-order mark is recognised by position: 0xFF as the stream's first byte is
+     * dropped, and 0xFE right after it completes the mark and switches to UTF-16. */
     int64_t pos = table->tell ? (int64_t)table->tell(table->opaque, handle) : -1;
     bool saw_ff = false;
     int n = 0;
@@ -359,13 +359,11 @@ char* fs_read_line(void* handle, const stream_table* table, char* buffer, int si
             saw_ff = true;
             continue;
         }
-        if (at == 1 && c == 0xFE) {
-            if (saw_ff) {
-                if (utf16)
-                    *utf16 = 1;
-                return read_line_utf16(handle, table, buffer, size);
-            }
-            continue;
+        if (at == 1 && c == 0xFE && saw_ff) {
+            /* FF FE: the UTF-16 mark.  A 0xFE without the 0xFF before it is text. */
+            if (utf16)
+                *utf16 = 1;
+            return read_line_utf16(handle, table, buffer, size);
         }
         if (c == '\r')
             continue;
