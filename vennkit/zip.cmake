@@ -4,3 +4,5 @@
 # (labels bench and long, not in the default run) compares extraction with unzip's.
 target_sources(vennkit PRIVATE ${CMAKE_CURRENT_LIST_DIR}/fs_zip.cpp)
 target_link_libraries(vennkit PUBLIC tb_minizip tb_zlib)
+set(VENNKIT_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/testdata/zip_tests.cmake)
