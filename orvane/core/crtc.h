@@ -1,0 +1,75 @@
+// The CRTC (6845 family, types 0 to 4) of the Orvane core: character, raster and row counters,
+// HSYNC and VSYNC, the display window, the address of each character, and the monitor that
+// follows the syncs and decides where each line lands in the renderer's frame buffer.
+// Timing: CrtcClock(n) advances n characters, one character being one microsecond; the frame
+// loop calls it with the time of every executed instruction.
+#pragma once
+#include <cstdint>
+
+enum {
+  CRTC_VSYNC = 1 << 0,        // VSYNC output
+  CRTC_HSYNC = 1 << 1,        // HSYNC running
+  CRTC_HDISP = 1 << 2,        // horizontal display enable
+  CRTC_VDISP = 1 << 3,        // vertical display enable
+  CRTC_HC_R0 = 1 << 4,        // HC reached R0: the line ends on the next character
+  CRTC_LAST_ROW = 1 << 5,     // VC reached R4 on the last raster line: the frame body ends
+  CRTC_LAST_RASTER = 1 << 6,  // RA reached R9: last raster line of the character row
+  CRTC_ADJUST = 1 << 7,       // vertical adjust running
+  CRTC_SKEW_OFF = 1 << 8,     // display switched off by skew 3
+  CRTC_VSYNC_COUNT = 1 << 9,  // VSYNC lines being counted
+};
+
+enum { CRTC_RENDER_PIXELS = 1, CRTC_RENDER_BORDER = 2, CRTC_RENDER_BLACK = 3 };
+enum { CRTC_FAMILY_PLUS = 1, CRTC_FAMILY_CPC = 2, CRTC_FAMILY_KCC = 3 };
+
+struct CrtcState {
+  uint32_t flags;
+  uint8_t pending_vsync;     // VSYNC output value waiting for the half line
+  uint32_t hsync_end_flags;  // flags at the last HSYNC end
+  uint32_t line_end_flags;   // flags at the last line end
+  uint8_t hc;
+  uint8_t display_start;
+  uint8_t display_end;
+  uint8_t hsync_width;
+  uint8_t hsync_counter;
+  uint8_t ra;  // 5 bits
+  uint8_t vc;  // 7 bits
+  uint8_t vsync_width;
+  uint8_t vsync_counter;
+  uint8_t hsync_width_table[16];
+  uint8_t monitor_sync_table[16];
+  uint8_t write_mask[32];
+  uint8_t read_mask[32];  // a set bit reads as 0
+  uint8_t interlace;      // R8 bits 0-1
+  uint8_t field;
+  uint8_t adjust_counter;
+  uint8_t skew;
+  uint8_t chip_type;
+  uint8_t selected;
+};
+
+void CrtcInit(void);
+void SetCrtcChipType(int type);
+void CrtcSelectRegister(int value);
+int CrtcGetSelectedRegister(void);
+void CrtcWriteRegister(int value);
+uint8_t CrtcReadRegister(void);
+uint8_t CrtcReadStatus(void);
+uint8_t CrtcGetRegister(int index);
+CrtcState *GetCrtcState(void);
+void CrtcClock(int n);
+void CrtcReset(void);
+void SetRenderSkip(int flag);
+int GetRenderSkip(void);
+void CrtcSetAsicScroll(uint8_t sscr);
+void CrtcLightPenStrobe(int delay);
+void CrtcSetMachineFamily(int family);
+
+// Address latches and the monitor, for the debugger, the light guns and tests.
+uint16_t CrtcGetFrameStart(void);
+uint16_t CrtcGetRowStart(void);
+int CrtcGetRenderState(void);
+int CrtcGetBeamLine(void);      // 0-311
+int CrtcGetBeamPosition(void);  // character within the monitor line, 0-63
+// The screen address of character HC of the current line (row start + HC, raster part).
+uint16_t CrtcScreenAddress(uint16_t ma_plus_hc);

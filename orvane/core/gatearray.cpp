@@ -1,0 +1,211 @@
+// The gate array of the Orvane core. Owns the ink table, the mode/ROM/interrupt register, the
+// RAM-configuration value, the raster line counter and the hardware colour tables of the three
+// monitor types. Called by the port decoder (GateArrayWrite), the CRTC (line tick, VSYNC
+// delay), the Z80's interrupt acknowledge, the machine reset and the host's monitor settings.
+#include "gatearray.h"
+
+#include <cstring>
+
+#include "bmp.h"
+#include "memory.h"
+#include "renderer.h"
+#include "z80.h"
+
+namespace {
+
+struct GateArray {
+  uint8_t pen_select;
+  uint8_t pen;  // 0-15, 16 the border
+  uint8_t ink[17];
+  uint8_t last_ink;
+  uint8_t mode_rom;
+  uint8_t ram_config;
+  uint8_t line_counter;  // 0-51
+  uint8_t vsync_delay;   // lines still to wait
+  uint8_t colours[32][3];
+  int monitor;
+  int brightness;
+  int scheme;
+};
+
+GateArray g_ga;
+uint8_t g_green[32][3];
+uint8_t g_grey[32][3];
+
+const uint8_t kScheme[2][32][3] = {
+    {{96, 96, 96},   {96, 96, 96},   {0, 255, 96},   {255, 255, 96}, {0, 0, 96},
+     {255, 0, 96},   {0, 96, 96},    {255, 96, 96},  {255, 0, 96},   {255, 255, 96},
+     {255, 255, 0},  {255, 255, 255}, {255, 0, 0},   {255, 0, 255},  {255, 96, 0},
+     {255, 96, 255}, {0, 0, 96},     {0, 255, 96},   {0, 255, 0},    {0, 255, 255},
+     {0, 0, 0},      {0, 0, 255},    {0, 96, 0},     {0, 96, 255},   {96, 0, 96},
+     {96, 255, 96},  {96, 255, 0},   {96, 255, 255}, {96, 0, 0},     {96, 0, 255},
+     {96, 96, 0},    {96, 96, 255}},
+    {{163, 163, 163}, {163, 163, 163}, {0, 255, 96},   {239, 195, 79},  {0, 0, 171},
+     {255, 0, 96},    {0, 159, 199},   {251, 151, 151}, {255, 0, 96},   {239, 195, 79},
+     {255, 255, 0},   {255, 255, 255}, {251, 0, 0},     {255, 0, 255},  {239, 167, 0},
+     {235, 103, 235}, {0, 0, 96},      {0, 255, 96},    {0, 255, 0},    {0, 187, 251},
+     {0, 0, 0},       {0, 0, 239},     {0, 153, 0},     {0, 153, 255},  {191, 0, 191},
+     {96, 255, 96},   {96, 255, 0},    {153, 255, 255}, {163, 19, 19},  {96, 0, 255},
+     {191, 171, 0},   {96, 96, 255}}};
+
+const uint8_t kGreenLevel[32] = {13, 13, 19, 25, 1,  7,  10, 16, 7, 25, 24, 26, 6, 8,  15, 17,
+                                 1,  19, 18, 20, 0,  2,  9,  11, 4, 22, 21, 23, 3, 5,  12, 14};
+
+void SendPen(int pen) {
+  uint8_t rgb[3];
+  memcpy(rgb, g_ga.colours[g_ga.ink[pen] & 31], 3);
+  SetRendererPen(rgb, pen);
+}
+
+void BuildMonitorTables() {
+  for (int n = 0; n < 32; n++) {
+    g_green[n][0] = g_green[n][2] = 0;
+    g_green[n][1] = (uint8_t)((kGreenLevel[n] * 642756) / 65536);
+    RgbToGrey(kScheme[g_ga.scheme][n], g_grey[n]);
+  }
+}
+
+}  // namespace
+
+void GateArrayInit(void) {
+  memset(&g_ga, 0, sizeof g_ga);
+  g_ga.scheme = 1;
+  g_ga.brightness = 256;
+  BuildMonitorTables();
+  SetHardwarePalette(0);
+}
+
+void GateArrayWrite(uint8_t value) {
+  switch (value >> 6) {
+    case 0:
+      g_ga.pen_select = value;
+      g_ga.pen = (value & 0x10) ? 16 : (value & 15);
+      break;
+    case 1:
+      g_ga.last_ink = value;
+      g_ga.ink[g_ga.pen] = value & 0x1F;
+      // The CPC+ palette mirror joins here with the ASIC.
+      SendPen(g_ga.pen);
+      break;
+    case 2:
+      // On a CPC+ the ASIC may claim this value (RMR2) before the gate array sees it.
+      g_ga.mode_rom = value;
+      if (value & 0x10) GateArrayClearInterrupt();
+      RecomputeMemoryMap();
+      break;
+    default:
+      g_ga.ram_config = value;
+      RecomputeMemoryMap();
+      break;
+  }
+}
+
+void GateArrayReset(void) {
+  if (GetMachineFamily() == MACHINE_FAMILY_CPC) {
+    for (int p = 0; p < 17; p++) {
+      g_ga.ink[p] = 20;
+      SendPen(p);
+    }
+  }
+  g_ga.line_counter = 0;
+  g_ga.vsync_delay = 0;
+  GateArrayWrite(0xC0);
+  GateArrayWrite(0x80);
+  SetRendererMode(0);
+}
+
+void GateArrayLineTick(void) {
+  SetRendererMode(g_ga.mode_rom & 3);
+  g_ga.line_counter++;
+  if (g_ga.vsync_delay) {
+    if (--g_ga.vsync_delay == 0) {
+      if (g_ga.line_counter >= 32) GateArrayRaiseInterrupt();
+      g_ga.line_counter = 0;
+    }
+  } else if (g_ga.line_counter >= 52) {
+    g_ga.line_counter = 0;
+    GateArrayRaiseInterrupt();
+  }
+}
+
+void GateArrayStartVsyncDelay(void) { g_ga.vsync_delay = 2; }
+void GateArrayAckInterrupt(void) { g_ga.line_counter &= 0x1F; }
+
+void GateArrayClearInterrupt(void) {
+  Z80ClearInt();
+  g_ga.line_counter = 0;
+  // The ASIC's raster-interrupt flag is cleared here too on a CPC+.
+}
+
+void GateArrayRaiseInterrupt(void) {
+  // On a CPC+ the ASIC's PRI decides; the plain machines raise INT at once.
+  Z80RaiseInt();
+}
+
+int GetPenColour(int pen) { return (pen >= 0 && pen < 17) ? g_ga.ink[pen] : 0; }
+void SetPenColour(int pen, int colour) {
+  if (pen < 0 || pen > 16) return;
+  g_ga.ink[pen] = (uint8_t)(colour & 31);
+  SendPen(pen);
+}
+int GetSelectedPen(void) { return g_ga.pen; }
+void SetSelectedPen(int pen) { g_ga.pen = (uint8_t)((pen >= 0 && pen <= 16) ? pen : 0); }
+int GetRamConfiguration(void) { return g_ga.ram_config; }
+void SetRamConfiguration(int value) {
+  g_ga.ram_config = (uint8_t)value;
+  RecomputeMemoryMap();
+}
+int GetModeRomValue(void) { return g_ga.mode_rom; }
+void SetModeRomValue(int value) {
+  g_ga.mode_rom = (uint8_t)value;
+  RecomputeMemoryMap();
+}
+int GetLineCounter(void) { return g_ga.line_counter; }
+void SetLineCounter(int value) { g_ga.line_counter = (uint8_t)(value & 0x3F); }
+void ResetLineCounter(void) { g_ga.line_counter = 0; }
+int GetVsyncDelay(void) { return g_ga.vsync_delay ? 2 - g_ga.vsync_delay : 0; }
+void SetVsyncDelay(int passed) {
+  if (passed < 0) passed = 0;
+  if (passed > 2) passed = 2;
+  g_ga.vsync_delay = (uint8_t)(2 - passed);
+}
+void GetPenRgb(int pen, uint8_t rgb[3]) {
+  memcpy(rgb, g_ga.colours[GetPenColour(pen) & 31], 3);
+}
+
+void GetMonitorColour(int monitor, int n, uint8_t rgb[3]) {
+  n &= 31;
+  const uint8_t *c = monitor == 1 ? g_green[n] : monitor == 2 ? g_grey[n] : kScheme[g_ga.scheme][n];
+  memcpy(rgb, c, 3);
+}
+
+void SetHardwarePalette(int monitor) {
+  for (int n = 0; n < 32; n++) GetMonitorColour(monitor, n, g_ga.colours[n]);
+  for (int p = 0; p < 17; p++) SendPen(p);
+}
+
+void SetMonitorType(int type) {
+  if (type < 0 || type > 2) type = 0;
+  if (type == 1 && GetMachineFamily() == MACHINE_FAMILY_PLUS) type = 2;
+  g_ga.monitor = type;
+  SetHardwarePalette(type);
+  // Colour and grey also recolour the CPC+ 4096-colour table (with the ASIC).
+}
+
+int GetMonitorType(void) { return g_ga.monitor; }
+
+void SetMonitorBrightness(int b) {
+  if (b < 10) b = 10;
+  if (b > 256) b = 256;
+  g_ga.brightness = b;
+  SetMonitorType(g_ga.monitor);
+}
+
+int GetMonitorBrightness(void) { return g_ga.brightness; }
+
+void SetColourScheme(int scheme) {
+  g_ga.scheme = scheme ? 1 : 0;
+  SetHardwarePalette(g_ga.monitor);
+}
+
+int GetColourScheme(void) { return g_ga.scheme; }

@@ -1,0 +1,324 @@
+// The PPI 8255 of the Orvane core with what hangs on it: the keyboard matrix (read through the
+// sound chip's register 14), the joystick line with its mice and light guns, the sound-chip
+// bus function, the cassette motor and levels. Called by the port decoder, the sound chip's
+// register 14, the machine reset and the host's input (keys, mice, guns).
+#include <cstdlib>
+#include <cstring>
+
+#include "crtc.h"
+#include "devices.h"
+#include "memory.h"
+
+namespace {
+
+struct Ppi {
+  uint8_t latch[3];      // output latches A, B, C
+  uint8_t effective[3];  // latch OR input mask
+  uint8_t mask[3];       // 0xFF where the port (or half of port C) is an input
+  uint8_t control;
+  uint8_t input_a;  // the sound chip's data (0xFF when not reading)
+  uint8_t input_b;
+  uint8_t input_c;  // constant 0x2F
+  uint8_t previous_c;
+  uint8_t row;          // keyboard row, port C bits 0-3
+  uint8_t function;     // sound-chip bus function, port C bits 7-6
+  uint8_t plus_active;  // CPC+: a function is active until bits 7-6 return to 0
+  uint32_t tape_time;   // cycle count of the last tape sample
+  int tape_source;      // 0 sample file, 1 TZX/CDT image
+  uint8_t port_b_constant;
+};
+
+struct AmxMouse {
+  uint8_t value;  // row-9 bits: 0 = active
+  uint32_t pulse;  // microseconds of direction pulse left
+  uint32_t last;   // cycle count of the last read
+};
+
+struct PortMouse {
+  uint8_t x, y, buttons;
+};
+
+struct Guns {
+  int pen_trigger;
+  uint8_t last_fbfe;
+  int spanish_armed;
+  uint32_t spanish_delay;
+  uint32_t spanish_start;
+};
+
+Ppi g_ppi;
+uint8_t g_matrix[16];
+int g_joyport = JOYPORT_JOYSTICK;
+AmxMouse g_amx;
+PortMouse g_pmouse;
+Guns g_guns;
+
+void RunBusFunction() {
+  switch (g_ppi.function) {
+    case 1:
+      g_ppi.input_a = PsgReadRegister();
+      break;
+    case 2:
+      PsgWriteRegister(g_ppi.effective[0]);
+      break;
+    case 3:
+      PsgSelectRegister(g_ppi.effective[0]);
+      break;
+    default:
+      break;
+  }
+  if (g_ppi.function != 1) g_ppi.input_a = 0xFF;
+}
+
+void WritePortA() {
+  g_ppi.effective[0] = (uint8_t)(g_ppi.latch[0] | g_ppi.mask[0]);
+  RunBusFunction();
+}
+
+void WritePortB() { g_ppi.effective[1] = (uint8_t)(g_ppi.latch[1] | g_ppi.mask[1]); }
+
+void WritePortC() {
+  const uint8_t c = g_ppi.effective[2] = (uint8_t)(g_ppi.latch[2] | g_ppi.mask[2]);
+  if ((c ^ g_ppi.previous_c) & 0x20) LogSoundEvent(4, (c & 0x20) ? 255 : 0, 0);
+  g_ppi.row = c & 15;
+  const uint8_t f = (uint8_t)(c >> 6);
+  if (GetMachineFamily() == MACHINE_FAMILY_PLUS) {
+    if (f == 0) {
+      g_ppi.function = 0;
+      g_ppi.plus_active = 0;
+    } else if (!g_ppi.plus_active) {
+      g_ppi.function = f;
+      g_ppi.plus_active = 1;
+    }
+  } else {
+    g_ppi.function = f;
+  }
+  RunBusFunction();
+  if ((c & 0x10) && !(g_ppi.previous_c & 0x10)) g_ppi.tape_time = GetCycleCounter();
+  g_ppi.previous_c = c;
+}
+
+uint8_t ReadPort(int n, uint8_t input) {
+  return (uint8_t)((g_ppi.latch[n] & ~g_ppi.mask[n]) | (input & g_ppi.mask[n]));
+}
+
+uint8_t PortBInput() {
+  uint8_t v = g_ppi.port_b_constant;
+  if (GetCrtcState()->flags & CRTC_VSYNC) v |= 1;
+  // Bit 7 is the cassette input; it reads 0 without a tape playing.
+  if (g_ppi.effective[2] & 0x10) g_ppi.tape_time = GetCycleCounter();
+  return v;
+}
+
+uint8_t AmxRow() {
+  uint32_t now = GetCycleCounter();
+  uint32_t elapsed = CyclesBetween(g_amx.last, now);
+  g_amx.last = now;
+  if (g_amx.pulse) {
+    if (elapsed >= g_amx.pulse) {
+      g_amx.pulse = 0;
+      g_amx.value |= 0x0F;  // the direction bits go back to inactive
+    } else {
+      g_amx.pulse -= elapsed;
+    }
+  }
+  return g_amx.value;
+}
+
+// Delay until the beam reaches screen position (x, y) of the 768 by 272 picture.
+uint32_t BeamDelay(int x, int y) {
+  int lines = (y - CrtcGetBeamLine()) % 312;
+  if (lines < 0) lines += 312;
+  int column = x / 8 + 8;
+  int d = column - CrtcGetBeamPosition();
+  if (d <= 0) d += 64;
+  return (uint32_t)(64 * lines + d / 2);
+}
+
+uint8_t SpanishRow() {
+  if (!g_guns.spanish_armed) return 0xFF;
+  uint32_t now = GetCycleCounter();
+  uint32_t elapsed = CyclesBetween(g_guns.spanish_start, now);
+  g_guns.spanish_start = now;
+  if (elapsed < g_guns.spanish_delay) {
+    g_guns.spanish_delay -= elapsed;
+    return 0xCF;
+  }
+  g_guns.spanish_armed = 0;
+  return 0xCD;
+}
+
+}  // namespace
+
+// ---- keyboard -------------------------------------------------------------------------------
+
+void CpcKeyDown(int key) {
+  if (key < 0 || key >= 80) return;
+  g_matrix[key >> 3] &= (uint8_t)~(1u << (key & 7));
+}
+
+void CpcKeyUp(int key) {
+  if (key < 0 || key >= 80) return;
+  g_matrix[key >> 3] |= (uint8_t)(1u << (key & 7));
+}
+
+void ReleaseAllKeys(void) { memset(g_matrix, 0xFF, sizeof g_matrix); }
+
+uint8_t ReadKeyboardRow(int row) {
+  row &= 15;
+  if (row >= 10) return 0xFF;
+  if (row != 9) return g_matrix[row];
+  uint8_t low;
+  switch (g_joyport) {
+    case JOYPORT_AMX_MOUSE:
+      low = AmxRow();
+      break;
+    case JOYPORT_WESTPHASER:
+      low = 0x7F;  // the Westphaser answers through the printer port's module
+      break;
+    case JOYPORT_SPANISH_GUN:
+      low = SpanishRow();
+      break;
+    default:
+      low = g_matrix[9];
+      break;
+  }
+  return (uint8_t)((g_matrix[9] & 0x80) | (low & 0x7F));
+}
+
+void SetJoystickPortDevice(int device) {
+  g_joyport = (device >= 0 && device <= 3) ? device : JOYPORT_JOYSTICK;
+}
+int GetJoystickPortDevice(void) { return g_joyport; }
+
+void SetAmxMouseInput(int dx, int dy, int left, int right) {
+  uint8_t bits = 0;
+  if (dx < 0) bits |= 4;
+  if (dx > 0) bits |= 8;
+  if (dy < 0) bits |= 1;
+  if (dy > 0) bits |= 2;
+  uint32_t pulse = (uint32_t)abs(dx) * 3328u;
+  if (dy != 0) pulse = (uint32_t)abs(dy) * 3328u;
+  uint8_t value = (uint8_t)~bits;
+  if (left) value &= (uint8_t)~0x10;
+  if (right) value &= (uint8_t)~0x20;
+  g_amx.value = value;
+  g_amx.pulse = bits ? pulse : 0;
+  g_amx.last = GetCycleCounter();
+}
+
+void SetPortMouseInput(int dx, int dy, int left, int right) {
+  g_pmouse.x = (uint8_t)(g_pmouse.x + dx);
+  g_pmouse.y = (uint8_t)(g_pmouse.y - dy);
+  uint8_t b = 0xFF;
+  if (left) b = 0xFE;
+  if (right) b &= (uint8_t)~2;
+  g_pmouse.buttons = b;
+}
+
+uint8_t PortMouseX(void) { return g_pmouse.x; }
+uint8_t PortMouseY(void) { return g_pmouse.y; }
+uint8_t PortMouseButtons(void) { return g_pmouse.buttons; }
+
+void SetPenGunInput(int x, int y, int trigger) {
+  g_guns.pen_trigger = trigger ? 1 : 0;
+  if (trigger) CrtcLightPenStrobe((int)BeamDelay(x, y));
+}
+
+void PenGunPortWrite(uint8_t value) {
+  if ((value & 0x80) && !(g_guns.last_fbfe & 0x80) && !g_guns.pen_trigger)
+    CrtcLightPenStrobe(1);
+  g_guns.last_fbfe = value;
+}
+
+void SetSpanishLightgunInput(int x, int y, int trigger) {
+  if (!trigger) return;
+  g_guns.spanish_armed = 1;
+  g_guns.spanish_delay = BeamDelay(x, y);
+  g_guns.spanish_start = GetCycleCounter();
+}
+
+// ---- PPI ------------------------------------------------------------------------------------
+
+void PpiSetPortBConstant(uint8_t value) {
+  g_ppi.port_b_constant = value;
+  g_ppi.input_b = value;
+}
+
+void PpiReset(void) {
+  const uint8_t constant = g_ppi.port_b_constant ? g_ppi.port_b_constant : 0x1E;
+  const int source = g_ppi.tape_source;
+  memset(&g_ppi, 0, sizeof g_ppi);
+  g_ppi.port_b_constant = constant;
+  g_ppi.input_b = constant;
+  g_ppi.input_c = 0x2F;
+  g_ppi.input_a = 0xFF;
+  g_ppi.tape_source = source;
+  g_guns.last_fbfe = 0x7F;
+  PpiWrite(3, 0x9B);
+}
+
+void PpiWrite(int port, uint8_t value) {
+  switch (port & 3) {
+    case 0:
+      g_ppi.latch[0] = value;
+      WritePortA();
+      return;
+    case 1:
+      g_ppi.latch[1] = value;
+      WritePortB();
+      return;
+    case 2:
+      g_ppi.latch[2] = value;
+      WritePortC();
+      return;
+    default:
+      break;
+  }
+  if (value & 0x80) {
+    if (GetMachineFamily() == MACHINE_FAMILY_PLUS) {
+      g_ppi.control = (uint8_t)((value & 0xF6) | 2);
+    } else {
+      g_ppi.control = value;
+      g_ppi.latch[0] = g_ppi.latch[1] = g_ppi.latch[2] = 0;
+    }
+    const uint8_t w = g_ppi.control;
+    g_ppi.mask[0] = (w & 0x10) ? 0xFF : 0;
+    g_ppi.mask[1] = (w & 0x02) ? 0xFF : 0;
+    uint8_t c = 0xFF;
+    if (!(w & 0x01)) c &= 0xF0;
+    if (!(w & 0x08)) c &= 0x0F;
+    g_ppi.mask[2] = c;
+  } else {
+    const uint8_t bit = (uint8_t)(1u << ((value >> 1) & 7));
+    if (value & 1)
+      g_ppi.latch[2] |= bit;
+    else
+      g_ppi.latch[2] &= (uint8_t)~bit;
+  }
+  WritePortA();
+  WritePortB();
+  WritePortC();
+}
+
+uint8_t PpiRead(int port) {
+  switch (port & 3) {
+    case 0:
+      RunBusFunction();
+      return ReadPort(0, g_ppi.input_a);
+    case 1:
+      return ReadPort(1, PortBInput());
+    case 2:
+      return ReadPort(2, g_ppi.input_c);
+    default:
+      if (GetMachineFamily() == MACHINE_FAMILY_PLUS)
+        return ((g_ppi.control & 0x80) && !(g_ppi.control & 0x10)) ? 0 : 0xFF;
+      return 0xFF;
+  }
+}
+
+void SetTapeSource(int source) { g_ppi.tape_source = source ? 1 : 0; }
+int GetTapeSource(void) { return g_ppi.tape_source; }
+int GetPpiKeyboardRow(void) { return g_ppi.row; }
+uint8_t GetPpiLatch(int port) { return g_ppi.latch[port & 3]; }
+uint8_t GetPpiControl(void) { return g_ppi.control; }

@@ -1,0 +1,50 @@
+// The screen renderer of the Orvane core: turns each CRTC character into 16 (or 8) pixels of
+// a frame buffer of 313 rows of 1024 pixels at the host surface's depth, hands the visible
+// part (768 or 384 by 272) to the host's surface, and writes screenshots.
+// Timing: one drawing routine call per CRTC character; one present per shown frame.
+#pragma once
+#include <cstdint>
+
+// The CRTC's three drawing routines for the current surface kind and render path.
+struct CrtcDrawRoutines {
+  void (*pixels)(uint16_t screen_word);  // first byte in the high half
+  void (*border)(void);
+  void (*black)(void);
+};
+extern CrtcDrawRoutines g_crtc_draw;
+
+enum { RENDER_LOW = 1, RENDER_HIGH = 2, RENDER_HIGHER = 4 };
+enum { FRAME_BUFFER_WIDTH = 1024, FRAME_BUFFER_ROWS = 313 };
+
+void RendererInit(void);
+void SetRenderingAccuracy(int accuracy);
+int GetRenderingAccuracy(void);
+int SetupWindowedRenderer(void);
+int SetupFullScreenRenderer(int width, int height, int depth);
+void ReserveColourCacheEntry(int index);
+void SetRendererPen(const uint8_t rgb[3], int pen);
+void SetRendererMode(int mode);
+int GetRendererMode(void);
+void SetRendererScroll(int n);
+void SelectRenderPath(int path);
+void SelectSurfaceRenderers(int kind);
+void PresentScreen(void);
+int IsRendererReady(void);
+void ClearFrameBuffer(void);
+void RestartFrameBuffer(void);
+void NextFrameBufferRow(void);
+// Colour of pixel (x, y) of the visible picture; 0 outside it or without a frame buffer.
+int ReadFrameBufferPixel(int x, int y, uint8_t *red, uint8_t *green, uint8_t *blue);
+int WriteScreenSnapshot(const char *path);
+void FreeFrameBuffer(void);
+
+// The visible picture's size at the current accuracy (768 or 384 by 272).
+int GetPictureWidth(void);
+int GetPictureHeight(void);
+// The 8-bit back end's cache entry (RGB and flags) for the host's palette; 0 when out of range.
+int GetColourCacheEntry(int index, uint8_t rgb[3], int *flags);
+// The palette index or host pixel value of pen 0-31.
+uint32_t GetPenPixel(int pen);
+// The current frame-buffer row and the column of the write pointer within it.
+int GetFrameBufferRow(void);
+int GetFrameBufferColumn(void);
