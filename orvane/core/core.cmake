@@ -35,3 +35,26 @@ tarnbox_add_test(orvane_z80_zexdoc_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_zexdoc_test.cpp ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp
   LIBS ${_orvane_zexdoc_core} LABELS long zexdoc TIMEOUT 1200)
 target_include_directories(orvane_z80_zexdoc_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
+tarnbox_add_test(orvane_z80_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_test.cpp
+  LIBS orvane_testhost orvane_core)
+
+# The independent reference Z80 exists only natively (and only for tests).
+if(TARNBOX_NATIVE AND EXISTS /usr/include/z80ex/z80ex.h)
+  tarnbox_add_test(orvane_z80_reference_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_z80ex_test.cpp
+    LIBS orvane_testhost orvane_core /usr/lib/x86_64-linux-gnu/libz80ex.a)
+endif()
+
+# The core calls no platform: its undefined symbols must all be on the allow-list.
+if(TARNBOX_NATIVE)
+  set(_orvane_symbols_lib orvane_core_plain)
+elseif(TARNBOX_TRIPLET STREQUAL "x86_64-w64-mingw32")
+  set(_orvane_symbols_lib orvane_core)
+endif()
+if(_orvane_symbols_lib)
+  add_test(NAME orvane_core_symbols
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-core-symbols.sh ${CMAKE_NM}
+            $<TARGET_FILE:${_orvane_symbols_lib}>)
+  set_tests_properties(orvane_core_symbols PROPERTIES LABELS quick TIMEOUT 60)
+endif()
+tarnbox_add_test(orvane_testhost_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost_test.cpp
+  LIBS orvane_testhost orvane_core)
