@@ -578,6 +578,13 @@ static int zip_set_time(fs_system*, const char*, time_t) { return -1; }
 static int zip_stat(fs_system* fs, const char* name, fs_info* info)
 {
     zip_data* d = zd(fs);
+    /* A trailing separator names the same folder. */
+    char plain[FS_PATH_MAX];
+    if (name && strlen(name) < sizeof plain) {
+        strcpy(plain, name);
+        fs_trim_right(plain, "/\\");
+        name = plain;
+    }
     if (!name || !*name) {
         /* The archive itself, as a folder. */
         fs_system* container = fs->container ? fs->container : fs->context->root;

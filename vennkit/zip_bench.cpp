@@ -1,6 +1,7 @@
-// Extraction benchmark program: extracts every member of a zip archive into a folder through
-// vennkit's extract_all, a given number of times (a fresh folder each time), and prints the
-// best time in seconds as its last line.  Run by testdata/zip_bench.sh beside unzip.
+// Extraction benchmark program: extracts every member of a zip archive through vennkit's
+// extract_all, a given number of times, into a fresh folder each time and into a memory file
+// system (which leaves out the host's file creation), and prints the best time of each in
+// seconds on its last line.  Run by testdata/zip_bench.sh beside unzip.
 // Usage: vennkit_zip_bench ARCHIVE TARGET_FOLDER [ROUNDS]
 #include "vennkit.h"
 
@@ -40,7 +41,24 @@ int main(int argc, char** argv)
         double t = (double)(b.QuadPart - a.QuadPart) / (double)freq.QuadPart;
         if (best < 0 || t < best) best = t;
     }
-    printf("%.6f\n", best);
+    double best_mem = -1;
+    for (int r = 0; r < rounds; r++) {
+        fs_system* mem = fs_mem_ops.open(ctx, NULL, "bench", 0, NULL);
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        fs_system* zip = fs_zip_ops.open(ctx, NULL, argv[1], 0, NULL);
+        int ok = zip && zip->ops->extract_all(zip, mem, "", NULL) == 0;
+        if (zip) zip->ops->release(&zip);
+        QueryPerformanceCounter(&b);
+        mem->ops->release(&mem);
+        if (!ok) {
+            fprintf(stderr, "extraction into memory failed\n");
+            return 1;
+        }
+        double t = (double)(b.QuadPart - a.QuadPart) / (double)freq.QuadPart;
+        if (best_mem < 0 || t < best_mem) best_mem = t;
+    }
+    printf("%.6f %.6f\n", best, best_mem);
     fs_close_context(&ctx);
     return 0;
 }

@@ -175,8 +175,10 @@ TEST(ZipRead, PartCasesOfListingStatAndNames) {
     ASSERT_EQ(fs->ops->stat(fs, "games/a.dsk", &info), 0);
     EXPECT_EQ(info.size, 5000);
     EXPECT_EQ(info.written, fs_dos_to_time(fs_time_to_dos(info.written, 0)));
-    ASSERT_EQ(fs->ops->stat(fs, "GAMES", &info), 0);
-    EXPECT_TRUE(info.attributes & FS_ATTR_FOLDER);
+    for (const char* n : {"GAMES", "games/", "GAMES/SUB"}) {
+        ASSERT_EQ(fs->ops->stat(fs, n, &info), 0) << n;
+        EXPECT_TRUE(info.attributes & FS_ATTR_FOLDER) << n;
+    }
     EXPECT_EQ(fs->ops->stat(fs, "GAMES/*", &info), -1);
     EXPECT_EQ(fs->ops->stat(fs, "NOPE", &info), -1);
     ASSERT_EQ(fs->ops->stat(fs, "", &info), 0);   // the archive itself, as a folder
