@@ -549,6 +549,7 @@ struct native_handle {
     fs_info* info;      /* applied at close when written, or null */
     int      written;
     int      console;   /* standard input or output: never closed */
+    int      writable;  /* opened in a mode that writes ("r+b", "wb", standard output) */
     char     path[FS_PATH_MAX];
 };
 
@@ -571,8 +572,14 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     } else {
         if (writing && is_unsafe_target(path))
             return nullptr;
-        if (mode & FS_MODE_CREATE)
-            remove(path);   /* a read-only file stays, and the open below fails */
+        if (mode & FS_MODE_CREATE) {
+            /* A read-only file is neither removed nor replaced (not every file system that
+             * Windows programs run on refuses to unlink one by itself). */
+            DWORD attr = GetFileAttributesA(path);
+            if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
+                return nullptr;
+            remove(path);
+        }
         fp = (FILE*)stdio.open(nullptr, path, mode);
         if (!fp)
             return nullptr;
@@ -585,6 +592,7 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     }
     h->fp = fp;
     h->console = console;
+    h->writable = console ? fp == stdout : (mode & (FS_MODE_READ | FS_MODE_WRITE)) != FS_MODE_READ;
     copy_text(h->path, sizeof h->path, path);
     if (info)
         fs_info_assign(&h->info, info);
@@ -636,7 +644,9 @@ static size_t native_read(fs_file* f, void* buffer, size_t count)
 
 static size_t native_write(fs_file* f, const void* bytes, size_t count)
 {
-    if (!bytes)
+    /* A stream opened for reading would take the bytes into its buffer and report them
+     * written; they would never reach the file. */
+    if (!bytes || !H(f)->writable)
         return 0;
     size_t n = fwrite(bytes, 1, count, H(f)->fp);
     if (n > 0) {
@@ -666,7 +676,7 @@ static int native_tell(fs_file* f, int64_t* position)
 
 static int native_printf(fs_file* f, const char* format, va_list args)
 {
-    if (!format)
+    if (!format || !H(f)->writable)
         return 0;
     int n = vfprintf(H(f)->fp, format, args);
     if (n > 0)
