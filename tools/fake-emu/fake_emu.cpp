@@ -1,0 +1,77 @@
+// A stand-in external emulator for the driver tests.  Copies of it are installed at the
+// program paths the frontend's drivers use by default (cpcemu\cpcemu.exe,
+// vexmoor\vexmoor95.exe, winape\winape32.exe beside the test program), so the tests start
+// the real drivers end to end.  It writes a report beside itself (its own path with the extension
+// ".report"): its command line, its working folder, its arguments as the C runtime reads them
+// with each one's file (existence, size, CRC-32), and the lines of the ini file beside it (its
+// own path with the extension ".ini", as WinAPE reads it).  Then it exits with the code given
+// in the environment variable FAKE_EMU_EXIT (0 when unset).
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+
+static void replace_extension(const char *path, const char *ext, char *out, size_t size)
+{
+    snprintf(out, size, "%s", path);
+    char *dot = strrchr(out, '.');
+    char *sep = strrchr(out, '\\');
+    if (dot && (!sep || dot > sep))
+        *dot = 0;
+    strncat(out, ext, size - strlen(out) - 1);
+}
+
+static void report_file(FILE *out, int index, const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        fprintf(out, "file%d=missing\n", index);
+        return;
+    }
+    unsigned long crc = crc32(0L, Z_NULL, 0);
+    unsigned char buf[65536];
+    size_t n;
+    unsigned long long size = 0;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+        crc = crc32(crc, buf, (uInt)n);
+        size += n;
+    }
+    fclose(f);
+    fprintf(out, "file%d=exists size=%llu crc=%08lX\n", index, size, crc);
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    char self[MAX_PATH], report[MAX_PATH + 16], ini[MAX_PATH + 16], cwd[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    replace_extension(self, ".report", report, sizeof report);
+    replace_extension(self, ".ini", ini, sizeof ini);
+    GetCurrentDirectoryA(sizeof cwd, cwd);
+
+    FILE *out = fopen(report, "wb");
+    if (!out)
+        return 250;
+    fprintf(out, "program=%s\n", self);
+    fprintf(out, "cmdline=%s\n", GetCommandLineA());
+    fprintf(out, "cwd=%s\n", cwd);
+    fprintf(out, "argc=%d\n", __argc);
+    for (int i = 1; i < __argc; i++) {
+        fprintf(out, "arg%d=%s\n", i, __argv[i]);
+        report_file(out, i, __argv[i]);
+    }
+    FILE *f = fopen(ini, "rb");
+    if (f) {
+        char line[1024];
+        while (fgets(line, sizeof line, f)) {
+            line[strcspn(line, "\r\n")] = 0;
+            fprintf(out, "ini=%s\n", line);
+        }
+        fclose(f);
+    }
+    fprintf(out, "end\n");
+    fclose(out);
+    const char *code = getenv("FAKE_EMU_EXIT");
+    return code ? atoi(code) : 0;
+}
