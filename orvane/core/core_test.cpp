@@ -307,14 +307,45 @@ TEST(CoreStartup, SoundStartsOnlyInWindowModeWithHostSound) {
   rec = nullptr;
 }
 
-TEST(CoreStartup, MachineChipsStartAndRunAFewFrames) {
+TEST(CoreStartup, MachineChipsStartRunAndStartAgain) {
+  // The frontend runs the core many times in one process: each run starts the same way.
+  for (int run = 0; run < 2; ++run) {
+    TestHostReset();
+    TestHostServeDummyRoms();
+    ASSERT_EQ(CoreInit(), 1) << run;
+    EXPECT_EQ(GetFrameBudget(), CORE_FRAME_MICROSECONDS);
+    EXPECT_EQ(GetFrameSkip(), 0);
+    SetFrameSkip(4);
+    TestHostQuitAfterFrames(2);
+    RunEmulationLoop(1);
+    EXPECT_EQ(TestHostGetStats()->pace_calls, 2);
+    CoreShutdown();
+  }
+}
+
+TEST(CoreStartup, MissingRomFailsAndReleasesTheMachine) {
+  // Without the firmware images the machine start-up fails; what it allocated is released
+  // (the native build's leak checker sees any block left behind).
   TestHostReset();
+  EXPECT_EQ(CoreInit(), 0);
+  TestHostServeDummyRoms();
+  TestHostWithholdResource("ROM", "CPC664");
+  EXPECT_EQ(CoreInit(), 0);
   TestHostServeDummyRoms();
   ASSERT_EQ(CoreInit(), 1);
-  TestHostQuitAfterFrames(2);
-  RunEmulationLoop(1);
-  EXPECT_EQ(TestHostGetStats()->pace_calls, 2);
   CoreShutdown();
+}
+
+TEST(CoreClock, TimeDifferencesSurviveTheCounterWrap) {
+  const uint32_t before_wrap = 0xFFFFFFF0u, after_wrap = 0x00000010u;
+  EXPECT_EQ(CyclesBetween(before_wrap, after_wrap), 0x20u);
+  EXPECT_TRUE(CycleReached(before_wrap, after_wrap));
+  EXPECT_FALSE(CycleReached(after_wrap, before_wrap));
+  ResetCycleCounter();
+  AddCycles(0xFFFFFFFFu);
+  AddCycles(2);
+  EXPECT_EQ(GetCycleCounter(), 1u);
+  ResetCycleCounter();
 }
 
 }  // namespace

@@ -188,6 +188,7 @@ TEST(Z80Fuse, RegistersAndMemoryMatch) {
   if (cases.empty()) GTEST_SKIP() << "no FUSE test cases in " << dir;
   static uint8_t want_ram[0x10000];
   int passed = 0, known = 0;
+  std::map<std::string, int> by_reason;
   std::vector<std::string> failures;
   for (const FuseCase& c : cases) {
     z80test::FlatMachine* m = z80test::InstallFlatMachine();
@@ -214,13 +215,15 @@ TEST(Z80Fuse, RegistersAndMemoryMatch) {
       ++passed;
     } else if (k && loose.empty()) {
       ++known;
+      ++by_reason[k->reason];
     } else {
       failures.push_back(c.name + ":" + diff);
     }
   }
   std::printf("FUSE cases: %d passed, %d differ by this core's own flag rules, %d failed, of %zu\n",
               passed, known, static_cast<int>(failures.size()), cases.size());
-  for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
+  for (const auto& r : by_reason) std::printf("  %3d %s\n", r.second, r.first.c_str());
+  for (const std::string& f : failures) std::printf("  failed %s\n", f.c_str());
   EXPECT_TRUE(failures.empty());
   z80test::Current() = nullptr;
   BusInstall(nullptr);
