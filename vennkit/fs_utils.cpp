@@ -434,6 +434,13 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
     if (!target && source) target = source->context->root;
     if (!source && target) source = target->context->root;
     if (!target || !source) return 0;
+    if (!source_file && !target_file) {
+        /* A file copied onto itself would be emptied by the target's open. */
+        char a[FS_PATH_MAX], b[FS_PATH_MAX];
+        fs_full_path(target, a, sizeof a, '/', target_name);
+        fs_full_path(source, b, sizeof b, '/', source_name);
+        if (fs_compare_path(a, b, 0) == 0) return 0;
+    }
 
     fs_file* src = source_file;
     if (!src) {

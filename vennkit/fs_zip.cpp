@@ -714,13 +714,21 @@ static int zip_extract_all(fs_system* fs, fs_system* target, const char* target_
             if (answer == 0) return -1;
             if (answer != 1) continue;
         }
+        /* A member that cannot be read, or a target that cannot be made, is skipped; the
+         * extraction goes on but does not report success. */
         fs_file* member = open_entry(fs, i, stored);
-        if (!member) continue;
+        if (!member) {
+            message(options, "%s: the member cannot be read\n", stored);
+            failed = 1;
+            continue;
+        }
         fs_info info = *entry;
         info.attributes &= ~(uint32_t)(FS_ATTR_ENCRYPTED | 0x200);
         fs_file* out = target->ops->open_file(target, name, FS_MODE_MAKE, &info);
         if (!out) {
             zf_close(&member);
+            message(options, "%s failed\n", name);
+            failed = 1;
             continue;
         }
         int ok = fs_copy_file_ex(target, fs, name, stored, &options->transfer, member, out);

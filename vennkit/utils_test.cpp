@@ -204,6 +204,8 @@ TEST(Copy, FileCopyHooksAndFailureHook) {
     EXPECT_TRUE(fs_copy_file(m, m, "b", "a", &o));
     EXPECT_EQ(log, "T:b S:a");
     EXPECT_EQ(get(m, "b"), "abc");
+    EXPECT_FALSE(fs_copy_file(m, m, "B", "b", NULL));   // onto itself: refused, kept
+    EXPECT_EQ(get(m, "b"), "abc");
     // Copying from a zip writer (which cannot be read) calls the failure hook.
     o.failure = [](fs_system*, const char*, fs_transfer_options*) { return 7; };
     TempDir dir;

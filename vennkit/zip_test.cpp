@@ -283,6 +283,11 @@ TEST(ZipRead, CorruptDataFailsTheCopyAndDamagedHeaderFailsCheck) {
     fs = open_zip(fix("damaged.zip"));
     ASSERT_NE(fs, nullptr);
     EXPECT_EQ(fs->ops->check(fs), 0);
+    // Extraction takes every sound member but does not report success.
+    TempDir dir;
+    EXPECT_EQ(fs->ops->extract_all(fs, dir.fs, "", NULL), -1);
+    EXPECT_EQ(get(dir.fs, "GAMES\\B.DSK"), slurp(fix("plain.out/GAMES/B.DSK")));
+    EXPECT_FALSE(exists(std::string(dir.path) + "\\GAMES\\A.DSK"));
     fs->ops->release(&fs);
     EXPECT_EQ(open_zip(fix("README.TXT")), nullptr);   // not an archive at all
     EXPECT_EQ(open_zip(fix("tree/README.TXT")), nullptr);
