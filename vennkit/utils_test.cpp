@@ -268,6 +268,12 @@ TEST(TreeCopy, CopiesTreeOverReadOnlyAndReportsFailedFiles) {
     fs_copy_files(flat.fs, "", m, "*.*", &o);
     EXPECT_EQ(get(flat.fs, "one.txt"), "mine");
     EXPECT_FALSE(exists(flat.at("sub")));
+    // The continue hook saying 0 stops the copy before the first file.
+    TempDir stop;
+    o.overwrite_always = 1;
+    o.keep_going = [](fs_system*, fs_copy_options*) { return 0; };
+    EXPECT_FALSE(fs_copy_files(stop.fs, "", m, "*.*", &o));
+    EXPECT_FALSE(exists(stop.at("one.txt")));
     m->ops->release(&m);
 }
 
@@ -345,6 +351,22 @@ TEST(Dump, Format) {
     EXPECT_EQ(out.substr(0, 10), "0000003C  ");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     f->ops->close(&f);
+
+    // Short runs pad their hex columns; below 32 shows as '.'; nothing for an empty file.
+    struct { std::string in; std::string out; } cases[] = {
+        {"", ""},
+        {"AB\r\n", "00000000  41 42 0D 0A " + std::string(4 * 3 + 2 + 8 * 3, ' ') + "  AB..\n"},
+        {std::string("\0\xFF", 2), "00000000  00 FF " + std::string(6 * 3 + 2 + 8 * 3, ' ') +
+                                         "  .\xFF\n"},
+    };
+    for (auto& c : cases) {
+        put(m, "c", c.in);
+        f = m->ops->open_file(m, "c", FS_MODE_READ, NULL);
+        out.clear();
+        fs_dump(f, 0, -1, capture, &out, -1);
+        f->ops->close(&f);
+        EXPECT_EQ(out, c.out);
+    }
     m->ops->release(&m);
 }
 
