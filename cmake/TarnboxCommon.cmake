@@ -34,6 +34,18 @@ else()
     INTERFACE_LINK_LIBRARIES "winmm;dxguid;gdi32;user32;kernel32")
 endif()
 
+# Test data that comes from elsewhere (real ROMs, Z80 exercisers, tapes) sits beside the clone in
+# ../shared/testdata; -DTARNBOX_TESTDATA or the environment variable of that name point elsewhere.
+# Tests that need it skip with a message when it is absent.
+set(_tb_testdata "$ENV{TARNBOX_TESTDATA}")
+if(NOT _tb_testdata)
+  get_filename_component(_tb_testdata "${PROJECT_SOURCE_DIR}/../shared/testdata" ABSOLUTE)
+  if(NOT EXISTS "${_tb_testdata}" AND EXISTS /work/shared/testdata)
+    set(_tb_testdata /work/shared/testdata)
+  endif()
+endif()
+set(TARNBOX_TESTDATA "${_tb_testdata}" CACHE PATH "Folder of the shared test data")
+
 # Applies the project's warning flags to one of our own targets.
 function(tarnbox_warnings target)
   target_compile_options(${target} PRIVATE ${TARNBOX_WARN})
@@ -51,7 +63,7 @@ function(tarnbox_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TARNBOX_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
   if(NOT T_LABELS)
     set(T_LABELS quick)
   endif()
