@@ -301,7 +301,8 @@ HBITMAP png_read_dib(void *handle, const stream_table *table, char *const *texts
                 size_t n = chunks[i].text ? strlen(chunks[i].text) : 0;
                 if (n > PNG_TEXT_MAX)
                     n = PNG_TEXT_MAX;
-                memcpy(texts[k], chunks[i].text, n);
+                if (n)
+                    memcpy(texts[k], chunks[i].text, n);
                 texts[k][n] = 0;
                 break;
             }
