@@ -26,7 +26,10 @@ struct KeyOf {
 };
 const KeyOf kKeys[] = {{'P', 27, false}, {'R', 50, false}, {'I', 35, false}, {'N', 46, false},
                        {'T', 51, false}, {' ', 47, false}, {'6', 48, false}, {'*', 29, true},
-                       {'7', 41, false}, {'\r', 18, false}};
+                       {'7', 41, false}, {'\r', 18, false}, {'O', 34, false}, {'U', 42, false},
+                       {'&', 48, true},  {'B', 54, false}, {'C', 62, false}, {'0', 32, false},
+                       {',', 39, false}, {'3', 57, false}, {':', 29, false}, {'D', 61, false},
+                       {'8', 40, false}, {'1', 64, false}};
 const int kShift = 21;
 
 struct Session {
@@ -35,6 +38,7 @@ struct Session {
   int phase = 0;             // frames into the current key press
   bool typing = false;
   int frames = 0;
+  int max_row = 0, max_column = 0;  // of the renderer's write position, sampled every frame
   int ready_frame = -1;
   size_t answer_from = std::string::npos;
   InstructionHook *hook = nullptr;
@@ -55,12 +59,15 @@ const KeyOf *Key(char c) {
 void OnFrame(void *user) {
   Session &s = *static_cast<Session *>(user);
   s.frames++;
+  if (GetFrameBufferRow() > s.max_row) s.max_row = GetFrameBufferRow();
+  if (GetFrameBufferColumn() > s.max_column) s.max_column = GetFrameBufferColumn();
   if (s.ready_frame < 0 && s.text.find("Ready") != std::string::npos) {
     s.ready_frame = s.frames;
     s.typing = !s.to_type.empty();
     s.answer_from = s.text.size();
     // Quit when the work is done or a bound is reached.
-    TestHostQuitAfterFrames(TestHostGetStats()->pace_calls + (s.typing ? 200 : 1));
+    TestHostQuitAfterFrames(TestHostGetStats()->pace_calls +
+                            (s.typing ? 8 * (int)s.to_type.size() + 100 : 1));
   }
   if (!s.typing) return;
   if (s.to_type.empty()) {
@@ -200,6 +207,22 @@ TEST_F(Boot6128, BannerReadyScreenAndTypedBasic) {
   EXPECT_EQ(lines[8], "print 6*7");  // typed without shift
   EXPECT_EQ(lines[9], " 42");
   EXPECT_EQ(lines[10], "Ready");
+}
+
+// A BASIC line gives the CRTC an HSYNC width of 1, which no monitor line start follows: the
+// machine keeps running and drawing stays inside the frame buffer.
+TEST_F(Boot6128, HsyncWidthOneFromBasic) {
+  session->to_type = "OUT &BC00,3:OUT &BD00,&81\r";
+  Run(600);
+  ASSERT_GE(session->ready_frame, 0);
+  EXPECT_EQ(GetCrtcState()->hsync_width, 1);
+  EXPECT_NE(session->text.find("Ready", session->answer_from), std::string::npos);
+  EXPECT_LT(session->max_row, FRAME_BUFFER_ROWS);
+  EXPECT_LE(session->max_column, FRAME_BUFFER_WIDTH);
+  // Fifty more frames with the odd sync.
+  Run(50);
+  EXPECT_LE(GetFrameBufferColumn(), FRAME_BUFFER_WIDTH);
+  EXPECT_LT(GetFrameBufferRow(), FRAME_BUFFER_ROWS);
 }
 
 }  // namespace

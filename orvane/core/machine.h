@@ -63,7 +63,7 @@ inline int CycleReached(uint32_t time, uint32_t now) {
 int LoadRomSet(void);            // machine start-up; 0 when base RAM or a required ROM is missing
 void FreeMachine(void);          // machine tear-down
 void ResetMachine(void);
-void SetCpcType(int type);
+int SetCpcType(int type);        // 0 (and the machine unchanged) when the type's ROMs are missing
 int GetCpcType(void);
 void SetCrtcType(int type);
 int GetCrtcType(void);

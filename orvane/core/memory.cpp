@@ -192,7 +192,7 @@ int ValidAmsdosHeader(const uint8_t *data, uint32_t length) {
 
 // ---- machine type and family --------------------------------------------------------------
 
-int TrySetCpcType(int t) {
+int SetCpcType(int t) {
   if (t < 0 || t > 5) t = 0;
   switch (t) {
     case CPC_TYPE_464PLUS:
@@ -219,7 +219,6 @@ int TrySetCpcType(int t) {
   return 1;
 }
 
-void SetCpcType(int type) { TrySetCpcType(type); }
 int GetCpcType(void) { return g_m.cpc_type; }
 
 void SetCrtcType(int c) {

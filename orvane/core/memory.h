@@ -18,8 +18,7 @@ enum { RAM_EXPANSION_FLAG1 = 1, RAM_EXPANSION_256K = 2, RAM_EXPANSION_64K = 4 };
 enum { ROM_SLOT_COUNT = 17, ROM_SIZE = 0x4000 };
 enum { JOYPORT_AMX_MOUSE = 0, JOYPORT_JOYSTICK = 1, JOYPORT_WESTPHASER = 2, JOYPORT_SPANISH_GUN = 3 };
 
-// Machine type and family.
-int TrySetCpcType(int type);  // 0 (and the type unchanged) when the type's ROMs are missing
+// Machine type and family (SetCpcType and the CRTC type are in machine.h).
 void SetMachineFamily(int family);
 int GetMachineFamily(void);
 

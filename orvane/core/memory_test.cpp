@@ -72,14 +72,14 @@ TEST_F(Machine, TypesWithoutTheirRomsAreRefused) {
   // The CPC+ needs its system cartridge and the KC Compact its own ROMs; neither is here, so
   // the machine stays as it was and the caller hears about it.
   for (int t : {CPC_TYPE_464PLUS, CPC_TYPE_6128PLUS, CPC_TYPE_KCC}) {
-    EXPECT_EQ(TrySetCpcType(t), 0) << t;
+    EXPECT_EQ(SetCpcType(t), 0) << t;
     EXPECT_EQ(GetCpcType(), CPC_TYPE_6128);
     EXPECT_EQ(GetMachineFamily(), MACHINE_FAMILY_CPC);
     EXPECT_EQ(ReadMemory(0x0000), 0x05);  // the 6128 OS still answers
   }
-  EXPECT_EQ(TrySetCpcType(CPC_TYPE_464), 1);
+  EXPECT_EQ(SetCpcType(CPC_TYPE_464), 1);
   EXPECT_EQ(ReadMemory(0x0000), 0x03);
-  EXPECT_EQ(TrySetCpcType(9), 1);  // out of range: the 464
+  EXPECT_EQ(SetCpcType(9), 1);  // out of range: the 464
   EXPECT_EQ(GetCpcType(), CPC_TYPE_464);
 }
 
