@@ -8,6 +8,7 @@ import os
 import struct
 import subprocess
 import sys
+import zipfile
 import zlib
 
 from PIL import Image, PngImagePlugin
@@ -196,6 +197,11 @@ bad = bytearray(good)
 bad[29] ^= 0xFF  # inside the IHDR chunk's CRC
 with open(os.path.join(out, 'bad_crc.png'), 'wb') as f:
     f.write(bytes(bad))
+
+# Pictures inside a zip archive, read through a file system's stream table.
+with zipfile.ZipFile(os.path.join(out, 'pictures.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+    z.write(os.path.join(out, 'rgb.png'), 'rgb.png')
+    z.write(os.path.join(out, 'pal4.png'), 'titles/pal4.png')
 
 with open(os.path.join(out, 'manifest.txt'), 'w') as f:
     f.write('\n'.join(manifest) + '\n')

@@ -177,6 +177,44 @@ TEST(PngRead, BadFilesAreRefused)
         EXPECT_EQ(png_load_bitmap(fixture(name).c_str(), nullptr, nullptr), nullptr) << name;
 }
 
+// Title pictures live inside collections: read through the stream table of a zip archive.
+TEST(PngRead, PictureInsideAZipArchive)
+{
+    if (!have_fixtures())
+        GTEST_SKIP() << "PNG fixtures were not made";
+    fs_context *context = fs_open_context(nullptr);
+    ASSERT_NE(context, nullptr);
+    fs_system *zip = fs_zip_ops.open(context, nullptr, ("Z:" + fixture("pictures.zip")).c_str(), 0,
+                                     nullptr);
+    ASSERT_NE(zip, nullptr);
+    stream_table table;
+    fs_stream_table(&table, zip);
+    struct Case {
+        const char *member, *reference;
+        int bpp;
+    } cases[] = {{"rgb.png", "rgb.rgb", 24}, {"titles/pal4.png", "pal4.rgb", 4}};
+    for (const Case &c : cases) {
+        HBITMAP bmp = png_load_bitmap(c.member, &table, nullptr);
+        ASSERT_NE(bmp, nullptr) << c.member;
+        dib_view v;
+        ASSERT_TRUE(view_of(bmp, &v));
+        EXPECT_EQ(v.ds.dsBmih.biBitCount, c.bpp);
+        std::string rgb = read_all(fixture(c.reference));
+        int width = v.ds.dsBmih.biWidth, height = v.ds.dsBmih.biHeight;
+        ASSERT_EQ(rgb.size(), (size_t)width * height * 3);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                uint8_t got[3];
+                pixel_at(v, x, y, got);
+                ASSERT_EQ(memcmp(got, rgb.data() + 3 * (y * width + x), 3), 0) << c.member;
+            }
+        DeleteObject(bmp);
+    }
+    EXPECT_EQ(png_load_bitmap("absent.png", &table, nullptr), nullptr);
+    zip->ops->release(&zip);
+    fs_close_context(&context);
+}
+
 TEST(PngRead, Unpack2Bit)
 {
     png_row_info row = {};

@@ -258,7 +258,7 @@ int ini_find(profile_store *store, const char *key, char *buffer, int size)
 int ini_store_write_string(profile_store *store, const char *key, const char *text)
 {
     ini_state *st = ini_of(store);
-    if (!key_is_writable(key) || !section_is_writable(st->section))
+    if (st->file.empty() || !key_is_writable(key) || !section_is_writable(st->section))
         return 0;
     // A value holding a line end would start new lines or sections: blanks stand in for it.
     std::string value = text ? text : "";
