@@ -708,8 +708,8 @@ static int zip_extract_all(fs_system* fs, fs_system* target, const char* target_
             return -1;
         }
         fs_info existing;
-        if (target->ops->stat(target, name, &existing) == 0 && !options->overwrite_always &&
-            options->overwrite) {
+        if (!options->overwrite_always && options->overwrite &&
+            target->ops->stat(target, name, &existing) == 0) {
             int answer = options->overwrite(target, name, &existing, options);
             if (answer == 0) return -1;
             if (answer != 1) continue;
