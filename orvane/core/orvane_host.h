@@ -24,6 +24,8 @@ struct HostPixelFormat {
   int32_t blue_shift;
 };
 
+static_assert(sizeof(HostPixelFormat) == 40, "ten 32-bit fields");
+
 // The last surface lock: valid from HostLockSurface until HostUnlockSurface.
 struct HostSurfaceLock {
   void* pixels;
@@ -38,6 +40,7 @@ struct HostSoundFormat {
   int32_t bits_per_sample;
   int32_t samples_per_second;
 };
+static_assert(sizeof(HostSoundFormat) == 12, "three 32-bit fields");
 
 // ROM-set indexes for HostSelectRomSet: the resource name of the next ROM request.
 enum {
