@@ -427,6 +427,22 @@ static int failure_result(fs_transfer_options* options, fs_system* fs, const cha
     return options && options->failure ? options->failure(fs, name, options) : 0;
 }
 
+static const fs_system* outermost(const fs_system* fs)
+{
+    for (int n = 0; fs->container && n < 64; n++) fs = fs->container;
+    return fs;
+}
+
+/* Two chains share storage only when they start from the same file system, or from native
+ * folders (which may name the same place); names alone cannot tell two memory file systems
+ * apart. */
+static int same_storage(const fs_system* a, const fs_system* b)
+{
+    a = outermost(a);
+    b = outermost(b);
+    return a == b || (a->ops == &fs_native_ops && b->ops == &fs_native_ops);
+}
+
 int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_name,
                     const char* source_name, fs_transfer_options* options,
                     fs_file* source_file, fs_file* target_file)
@@ -434,7 +450,7 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
     if (!target && source) target = source->context->root;
     if (!source && target) source = target->context->root;
     if (!target || !source) return 0;
-    if (!source_file && !target_file) {
+    if (!source_file && !target_file && same_storage(target, source)) {
         /* A file copied onto itself would be emptied by the target's open. */
         char a[FS_PATH_MAX], b[FS_PATH_MAX];
         fs_full_path(target, a, sizeof a, '/', target_name);
@@ -497,6 +513,7 @@ static void folder_full_name(fs_system* fs, const char* folder, char* out)
 int fs_is_inside(fs_system* target, const char* target_folder, fs_system* source,
                  const char* source_pattern)
 {
+    if (!same_storage(target, source)) return 1;
     char folder[FS_PATH_MAX], src[FS_PATH_MAX], dst[FS_PATH_MAX];
     fs_pattern_folder(source_pattern ? source_pattern : "", folder, sizeof folder);
     folder_full_name(source, folder, src);

@@ -228,6 +228,15 @@ TEST(TreeCopy, IntoOwnSubfolderFailsBeforeCopying) {
     // The same folder reached through the root, and a sibling whose name only starts alike.
     EXPECT_EQ(fs_is_inside(ctx()->root, dir.at("sub").c_str(), dir.fs, "*"), 0);
     EXPECT_NE(fs_is_inside(ctx()->root, (std::string(dir.path) + "x").c_str(), dir.fs, "*"), 0);
+    // Two memory file systems of the same name are two places; one is one place.
+    fs_system* m1 = new_mem();
+    fs_system* m2 = new_mem();
+    put(m1, "f", "1");
+    EXPECT_TRUE(fs_copy_files(m2, "", m1, "*.*", NULL));
+    EXPECT_EQ(get(m2, "f"), "1");
+    EXPECT_EQ(fs_is_inside(m1, "sub", m1, "*.*"), 0);
+    m1->ops->release(&m1);
+    m2->ops->release(&m2);
 }
 
 TEST(TreeCopy, CopiesTreeOverReadOnlyAndReportsFailedFiles) {
