@@ -5,6 +5,18 @@ target_link_libraries(tarnbox_gamedb PUBLIC afx dbkit vennkit)
 tarnbox_warnings(tarnbox_gamedb)
 set_property(GLOBAL APPEND PROPERTY TARNBOX_FRONTEND_LIBS tarnbox_gamedb)
 
+# The zip archive that the program carries as its "zip" resource 1051, holding the empty
+# database TARNBOX.DBF; its path is in the global property TARNBOX_GAMEDB_TEMPLATE_ZIP for the
+# program's resource script.
+set(_gdb_template_zip ${CMAKE_CURRENT_BINARY_DIR}/tarnbox_dbf.zip)
+add_custom_command(
+  OUTPUT ${_gdb_template_zip}
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/gamedb_template.py ${_gdb_template_zip}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gamedb_template.py
+  VERBATIM)
+add_custom_target(gamedb_template_zip ALL DEPENDS ${_gdb_template_zip})
+set_property(GLOBAL PROPERTY TARNBOX_GAMEDB_TEMPLATE_ZIP ${_gdb_template_zip})
+
 # Tables made by an independent dBase writer (python dbf) at build time.
 set(_gdb_fixtures ${CMAKE_CURRENT_BINARY_DIR}/gamedb_fixtures)
 add_custom_command(
@@ -20,10 +32,11 @@ add_custom_target(gamedb_fixtures DEPENDS ${_gdb_fixtures}/foreign.dbf ${_gdb_fi
 set(_gdb_out ${CMAKE_CURRENT_BINARY_DIR}/gamedb_out)
 file(MAKE_DIRECTORY ${_gdb_out})
 tarnbox_add_test(frontend_gamedb_test SOURCES gamedb_test.cpp LIBS tarnbox_gamedb)
-add_dependencies(frontend_gamedb_test gamedb_fixtures)
+add_dependencies(frontend_gamedb_test gamedb_fixtures gamedb_template_zip)
 target_include_directories(frontend_gamedb_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/dbase)
 target_compile_definitions(frontend_gamedb_test PRIVATE
-  GAMEDB_FIXTURES="${_gdb_fixtures}" GAMEDB_OUT="${_gdb_out}")
+  GAMEDB_FIXTURES="${_gdb_fixtures}" GAMEDB_OUT="${_gdb_out}"
+  GAMEDB_TEMPLATE_ZIP="${_gdb_template_zip}")
 set_tests_properties(frontend_gamedb_test PROPERTIES FIXTURES_SETUP gamedb_written)
 add_test(NAME frontend_gamedb_check
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/gamedb_check.py ${_gdb_out})

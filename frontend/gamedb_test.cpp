@@ -204,6 +204,27 @@ TEST_F(GameDb, TemplateIsTheEmptySixteenFieldTable) {
   EXPECT_TRUE(table.IsAtEnd());
 }
 
+// The template archive carried as a resource holds the same table; opened from the zip through
+// a memory copy, as a collection's database is.
+TEST_F(GameDb, TemplateArchiveOpensThroughZipAndMemory) {
+  fs_system* zip = fs_zip_ops.open(ctx(), nullptr, GAMEDB_TEMPLATE_ZIP, 0, nullptr);
+  ASSERT_NE(zip, nullptr);
+  MemDb db;
+  ASSERT_TRUE(fs_copy_file(db.fs, zip, "tarnbox.dbf", "TARNBOX.DBF", nullptr));
+  zip->ops->release(&zip);
+  EXPECT_EQ(template_bytes(), db.get("tarnbox.dbf"));
+  CGameTable table;
+  ASSERT_TRUE(table.OpenListed("tarnbox.dbf", &db.io, 0, 0));
+  ASSERT_TRUE(table.NextRecord(1));
+  table.m_record = game("Zipped", "Co", 1999, 1, 1);
+  ASSERT_TRUE(table.WriteRecord());
+  table.Close();
+  ASSERT_TRUE(table.OpenListed("tarnbox.dbf", &db.io, 1, 1));
+  ASSERT_EQ(1, table.m_nRecordCount);
+  ASSERT_TRUE(table.GoToIndex(0));
+  EXPECT_EQ("Zipped", table.m_record.m_strTitle);
+}
+
 // --- reading tables of another writer --------------------------------------------------------
 
 TEST_F(GameDb, ForeignTableReadsIntoGameRecords) {
