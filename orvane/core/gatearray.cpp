@@ -28,7 +28,7 @@ struct GateArray {
   int scheme;
 };
 
-GateArray g_ga;
+GateArray g_ga = {0, 0, {0}, 0, 0, 0, 0, 0, {{0}}, 0, 256, 1};
 uint8_t g_green[32][3];
 uint8_t g_grey[32][3];
 
@@ -68,8 +68,11 @@ void BuildMonitorTables() {
 }  // namespace
 
 void GateArrayInit(void) {
+  // The colour scheme is a setting of the program, chosen before the core starts (the grey
+  // monitor is built from it here); everything else starts afresh.
+  const int scheme = g_ga.scheme;
   memset(&g_ga, 0, sizeof g_ga);
-  g_ga.scheme = 1;
+  g_ga.scheme = scheme;
   g_ga.brightness = 256;
   BuildMonitorTables();
   SetHardwarePalette(0);

@@ -7,6 +7,7 @@
 #include "renderer.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +59,8 @@ struct Renderer {
 
 Renderer g_r;
 uint8_t g_mode_pens[4][256][8];
+ScreenshotPngWriter g_png_writer = nullptr;
+char g_screenshot_author[81];
 const int kScrollShift[4] = {2, 1, 0, 2};
 
 // ---- pixel stores ----
@@ -325,8 +328,13 @@ void Presenter() {
 CrtcDrawRoutines g_crtc_draw = {NoPixels, NoFill, NoFill};
 
 void RendererInit(void) {
+  // The host reserves its palette entries before the core starts; they stay reserved.
+  CacheEntry cache[256];
+  memcpy(cache, g_r.cache, sizeof cache);
   free(g_r.fb);
   memset(&g_r, 0, sizeof g_r);
+  for (int i = 0; i < 256; i++)
+    if (cache[i].flags & CACHE_RESERVED) g_r.cache[i] = cache[i];
   for (int p = 0; p < 32; p++) g_r.pen_map[p] = -1;
   g_r.accuracy = RENDER_HIGH;
   ApplyGeometry(g_r.accuracy);
@@ -468,12 +476,42 @@ int ReadFrameBufferPixel(int x, int y, uint8_t *red, uint8_t *green, uint8_t *bl
   return ok;
 }
 
+static void SnapshotPixel(int x, int y, uint8_t *red, uint8_t *green, uint8_t *blue, void *) {
+  ReadFrameBufferPixel(x, y, red, green, blue);
+}
+
+static int WritePngSnapshot(const char *path) {
+  if (!g_png_writer) return 0;
+  // The title is the file's name without its folder and extension.
+  const char *base = path;
+  for (const char *p = path; *p; p++)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  char title[261];
+  size_t n = strlen(base);
+  if (n > 4) n -= 4;  // ".png"
+  if (n >= sizeof title) n = sizeof title - 1;
+  memcpy(title, base, n);
+  title[n] = 0;
+  const ScreenshotText text = {title, g_screenshot_author, "Orvane Screen Snapshot",
+                               "Orvane CPC Emulator"};
+  return g_png_writer(path, PictureWidth(), 272, SnapshotPixel, nullptr, &text,
+                      g_r.accuracy != RENDER_LOW)
+             ? 1
+             : 0;
+}
+
+void SetScreenshotPngWriter(ScreenshotPngWriter writer) { g_png_writer = writer; }
+
+void SetScreenshotAuthor(const char *author) {
+  snprintf(g_screenshot_author, sizeof g_screenshot_author, "%s", author ? author : "");
+}
+
 int WriteScreenSnapshot(const char *path) {
   if (!path || !*path || !g_r.fb) return 0;
   size_t len = strlen(path);
   if (len >= 4 && path[len - 4] == '.' && tolower((unsigned char)path[len - 3]) == 'p' &&
       tolower((unsigned char)path[len - 2]) == 'n' && tolower((unsigned char)path[len - 1]) == 'g')
-    return 0;  // PNG screenshots go through the frontend's PNG writer, not linked here
+    return WritePngSnapshot(path);
   const int w = PictureWidth(), h = 272;
   BmpImage *img = BmpCreate(24, w, h);
   if (!img) return 0;

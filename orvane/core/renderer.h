@@ -35,7 +35,25 @@ void RestartFrameBuffer(void);
 void NextFrameBufferRow(void);
 // Colour of pixel (x, y) of the visible picture; 0 outside it or without a frame buffer.
 int ReadFrameBufferPixel(int x, int y, uint8_t *red, uint8_t *green, uint8_t *blue);
+// A path ending in ".png" (any case) is written as PNG through the installed writer, any other
+// as a 24-bit BMP through the host; 1 on success.
 int WriteScreenSnapshot(const char *path);
+
+// PNG screenshots go through the frontend's PNG writer, which the host installs (the core
+// does not link it). The pixel routine and the text record have the writer's own layout.
+typedef void (*ScreenshotPixelFn)(int x, int y, uint8_t *red, uint8_t *green, uint8_t *blue,
+                                  void *user);
+struct ScreenshotText {
+  const char *title;
+  const char *author;
+  const char *description;
+  const char *software;
+};
+typedef int (*ScreenshotPngWriter)(const char *path, int width, int height,
+                                   ScreenshotPixelFn pixel, void *user,
+                                   const ScreenshotText *text, int half_width);
+void SetScreenshotPngWriter(ScreenshotPngWriter writer);  // null: no PNG screenshots
+void SetScreenshotAuthor(const char *author);             // copied, at most 80 characters
 void FreeFrameBuffer(void);
 
 // The visible picture's size at the current accuracy (768 or 384 by 272).

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bmp.h"
@@ -176,6 +177,14 @@ TEST_F(Video, MonitorColours) {
   SetColourScheme(0);
   GetMonitorColour(0, 0, rgb);
   EXPECT_EQ(rgb[0], 96);
+  // The scheme is kept through a new start, whose grey monitor is built from it.
+  CoreShutdown();
+  ASSERT_EQ(CoreInit(), 1);
+  EXPECT_EQ(GetColourScheme(), 0);
+  GetMonitorColour(2, 3, rgb);  // grey of scheme 0's (255, 255, 96)
+  uint8_t grey[3], in[3] = {255, 255, 96};
+  RgbToGrey(in, grey);
+  EXPECT_EQ(rgb[0], grey[0]);
   SetColourScheme(1);
 
   SetMonitorType(1);
@@ -356,9 +365,69 @@ TEST_F(Video, ScreenshotsAsBmp) {
   EXPECT_EQ(WriteScreenSnapshot(""), 0);
 }
 
+struct PngCall {
+  std::string path, title, author, description, software;
+  int width = 0, height = 0, half = -1;
+  std::vector<uint8_t> pixels;
+};
+PngCall *g_png = nullptr;
+
+int FakePngWriter(const char *path, int width, int height, ScreenshotPixelFn pixel, void *user,
+                  const ScreenshotText *text, int half_width) {
+  g_png->path = path;
+  g_png->width = width;
+  g_png->height = height;
+  g_png->half = half_width;
+  g_png->title = text->title;
+  g_png->author = text->author;
+  g_png->description = text->description;
+  g_png->software = text->software;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x += half_width ? 2 : 1) {
+      uint8_t c[3];
+      pixel(x, y, &c[0], &c[1], &c[2], user);
+      g_png->pixels.insert(g_png->pixels.end(), c, c + 3);
+    }
+  return 1;
+}
+
+TEST_F(Video, ScreenshotsAsPngThroughTheInstalledWriter) {
+  RenderTestCard(32);
+  EXPECT_EQ(WriteScreenSnapshot("C:\\shots\\game.PNG"), 0);  // no writer installed
+  PngCall call;
+  g_png = &call;
+  SetScreenshotPngWriter(FakePngWriter);
+  SetScreenshotAuthor("A. Player");
+  ASSERT_EQ(WriteScreenSnapshot("C:\\shots\\game.PNG"), 1);
+  EXPECT_EQ(call.width, 768);
+  EXPECT_EQ(call.height, 272);
+  EXPECT_EQ(call.half, 1);  // always 384 columns in the file
+  EXPECT_EQ(call.title, "game");
+  EXPECT_EQ(call.author, "A. Player");
+  EXPECT_EQ(call.description, "Orvane Screen Snapshot");
+  EXPECT_EQ(call.software, "Orvane CPC Emulator");
+  ASSERT_EQ(call.pixels.size(), 384u * 272 * 3);
+  uint8_t c[3];
+  ReadFrameBufferPixel(2 * 100, 50, &c[0], &c[1], &c[2]);
+  EXPECT_EQ(0, memcmp(&call.pixels[(50 * 384 + 100) * 3], c, 3));
+  // Low accuracy: the picture is 384 wide already.
+  call = PngCall();
+  SetRenderingAccuracy(RENDER_LOW);
+  ASSERT_EQ(SetupWindowedRenderer(), 1);
+  ASSERT_EQ(WriteScreenSnapshot("low.png"), 1);
+  EXPECT_EQ(call.width, 384);
+  EXPECT_EQ(call.half, 0);
+  EXPECT_EQ(call.title, "low");
+  SetScreenshotPngWriter(nullptr);
+  g_png = nullptr;
+}
+
 TEST_F(Video, ColourCacheOf8BitSurfaces) {
+  // The host reserves its entries before the core starts.
+  CoreShutdown();
   ReserveColourCacheEntry(0);
   ReserveColourCacheEntry(1);
+  ASSERT_EQ(CoreInit(), 1);
   TestHostSetSurfaceFormat(8, 0);
   ASSERT_EQ(SetupWindowedRenderer(), 1);
   // Two pens of one colour share an entry; reserved entries are never given out.
