@@ -87,6 +87,9 @@ class CDbfTable {
  public:
   CDbfTable();
   virtual ~CDbfTable();
+  // A cursor owns its engine table (and a list table its record list): never copied.
+  CDbfTable(const CDbfTable&) = delete;
+  CDbfTable& operator=(const CDbfTable&) = delete;
 
   // Opens the table by name through `io` (null: the C library streams), read-only when `flag`
   // is set; with the flag a table without records fails.  Positions on the first record.

@@ -313,6 +313,36 @@ TEST_F(GameDb, DeletedRecordsAreNeverReachedThroughTheList) {
   EXPECT_EQ(0, table.GetIndex());
 }
 
+// Drive A's and drive B's lists (and Dunmere) keep tables open side by side; every call selects
+// its own table, so interleaved moves never read the other table's records.
+TEST_F(GameDb, TablesOpenSideBySideStayApart) {
+  MemDb a_db, b_db;
+  CGameTable a, b;
+  write_games(a, a_db, {game("A1", "", 1985, 1, 1), game("A2", "", 1986, 1, 1)});
+  write_games(b, b_db, {game("B1", "", 1985, 1, 1), game("B2", "", 1986, 1, 1),
+                        game("B3", "", 1987, 1, 1)});
+  a.Close();
+  b.Close();
+  ASSERT_TRUE(a.OpenListed("tarnbox.dbf", &a_db.io, 1, 1));
+  ASSERT_TRUE(b.OpenListed("tarnbox.dbf", &b_db.io, 1, 1));
+  ASSERT_TRUE(a.Go(INT_MIN));
+  ASSERT_TRUE(b.Go(INT_MAX));
+  ASSERT_TRUE(a.Go(1));
+  EXPECT_EQ("A2", a.m_record.m_strTitle);
+  EXPECT_EQ("B3", b.m_record.m_strTitle);
+  ASSERT_TRUE(b.Go(-1));
+  EXPECT_EQ("B2", b.m_record.m_strTitle);
+  EXPECT_EQ(1, a.GetIndex());
+  EXPECT_EQ(1, b.GetIndex());
+  ASSERT_TRUE(a.Go(1));
+  EXPECT_TRUE(a.IsAtEnd());
+  EXPECT_FALSE(b.IsAtEnd());
+  a.Close();
+  EXPECT_FALSE(a.GoToIndex(0));
+  ASSERT_TRUE(b.GoToIndex(0));
+  EXPECT_EQ("B1", b.m_record.m_strTitle);
+}
+
 // --- the converter's path --------------------------------------------------------------------
 
 std::vector<CGameRecord> converter_games() {
