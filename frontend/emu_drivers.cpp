@@ -237,6 +237,14 @@ int winape_set_program(emu_instance *inst, const char *program)
     size_t n = strlen(program);
     if (n >= (size_t)k_path)
         return 0;
+    if (n == 0) {
+        // No program, no ini file: nothing may be written beside an empty name.
+        if (d->ini)
+            d->ini->close(&d->ini);
+        d->program[0] = 0;
+        d->ini_path[0] = 0;
+        return 0;
+    }
     // Same folder and name, extension "ini" (added when the program has none).
     memcpy(ini, program, n + 1);
     char *dot = strrchr(ini, '.');

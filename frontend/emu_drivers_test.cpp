@@ -297,7 +297,7 @@ TEST_F(Drivers, WinapeReadsWhatTheFrontendWroteIntoItsIni)
     EXPECT_NE(d->get_rom(inst, 6, buf, sizeof buf), 0);
     EXPECT_EQ(std::string(buf), folder + "ROM\\AMSDOS.ROM");
     EXPECT_EQ(d->get_rom(inst, 2, buf, sizeof buf), 0);
-    EXPECT_EQ(d->get_rom(inst, 0, buf, 100), 0);  // the Part's 260-character minimum
+    EXPECT_EQ(d->get_rom(inst, 0, buf, 100), 0);  // ROM paths need 260 characters
     report r;
     DWORD code = 1;
     ASSERT_TRUE(run_and_wait(inst, program, &r, &code));
@@ -387,6 +387,22 @@ TEST(DriverCopies, BoundedByTheCallersSize)
     EXPECT_STREQ(buf, "C:\\wina");
     EXPECT_EQ(buf[8], '#');
     inst->driver->destroy(&inst);
+}
+
+TEST(DriverCopies, WinapeWithoutProgramWritesNothing)
+{
+    init_emulator_drivers();
+    emu_instance *inst = emu_drivers[EMU_SLOT_WINAPE]->create(nullptr);
+    ASSERT_NE(inst, nullptr);
+    const emu_driver *d = inst->driver;
+    EXPECT_EQ(d->set_drive(inst, 0, "C:\\a.dsk"), 0);
+    EXPECT_EQ(d->set_program(inst, ""), 0);
+    EXPECT_EQ(d->set_rom(inst, 0, "x.rom"), 0);
+    char buf[MAX_PATH] = "x";
+    EXPECT_NE(d->get_config_file(inst, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(GetFileAttributesA(".ini"), INVALID_FILE_ATTRIBUTES);
+    d->destroy(&inst);
 }
 
 TEST(DriverCopies, QuoteArgument)

@@ -76,7 +76,8 @@ void png_read_callback(png_structp png, png_bytep data, size_t length)
     png_io *io = static_cast<png_io *>(png_get_io_ptr(png));
     size_t done = 0;
     while (done < length) {
-        unsigned long chunk = (unsigned long)(length - done > 0x10000000 ? 0x10000000 : length - done);
+        size_t left = length - done;
+        unsigned long chunk = (unsigned long)(left > 0x10000000 ? 0x10000000 : left);
         unsigned long n = io->table->read(io->table->opaque, io->handle, data + done, chunk);
         if (n != chunk)
             png_error(png, "Failed to read data");
@@ -89,7 +90,8 @@ void png_write_callback(png_structp png, png_bytep data, size_t length)
     png_io *io = static_cast<png_io *>(png_get_io_ptr(png));
     size_t done = 0;
     while (done < length) {
-        unsigned long chunk = (unsigned long)(length - done > 0x10000000 ? 0x10000000 : length - done);
+        size_t left = length - done;
+        unsigned long chunk = (unsigned long)(left > 0x10000000 ? 0x10000000 : left);
         unsigned long n = io->table->write(io->table->opaque, io->handle, data + done, chunk);
         if (n != chunk)
             png_error(png, "Failed to write data");

@@ -160,7 +160,8 @@ bool write_whole(const stream_table &t, const char *name, const std::string &dat
     bool ok = true;
     size_t pos = 0;
     while (ok && pos < data.size()) {
-        unsigned long chunk = (unsigned long)(data.size() - pos > 65536 ? 65536 : data.size() - pos);
+        size_t left = data.size() - pos;
+        unsigned long chunk = (unsigned long)(left > 65536 ? 65536 : left);
         unsigned long n = t.write(t.opaque, h, data.data() + pos, chunk);
         ok = n == chunk;
         pos += chunk;
@@ -183,7 +184,8 @@ bool ini_commit(const ini_state *st, const std::vector<ini_line> &lines)
         return write_whole(st->table, st->file.c_str(), data);
     // A read-only file is not replaced (Windows refuses the move; not every file system does).
     DWORD attrs = GetFileAttributesA(st->file.c_str());
-    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    if (attrs != INVALID_FILE_ATTRIBUTES &&
+        (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
     std::string tmp = st->file + ".tmp";
     if (!write_whole(st->table, tmp.c_str(), data)) {
@@ -469,7 +471,8 @@ int reg_store_read_int(profile_store *store, const char *key, int default_value)
         }
         int v;
         data.push_back(0);
-        if ((type == REG_SZ || type == REG_EXPAND_SZ) && parse_decimal((const char *)data.data(), &v))
+        bool text = type == REG_SZ || type == REG_EXPAND_SZ;
+        if (text && parse_decimal((const char *)data.data(), &v))
             return v;
         return default_value;
     }

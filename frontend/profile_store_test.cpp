@@ -17,7 +17,8 @@ std::string temp_folder()
     if (folder.empty()) {
         char base[MAX_PATH];
         GetTempPathA(sizeof base, base);
-        folder = std::string(base) + "tarnbox_profile_test_" + std::to_string(GetCurrentProcessId());
+        folder = std::string(base) + "tarnbox_profile_test_" +
+                 std::to_string(GetCurrentProcessId());
         CreateDirectoryA(folder.c_str(), nullptr);
     }
     return folder;
