@@ -493,3 +493,25 @@ TEST(ZipTree, NativeToZipToMemoryToNativeKeepsEveryByte) {
     mem->ops->release(&mem);
     src->ops->release(&src);
 }
+
+TEST(ZipWrite, ArchiveInsideAMemoryFileSystem) {
+    fs_system* mem = fs_mem_ops.open(ctx(), NULL, "m", 0, NULL);
+    fs_system* w = fs_zip_ops.open(ctx(), mem, "pack.zip", 1, NULL);
+    ASSERT_NE(w, nullptr);
+    std::string big(300000, 'x');
+    for (size_t i = 0; i < big.size(); i += 7) big[i] = (char)(i >> 3);
+    put(w, "a/big.bin", big);
+    put(w, "b.txt", "bee");
+    w->ops->release(&w);
+    fs_system* r = fs_zip_ops.open(ctx(), mem, "pack.zip", 0, NULL);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->ops->check(r), 1);
+    EXPECT_EQ(get(r, "A/BIG.BIN"), big);
+    EXPECT_EQ(get(r, "b.txt"), "bee");
+    fs_info info;
+    ASSERT_EQ(r->ops->stat(r, "", &info), 0);
+    EXPECT_EQ(info.attributes, (uint32_t)FS_ATTR_FOLDER);
+    EXPECT_EQ(r->container_length, info.size);
+    r->ops->release(&r);
+    mem->ops->release(&mem);
+}
