@@ -1,4 +1,4 @@
-// A CPC 6128 with its real ROMs boots in the test host: the firmware's text output (caught by
+// A CPC 6128 with its real ROMs boots in the test host (and the 464 and 664 start theirs): the firmware's text output (caught by
 // an instruction hook on TXT OUTPUT at &BB5A) shows the start-up banner and "Ready"; the
 // rendered frame shows the border colour and the text in the ROM's font; keys pressed in the
 // matrix type a line of BASIC, whose answer comes back through the same hook.
@@ -89,7 +89,7 @@ void OnFrame(void *user) {
   }
 }
 
-class Boot6128 : public ::testing::Test {
+class CpcBoot : public ::testing::Test {
  protected:
   void SetUp() override {
     TestHostReset();
@@ -141,7 +141,7 @@ char CellAt(const std::vector<uint8_t> &font, int x, int y, const uint8_t ink[3]
   return 0;
 }
 
-TEST_F(Boot6128, BannerReadyScreenAndTypedBasic) {
+TEST_F(CpcBoot, BannerReadyScreenAndTypedBasic) {
   session->to_type = "PRINT 6*7\r";
   Run(400);
   const std::string &t = session->text;
@@ -209,9 +209,26 @@ TEST_F(Boot6128, BannerReadyScreenAndTypedBasic) {
   EXPECT_EQ(lines[10], "Ready");
 }
 
+// The 464 and the 664 start their own BASIC from their own ROMs (with AMSDOS in slot 7).
+TEST_F(CpcBoot, OtherMachinesStartTheirBasic) {
+  struct Case {
+    int type;
+    const char *basic;
+  } cases[] = {{CPC_TYPE_464, " BASIC 1.0\r\n\r\nReady\r\n"},
+               {CPC_TYPE_664, " BASIC 1.1\r\n\r\nReady\r\n"}};
+  for (const Case &c : cases) {
+    ASSERT_EQ(SetCpcType(c.type), 1);
+    session->text.clear();
+    session->ready_frame = -1;
+    Run(300);
+    EXPECT_GE(session->ready_frame, 0) << c.type;
+    EXPECT_EQ(session->text.find(c.basic), 0u) << c.type << ": " << session->text;
+  }
+}
+
 // A BASIC line gives the CRTC an HSYNC width of 1, which no monitor line start follows: the
 // machine keeps running and drawing stays inside the frame buffer.
-TEST_F(Boot6128, HsyncWidthOneFromBasic) {
+TEST_F(CpcBoot, HsyncWidthOneFromBasic) {
   session->to_type = "OUT &BC00,3:OUT &BD00,&81\r";
   Run(600);
   ASSERT_GE(session->ready_frame, 0);
