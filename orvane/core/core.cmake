@@ -35,6 +35,9 @@ tarnbox_add_test(orvane_z80_zexdoc_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_zexdoc_test.cpp ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp
   LIBS ${_orvane_zexdoc_core} LABELS long zexdoc TIMEOUT 1200)
 target_include_directories(orvane_z80_zexdoc_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
+if(TARNBOX_NATIVE)
+  target_compile_options(orvane_z80_zexdoc_test PRIVATE -fno-sanitize=all)
+endif()
 tarnbox_add_test(orvane_z80_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_test.cpp
   LIBS orvane_testhost orvane_core)
 
