@@ -7,6 +7,10 @@
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#ifndef _WIN32
+#include <strings.h>
+#define _stricmp strcasecmp   /* the native sanitizer build */
+#endif
 
 /* ---- array listing ------------------------------------------------------------------------- */
 

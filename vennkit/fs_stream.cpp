@@ -12,6 +12,8 @@
 
 /* ---- C library streams --------------------------------------------------------------------- */
 
+#ifdef _WIN32
+/* The C library's file position is the 64-bit offset itself. */
 static_assert(sizeof(fpos_t) == sizeof(int64_t), "fpos_t is a 64-bit file position");
 
 static int64_t stdio_pos(FILE* f)
@@ -30,6 +32,20 @@ static int stdio_set_pos(FILE* f, int64_t p)
     memcpy(&pos, &p, sizeof p);
     return fsetpos(f, &pos) == 0 ? 0 : -1;
 }
+#else
+/* The native sanitizer build of the platform-free parts. */
+static int64_t stdio_pos(FILE* f)
+{
+    return (int64_t)ftello(f);
+}
+
+static int stdio_set_pos(FILE* f, int64_t p)
+{
+    return fseeko(f, (off_t)p, SEEK_SET) == 0 ? 0 : -1;
+}
+
+#define fseeko64 fseeko
+#endif
 
 static void* stdio_open(void*, const void* name, int mode)
 {
