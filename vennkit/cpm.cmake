@@ -5,6 +5,7 @@ tarnbox_add_test(vennkit_dsk_test SOURCES dsk_image_test.cpp LIBS vennkit)
 tarnbox_add_test(vennkit_cpm_test SOURCES cpm_fs_test.cpp LIBS vennkit)
 if(NOT TARNBOX_NATIVE)
   target_sources(vennkit PRIVATE cpm_backend.cpp)
+  tarnbox_add_test(vennkit_dsk_backend_test SOURCES cpm_backend_test.cpp LIBS vennkit)
 endif()
 
 # Interoperability with cpmtools and libdsk-utils: fixtures made at build time, our images

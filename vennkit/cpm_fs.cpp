@@ -136,6 +136,7 @@ void cpm_pack_name(const char *name, int attributes, uint8_t out[11]) {
 
 const char *cpm_split_user(const char *name, int *user) {
   *user = 0;
+  while (*name == '/' || *name == '\\') name++;  // names relative to the disk's root
   const char *p = name;
   if (!isdigit((unsigned char)*p)) return name;
   int u = 0, digits = 0;

@@ -212,6 +212,7 @@ TEST(CpmUsers, OtherUsersAreListedAndOpenedWithTheirPrefix) {
   EXPECT_EQ(pattern(100, 3)[5], u3[5]);
   EXPECT_EQ(pattern(100, 0)[5], u0[5]);
   EXPECT_FALSE(d.get("X", &u0));
+  EXPECT_TRUE(d.get("/3/GAME.BAS", &u3));  // relative to the root
   // A name that merely begins with digits is a user 0 name.
   ASSERT_EQ(5, d.put("123.BIN", pattern(5)));
   EXPECT_EQ(0, cpm_find_file(d.dir, "123.BIN")->user);

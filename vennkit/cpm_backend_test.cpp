@@ -1,0 +1,281 @@
+// Tests of the disk-image backend (fs_dsk_ops) over a memory file system as its container:
+// new images and write-back at release, user folders in listings and tree copies, chunked
+// copies of large files, read-only containers, images over a buffer, and the report.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cpm_fs.h"
+#include "vennkit.h"
+
+namespace {
+
+// Memory file systems with distinct names (a copy refuses a target whose full name lies
+// inside the source's).
+fs_system *mem_fs() {
+  static int n;
+  std::string name = "mem" + std::to_string(++n);
+  return fs_mem_ops.open(nullptr, nullptr, name.c_str(), 0, nullptr);
+}
+
+bool put(fs_system *fs, const char *name, const std::vector<uint8_t> &data) {
+  fs_file *f = fs->ops->open_file(fs, name, FS_MODE_MAKE, nullptr);
+  if (!f) return false;
+  size_t n = data.empty() ? 0 : f->ops->write(f, data.data(), data.size());
+  f->ops->close(&f);
+  return n == data.size();
+}
+
+bool get(fs_system *fs, const char *name, std::vector<uint8_t> *out) {
+  fs_file *f = fs->ops->open_file(fs, name, FS_MODE_READ, nullptr);
+  if (!f) return false;
+  out->clear();
+  uint8_t buf[5000];
+  size_t n;
+  while ((n = f->ops->read(f, buf, sizeof buf)) > 0) out->insert(out->end(), buf, buf + n);
+  f->ops->close(&f);
+  return true;
+}
+
+std::vector<uint8_t> pattern(size_t n, int seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; i++) v[i] = (uint8_t)(i * 13 + seed + (i >> 9));
+  return v;
+}
+
+std::set<std::string> listing(fs_system *fs, const char *pattern_text) {
+  std::set<std::string> names;
+  fs_info info;
+  fs_find *find = fs->ops->find_first(fs, pattern_text, &info);
+  if (!find) return names;
+  do {
+    names.insert(std::string(info.name) + ((info.attributes & FS_ATTR_FOLDER) ? "/" : ""));
+  } while (fs_find_next(find, &info) == 0);
+  fs_find_close(&find);
+  return names;
+}
+
+bool padded_equal(const std::vector<uint8_t> &data, const std::vector<uint8_t> &back) {
+  return back.size() == (data.size() + 127) / 128 * 128 && std::equal(data.begin(), data.end(), back.begin());
+}
+
+TEST(DskBackend, NewImagesAreWrittenBackOnlyWhenChanged) {
+  fs_system *mem = mem_fs();
+  ASSERT_TRUE(mem);
+  for (int kind = 1; kind <= 4; kind++) {
+    std::string name = "new" + std::to_string(kind) + ".dsk";
+    fs_system *fs = fs_dsk_ops.open(nullptr, mem, (name + "/ ").c_str(), kind, nullptr);
+    ASSERT_TRUE(fs) << kind;
+    EXPECT_STREQ(name.c_str(), fs->path);  // trailing separators and blanks removed
+    EXPECT_EQ('/', fs->separator);
+    fs->ops->release(&fs);
+    EXPECT_EQ(nullptr, fs);
+    EXPECT_EQ(-1, mem->ops->stat(mem, name.c_str(), nullptr)) << kind;
+  }
+  EXPECT_EQ(nullptr, fs_dsk_ops.open(nullptr, mem, "x.dsk", 5, nullptr));
+  EXPECT_EQ(nullptr, fs_dsk_ops.open(nullptr, mem, "missing.dsk", 0, nullptr));
+
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "game.dsk", 2, nullptr);
+  ASSERT_TRUE(fs);
+  ASSERT_TRUE(put(fs, "GAME.BAS", pattern(3000, 1)));
+  char vol[8];
+  EXPECT_EQ(3, fs->ops->volume_name(fs, vol, sizeof vol));
+  EXPECT_STREQ("dsk", vol);
+  EXPECT_EQ(-1, fs->ops->free_space(fs, nullptr, nullptr));
+  EXPECT_EQ(1, fs->ops->check(fs));
+  fs->ops->release(&fs);
+  fs_info info;
+  ASSERT_EQ(0, mem->ops->stat(mem, "game.dsk", &info));
+  EXPECT_EQ(256 + 42 * (256 + 9 * 512), info.size);
+
+  fs = fs_dsk_ops.open(nullptr, mem, "game.dsk", 0, nullptr);
+  ASSERT_TRUE(fs);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(get(fs, "game.bas", &back));
+  EXPECT_TRUE(padded_equal(pattern(3000, 1), back));
+  fs_file *f = fs->ops->open_file(fs, "GAME.BAS", FS_MODE_READ, nullptr);
+  ASSERT_TRUE(f);
+  char n[32];
+  EXPECT_EQ(8, f->ops->name(f, n, sizeof n));
+  EXPECT_STREQ("GAME.BAS", n);
+  EXPECT_EQ(3072, f->ops->length(f));
+  EXPECT_EQ(0, f->ops->eof(f));
+  EXPECT_EQ(0, f->ops->stat(f, &info));
+  EXPECT_EQ(3072, info.size);
+  f->ops->close(&f);
+  fs->ops->release(&fs);
+  mem->ops->release(&mem);
+}
+
+TEST(DskBackend, UserAreasAreFoldersAndRoundTripThroughTreeCopies) {
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "a.dsk", 1, nullptr);
+  ASSERT_TRUE(fs);
+  EXPECT_EQ(0, fs->ops->make_dir(fs, "3", -1));
+  EXPECT_EQ(0, fs->ops->make_dir(fs, "15/", -1));
+  EXPECT_EQ(-1, fs->ops->make_dir(fs, "16", -1));
+  EXPECT_EQ(-1, fs->ops->make_dir(fs, "abc", -1));
+  ASSERT_TRUE(put(fs, "3/GAME.BAS", pattern(500, 3)));
+  ASSERT_TRUE(put(fs, "GAME.BAS", pattern(700, 0)));
+  ASSERT_TRUE(put(fs, "3/LOADER.BIN", pattern(20, 4)));
+  EXPECT_EQ((std::set<std::string>{"3/", "GAME.BAS"}), listing(fs, "*.*"));
+  EXPECT_EQ((std::set<std::string>{"GAME.BAS", "LOADER.BIN"}), listing(fs, "3/*.*"));
+  fs_info info;
+  ASSERT_EQ(0, fs->ops->stat(fs, "3", &info));
+  EXPECT_TRUE(info.attributes & FS_ATTR_FOLDER);
+  ASSERT_EQ(0, fs->ops->stat(fs, "", &info));
+  EXPECT_EQ((uint32_t)FS_ATTR_FOLDER, info.attributes);
+  ASSERT_EQ(0, fs->ops->stat(fs, "3/game.bas", &info));
+  EXPECT_EQ(512, info.size);
+  EXPECT_EQ(-1, fs->ops->stat(fs, "4", &info));
+
+  // Out to a memory file system and back into a new image: user 3 survives.
+  fs_system *out = mem_fs();
+  ASSERT_TRUE(fs_copy_files(out, "", fs, "*.*", nullptr));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(get(out, "3/GAME.BAS", &back));
+  EXPECT_TRUE(padded_equal(pattern(500, 3), back));
+  fs_system *copy = fs_dsk_ops.open(nullptr, mem, "b.dsk", 1, nullptr);
+  ASSERT_TRUE(fs_copy_files(copy, "", out, "*.*", nullptr));
+  EXPECT_EQ((std::set<std::string>{"3/", "GAME.BAS"}), listing(copy, "*.*"));
+  ASSERT_TRUE(get(copy, "3/LOADER.BIN", &back));
+  EXPECT_EQ(128u, back.size());
+  EXPECT_EQ(pattern(20, 4)[19], back[19]);
+  copy->ops->release(&copy);
+  out->ops->release(&out);
+  fs->ops->release(&fs);
+  mem->ops->release(&mem);
+}
+
+TEST(DskBackend, LargeFilesCopyInChunksWhole) {
+  fs_system *mem = mem_fs();
+  auto data = pattern(150000, 9);
+  ASSERT_TRUE(put(mem, "BIG.DAT", data));
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "big.dsk", 1, nullptr);
+  fs_transfer_options t;
+  memset(&t, 0, sizeof t);
+  t.buffer_size = 131072;
+  ASSERT_TRUE(fs_copy_file(fs, mem, "BIG.DAT", "BIG.DAT", &t));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(get(fs, "BIG.DAT", &back));
+  EXPECT_TRUE(padded_equal(data, back));
+  fs->ops->release(&fs);
+  mem->ops->release(&mem);
+}
+
+TEST(DskBackend, RenameRemoveAndTheChangeHook) {
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "c.dsk", 3, nullptr);
+  std::vector<std::string> changes;
+  fs->change_user = &changes;
+  fs->on_change = [](fs_system *, const char *name, void *user) {
+    ((std::vector<std::string> *)user)->push_back(name);
+  };
+  ASSERT_TRUE(put(fs, "A.BIN", pattern(10, 1)));
+  ASSERT_TRUE(put(fs, "B.BIN", pattern(10, 2)));
+  changes.clear();
+  EXPECT_EQ(-1, fs->ops->rename(fs, "A.BIN", "B.BIN"));
+  EXPECT_EQ(-1, fs->ops->rename(fs, "SYSTEMTRACKS", "C.BIN"));
+  EXPECT_EQ(-1, fs->ops->remove(fs, "SYSTEMTRACKS", 0));
+  EXPECT_EQ(nullptr, fs->ops->open_file(fs, "SYSTEMTRACKS", FS_MODE_MAKE, nullptr));
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(0, fs->ops->rename(fs, "A.BIN", "C.BIN"));
+  EXPECT_EQ(0, fs->ops->remove(fs, "B.BIN", 0));
+  EXPECT_EQ((std::vector<std::string>{"A.BIN", "C.BIN", "B.BIN"}), changes);
+  EXPECT_EQ((std::set<std::string>{"SYSTEMTRACKS", "C.BIN"}), listing(fs, "*.*"));
+  fs->ops->release(&fs);
+  // Rename and delete alone (no file opened for writing) still write the image back.
+  fs = fs_dsk_ops.open(nullptr, mem, "c.dsk", 0, nullptr);
+  ASSERT_TRUE(fs);
+  EXPECT_EQ(0, fs->ops->rename(fs, "C.BIN", "D.BIN"));
+  fs->ops->release(&fs);
+  fs = fs_dsk_ops.open(nullptr, mem, "c.dsk", 0, nullptr);
+  EXPECT_EQ((std::set<std::string>{"SYSTEMTRACKS", "D.BIN"}), listing(fs, "*.*"));
+  fs->ops->release(&fs);
+  mem->ops->release(&mem);
+}
+
+// A container that answers read-only and otherwise behaves as the memory file system.
+fs_system_ops readonly_mem_ops;
+int always_readonly(fs_system *) { return 1; }
+
+TEST(DskBackend, ReadOnlyContainersRefuseWrites) {
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "d.dsk", 1, nullptr);
+  ASSERT_TRUE(put(fs, "KEEP.BIN", pattern(100, 5)));
+  fs->ops->release(&fs);
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(get(mem, "d.dsk", &before));
+
+  readonly_mem_ops = fs_mem_ops;
+  readonly_mem_ops.is_readonly = always_readonly;
+  const fs_system_ops *saved = mem->ops;
+  mem->ops = &readonly_mem_ops;
+  fs = fs_dsk_ops.open(nullptr, mem, "d.dsk", 0, nullptr);
+  ASSERT_TRUE(fs);
+  EXPECT_NE(0, fs->ops->is_readonly(fs));
+  EXPECT_EQ(nullptr, fs->ops->open_file(fs, "NEW.BIN", FS_MODE_MAKE, nullptr));
+  EXPECT_EQ(nullptr, fs->ops->open_file(fs, "KEEP.BIN", FS_MODE_WRITE | FS_MODE_EXISTING, nullptr));
+  EXPECT_EQ(-1, fs->ops->make_dir(fs, "3", -1));
+  EXPECT_EQ(-1, fs->ops->rename(fs, "KEEP.BIN", "X.BIN"));
+  EXPECT_EQ(-1, fs->ops->remove(fs, "KEEP.BIN", 0));
+  std::vector<uint8_t> back;
+  EXPECT_TRUE(get(fs, "KEEP.BIN", &back));
+  fs->ops->release(&fs);
+  mem->ops = saved;
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(get(mem, "d.dsk", &after));
+  EXPECT_EQ(before, after);
+  mem->ops->release(&mem);
+}
+
+TEST(DskBackend, ImagesOverABufferStayWritableAndDetachGivesTheBytesBack) {
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "e.dsk", 4, nullptr);
+  ASSERT_TRUE(put(fs, "X.BIN", pattern(1000, 7)));
+  fs->ops->release(&fs);
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(get(mem, "e.dsk", &image));
+  mem->ops->release(&mem);
+
+  uint8_t *bytes = (uint8_t *)malloc(image.size());
+  memcpy(bytes, image.data(), image.size());
+  fs = fs_dsk_ops.open_buffer(nullptr, bytes, image.size());
+  ASSERT_TRUE(fs);
+  EXPECT_STREQ("MEMORY", fs->path);
+  EXPECT_EQ(nullptr, fs->container);
+  EXPECT_EQ(0, fs->ops->is_readonly(fs));
+  ASSERT_TRUE(put(fs, "Y.BIN", pattern(10, 8)));
+  EXPECT_EQ((std::set<std::string>{"SYSTEMTRACKS", "X.BIN", "Y.BIN"}), listing(fs, "*.*"));
+  EXPECT_EQ(bytes, fs->ops->detach(&fs));
+  EXPECT_EQ(nullptr, fs);
+  free(bytes);
+
+  std::vector<uint8_t> junk(300, 'x');
+  EXPECT_EQ(nullptr, fs_dsk_ops.open_buffer(nullptr, junk.data(), junk.size()));
+}
+
+TEST(DskBackend, PrintInfoGoesToTheOutputFile) {
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "f.dsk", 1, nullptr);
+  ASSERT_TRUE(put(fs, "A.BIN", pattern(10, 1)));
+  fs_file *out = mem->ops->open_file(mem, "report.txt", FS_MODE_MAKE, nullptr);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(1, fs->ops->print_info(fs, nullptr, out));
+  EXPECT_EQ(1, fs->ops->print_info(fs, "*.*", out));
+  out->ops->close(&out);
+  std::vector<uint8_t> text;
+  ASSERT_TRUE(get(mem, "report.txt", &text));
+  std::string s(text.begin(), text.end());
+  EXPECT_EQ(0u, s.find("CP/M disk info:\nTracks      : 40\nSystemtracks: 0\n"));
+  EXPECT_NE(std::string::npos, s.find("Capacity    : 182272 bytes (178K)\n"));
+  EXPECT_NE(std::string::npos, s.find("CP/M Info:\nA.BIN           : Length =   128\n"));
+  fs->ops->release(&fs);
+  mem->ops->release(&mem);
+}
+
+}  // namespace
