@@ -484,6 +484,55 @@ TEST_F(Dbkit, ReadsForeignTableWithMemoThroughStdio) {
   EXPECT_EQ(DBK_FALSE, dbk_get_logical(flag));
   EXPECT_EQ(0, dbk_memo_read(notes, 3, buf, sizeof buf));
 }
+
+std::string slurp(const std::string& path) {
+  std::string s;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+void spill(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+TEST_F(Dbkit, UpdatesForeignTableThroughStdio) {
+  const std::string dir = DBKIT_FIXTURES;
+  spill(dir + "/update.dbf", slurp(dir + "/foreign.dbf"));
+  spill(dir + "/update.dbt", slurp(dir + "/foreign.dbt"));
+  const std::string path = dir + "/update.dbf";
+  ASSERT_GE(dbk_open(path.c_str(), nullptr, DBK_OPEN_UPDATE), 0);
+  const int title = dbk_field_by_name("TITLE"), notes = dbk_field_by_name("NOTES"),
+            flag = dbk_field_by_name("FLAG");
+  ASSERT_EQ(0, dbk_append_blank());
+  ASSERT_EQ(0, dbk_put_text(title, "Delta"));
+  ASSERT_EQ(0, dbk_put_logical(flag, 'Y'));
+  ASSERT_GT(dbk_memo_write(notes, "fourth memo", 11), 0);
+  ASSERT_EQ(0, dbk_write(4));
+  ASSERT_EQ(0, dbk_flush(1));
+  ASSERT_EQ(0, dbk_close());
+
+  ASSERT_GE(dbk_open(path.c_str(), nullptr, DBK_OPEN_READONLY), 0);
+  ASSERT_EQ(4, dbk_reccount());
+  ASSERT_EQ(0, dbk_go(4));
+  EXPECT_EQ("Delta", text(title));
+  EXPECT_EQ(DBK_TRUE, dbk_get_logical(flag));
+  char buf[64];
+  EXPECT_EQ(11, dbk_memo_read(notes, 4, buf, sizeof buf));
+  EXPECT_STREQ("fourth memo", buf);
+  EXPECT_EQ(10, dbk_memo_read(notes, 1, buf, sizeof buf));   // the old memos are kept
+  EXPECT_STREQ("first memo", buf);
+  std::string bytes = slurp(path);
+  EXPECT_EQ(0x1A, (uint8_t)bytes.back());
+  EXPECT_EQ(4, (uint8_t)bytes[4]);
+}
 #endif
 
 }  // namespace
