@@ -125,6 +125,17 @@ TEST(Wildcard, Table)
     EXPECT_EQ(fs_path_match("GAMES\\A.DSK", "games/*.dsk", 1), 1);
 }
 
+TEST(Wildcard, ManyStarsStayQuick)
+{
+    // Without remembering failed places this would take longer than any test may run.
+    std::string name(250, 'a');
+    EXPECT_EQ(fs_wildcard_match(name.c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a*b", 1), 0);
+    EXPECT_EQ(fs_wildcard_match(name.c_str(), "**a**a**a**a**a**a**a**a**a**b", 1), 0);
+    EXPECT_EQ(fs_wildcard_match(name.c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a", 1), 1);
+    std::string too_long(FS_PATH_MAX * 2, 'a');
+    EXPECT_EQ(fs_wildcard_match(too_long.c_str(), "*", 1), 0);
+}
+
 TEST(Listing, WholePathRuleForMemberLists)
 {
     auto entry = [](const char* name, uint32_t attr) {

@@ -143,6 +143,10 @@ TEST(StdioTable, ModesSeekAndLength)
     stream_table t;
     fs_fill_stdio_table(&t);
     EXPECT_EQ(t.opaque, nullptr);
+    // Our filler links beside minizip's own C library fillers (same program, no clash).
+    zlib_filefunc64_def minizip_def;
+    fill_fopen64_filefunc(&minizip_def);
+    EXPECT_NE(minizip_def.zopen64_file, nullptr);
 
     // Mode 2 alone opens nothing; 5 is read-only; 10 empties.
     EXPECT_EQ(t.open(nullptr, name.c_str(), 2), nullptr);

@@ -185,8 +185,33 @@ static int match_set(const char** pp, int c, int fold_case)
     return hit != negate ? 1 : 0;
 }
 
-static bool match_here(const char* name, const char* p, int fold_case)
+/* One match in progress: the name and the pattern as they started, and a table of the
+ * (name, pattern) places already known to fail, so that patterns with many stars take
+ * time in proportion to name length x pattern length instead of growing without bound. */
+struct matcher {
+    const char* name;
+    const char* pattern;
+    size_t      pattern_len;
+    int         fold_case;
+    uint8_t*    failed;   /* (strlen(name) + 1) x (pattern_len + 1) bytes */
+};
+
+static bool match_here(matcher* m, const char* name, const char* p);
+
+static bool match_memo(matcher* m, const char* name, const char* p)
 {
+    size_t at = (size_t)(name - m->name) * (m->pattern_len + 1) + (size_t)(p - m->pattern);
+    if (m->failed[at])
+        return false;
+    if (match_here(m, name, p))
+        return true;
+    m->failed[at] = 1;
+    return false;
+}
+
+static bool match_here(matcher* m, const char* name, const char* p)
+{
+    int fold_case = m->fold_case;
     while (*p) {
         switch (*p) {
         case '*':
@@ -195,7 +220,7 @@ static bool match_here(const char* name, const char* p, int fold_case)
                 while (*p == '*')
                     ++p;
                 for (const char* n = name;; ++n) {
-                    if (match_here(n, p, fold_case))
+                    if (match_memo(m, n, p))
                         return true;
                     if (!*n)
                         return false;
@@ -204,7 +229,7 @@ static bool match_here(const char* name, const char* p, int fold_case)
             ++p;
             /* '*': any run within one name part. */
             for (const char* n = name;; ++n) {
-                if (match_here(n, p, fold_case))
+                if (match_memo(m, n, p))
                     return true;
                 if (!*n || *n == '/')
                     return false;
@@ -263,7 +288,17 @@ int fs_wildcard_match(const char* name, const char* pattern, int fold_case)
         if (strchr(part, '.'))
             return 0;
     }
-    return match_here(name, buf, fold_case) ? 1 : 0;
+    size_t name_len = strlen(name);
+    if (name_len >= FS_PATH_MAX * 2)
+        return 0;
+    size_t pattern_len = strlen(buf);
+    uint8_t* failed = (uint8_t*)calloc((name_len + 1) * (pattern_len + 1), 1);
+    if (!failed)
+        return 0;
+    matcher m = { name, buf, pattern_len, fold_case, failed };
+    bool hit = match_here(&m, name, buf);
+    free(failed);
+    return hit ? 1 : 0;
 }
 
 int fs_path_match(const char* name, const char* pattern, int fold_case)
