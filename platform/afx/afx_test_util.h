@@ -81,7 +81,19 @@ class CTestApp : public CWinApp {
     boxes.push_back(lpszPrompt);
     return IDOK;
   }
+  BOOL InitInstance() override {
+    ++inits;
+    if (mainWnd) m_pMainWnd = mainWnd;
+    return initResult;
+  }
+  int ExitInstance() override {
+    ++exits;
+    return CWinApp::ExitInstance() + 1000;
+  }
   std::vector<std::string> boxes;
+  BOOL initResult = TRUE;
+  CWnd* mainWnd = nullptr;
+  int inits = 0, exits = 0;
 };
 
 // Saves a window's screen image as a 24-bit BMP; returns the number of distinct colours seen

@@ -5,11 +5,13 @@
 #include <stdio.h>
 
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "afx_test_util.h"
 #include "afxcmn.h"
 #include "afxdlgs.h"
+#include "afxext.h"
 #include "afxpriv.h"
 #include "afxres.h"
 
@@ -574,4 +576,172 @@ TEST(ProfileTest, RegistryRoundTrip) {
 
   EXPECT_TRUE(theApp.WriteProfileString(sec, "Name", nullptr)) << "deletes the value";
   EXPECT_STREQ("gone", theApp.GetProfileString(sec, "Name", "gone"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application start-up and message routing.
+
+TEST(AppTest, ExitInstanceRunsAfterFailedStartAndQuitWithoutMainWindow) {
+  theApp.inits = theApp.exits = 0;
+  theApp.initResult = FALSE;
+  EXPECT_EQ(1000, AfxWinMain(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW));
+  EXPECT_EQ(1, theApp.inits);
+  EXPECT_EQ(1, theApp.exits) << "ExitInstance runs even when start-up failed";
+  theApp.initResult = TRUE;
+  DWORD t0 = ::GetTickCount();
+  EXPECT_EQ(1000, AfxWinMain(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW));
+  EXPECT_LT(::GetTickCount() - t0, 5000u) << "no main window: the loop quits at once";
+  EXPECT_EQ(2, theApp.exits);
+}
+
+namespace {
+class CFilterWnd : public CWnd {
+ public:
+  std::vector<UINT> seen;
+  bool eat = false;
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message == WM_KEYDOWN) {
+      seen.push_back((UINT)pMsg->wParam);
+      return eat;
+    }
+    return FALSE;
+  }
+};
+class CKeyEdit : public CEdit {
+ public:
+  int keys = 0;
+
+ protected:
+  afx_msg void OnKeyDown(UINT nChar, UINT nRep, UINT nFlags) {
+    ++keys;
+    CEdit::OnKeyDown(nChar, nRep, nFlags);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CKeyEdit, CEdit)
+  ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+}  // namespace
+
+static void PumpPending() {
+  MSG m;
+  while (::PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
+    if (!AfxPumpMessage()) break;
+}
+
+TEST(AppTest, PreTranslateWalksFromTheWindowUpItsParents) {
+  CFilterWnd top;
+  ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), "top", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  CKeyEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &top, 5));
+  theApp.m_pMainWnd = &top;
+  PumpPending();
+  edit.PostMessage(WM_KEYDOWN, 'A', 0);
+  PumpPending();
+  EXPECT_EQ(std::vector<UINT>{'A'}, top.seen);
+  EXPECT_EQ(1, edit.keys);
+  top.eat = true;
+  edit.PostMessage(WM_KEYDOWN, 'B', 0);
+  PumpPending();
+  EXPECT_EQ(2u, top.seen.size());
+  EXPECT_EQ(1, edit.keys) << "a window up the tree consumed the key";
+  theApp.m_pMainWnd = nullptr;
+  top.DestroyWindow();
+}
+
+TEST(AppTest, CommandLineParsing) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* file;
+    int command;
+  } cases[] = {
+      {{"x.exe"}, "", CCommandLineInfo::FileNew},
+      {{"x.exe", "games.zip"}, "games.zip", CCommandLineInfo::FileOpen},
+      {{"x.exe", "/p", "a.txt"}, "a.txt", CCommandLineInfo::FilePrint},
+      {{"x.exe", "-Unregister"}, "", CCommandLineInfo::AppUnregister},
+  };
+  int savedArgc = __argc;
+  char** savedArgv = __argv;
+  for (const Case& c : cases) {
+    __argc = (int)c.args.size();
+    __argv = const_cast<char**>(c.args.data());
+    CCommandLineInfo info;
+    theApp.ParseCommandLine(info);
+    EXPECT_STREQ(c.file, info.m_strFileName);
+    EXPECT_EQ(c.command, (int)info.m_nShellCommand);
+  }
+  __argc = savedArgc;
+  __argv = savedArgv;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File dialog: the hook dialog reaches the object, CDN_ notifications its message map.
+
+namespace {
+class CProbeFileDialog : public CFileDialog {
+ public:
+  CProbeFileDialog(DWORD flags) : CFileDialog(TRUE, "dsk", nullptr, flags, "Disk images|*.dsk|All files|*.*||") {}
+  int initDone = 0;
+  int mapped = 0;
+  int inits = 0;
+  CString folder;
+  std::vector<int> controls;
+
+ protected:
+  BOOL OnInitDialog() override {
+    ++inits;
+    if (!(m_ofn.Flags & OFN_EXPLORER)) {
+      // Old style: the hook dialog is the dialog; list its controls and close it.
+      for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) controls.push_back(::GetDlgCtrlID(h));
+      PostMessage(WM_COMMAND, IDCANCEL);
+    }
+    return CFileDialog::OnInitDialog();
+  }
+  void OnInitDone() override {
+    ++initDone;
+    folder = GetFolderPath();
+    ::PostMessageA(::GetParent(m_hWnd), WM_COMMAND, IDCANCEL, 0);
+  }
+  afx_msg void OnInitDoneMapped(NMHDR*, LRESULT*) { ++mapped; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CProbeFileDialog, CFileDialog)
+  ON_NOTIFY(CDN_FOLDERCHANGE, 0, OnInitDoneMapped)
+END_MESSAGE_MAP()
+}  // namespace
+
+TEST(CommonDialogTest, ExplorerFileDialogRoutesNotifications) {
+  ::SetCurrentDirectoryA("C:\\");
+  CProbeFileDialog dlg(OFN_HIDEREADONLY);
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_EQ(1, dlg.inits) << "the hook dialog reached the object";
+  EXPECT_EQ(1, dlg.initDone) << "CDN_INITDONE reached the virtual handler";
+  EXPECT_FALSE(dlg.folder.IsEmpty());
+  EXPECT_GE(dlg.mapped, 1) << "CDN_FOLDERCHANGE reached the message map";
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+}
+
+TEST(CommonDialogTest, OldStyleFileDialogControls) {
+  CProbeFileDialog dlg(OFN_HIDEREADONLY);
+  dlg.m_ofn.Flags &= ~OFN_EXPLORER;
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_EQ(1, dlg.inits);
+  // The old dialog's standard controls: file name edit (0x480), file and folder lists (0x460,
+  // 0x461), type and drive combos (0x470, 0x471).
+  std::string ids;
+  for (int id : dlg.controls) ids += std::to_string(id) + " ";
+  printf("old-style file dialog controls: %s\n", ids.c_str());
+  for (int id : {0x480, 0x460, 0x461, 0x470, 0x471, IDOK, IDCANCEL})
+    EXPECT_NE(dlg.controls.end(), std::find(dlg.controls.begin(), dlg.controls.end(), id)) << id;
+}
+
+TEST(CommonDialogTest, PresetPrinterDC) {
+  HDC hdc = ::CreateCompatibleDC(nullptr);
+  CPrintDialog::SetPresetPrinterDC(hdc);
+  CPrintInfo info;
+  EXPECT_EQ(IDOK, info.m_pPD->DoModal());
+  EXPECT_EQ(hdc, info.m_pPD->GetPrinterDC());
+  EXPECT_EQ(1u, info.GetMinPage());
+  CPrintDialog::SetPresetPrinterDC(nullptr);
+  ::DeleteDC(hdc);
 }
