@@ -160,25 +160,25 @@ UINT_PTR CALLBACK PrintHook(HWND h, UINT msg, WPARAM, LPARAM) {
 
 // Answers message boxes and dialogs that a system dialog may show on its own (the print dialog
 // reports a missing printer that way).
+static BOOL CALLBACK CloseOneBox(HWND h, LPARAM) {
+  char cls[32];
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  if (pid == ::GetCurrentProcessId() && ::GetClassNameA(h, cls, sizeof(cls)) && strcmp(cls, "#32770") == 0 &&
+      ::IsWindowVisible(h)) {
+    char text[256] = "";
+    ::GetDlgItemTextA(h, 0xFFFF, text, sizeof(text));
+    if (text[0]) printf("system box: %s\n", text);
+    ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+    ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  }
+  return TRUE;
+}
+
 static DWORD WINAPI CloseBoxes(LPVOID stop) {
   while (!*(volatile LONG*)stop) {
     ::Sleep(200);
-    ::EnumWindows(
-        [](HWND h, LPARAM) -> BOOL {
-          char cls[32];
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(h, &pid);
-          if (pid == ::GetCurrentProcessId() && ::GetClassNameA(h, cls, sizeof(cls)) && strcmp(cls, "#32770") == 0 &&
-              ::IsWindowVisible(h)) {
-            char text[256] = "";
-            ::GetDlgItemTextA(h, 0xFFFF, text, sizeof(text));
-            if (text[0]) printf("system box: %s\n", text);
-            ::PostMessageA(h, WM_COMMAND, IDOK, 0);
-            ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
-          }
-          return TRUE;
-        },
-        0);
+    ::EnumWindows(CloseOneBox, 0);
   }
   return 0;
 }
