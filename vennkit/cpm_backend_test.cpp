@@ -279,3 +279,39 @@ TEST(DskBackend, PrintInfoGoesToTheOutputFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DskBackend, ReadOnlyImageFileInANativeFolder) {
+  fs_context *ctx = fs_open_context(nullptr);
+  ASSERT_TRUE(ctx);
+  fs_system *root = ctx->root;
+  const char *name = "dsk_backend_readonly.dsk";
+  fs_system *fs = fs_dsk_ops.open(ctx, nullptr, name, 1, nullptr);
+  ASSERT_TRUE(fs);
+  EXPECT_EQ(root, fs->container);
+  ASSERT_TRUE(put(fs, "A.BIN", pattern(300, 1)));
+  fs->ops->release(&fs);
+  fs_info info;
+  ASSERT_EQ(0, root->ops->stat(root, name, &info));
+  ASSERT_EQ(0, root->ops->set_attributes(root, name, FS_ATTR_READONLY));
+
+  fs = fs_dsk_ops.open(ctx, nullptr, name, 0, nullptr);
+  ASSERT_TRUE(fs);
+  EXPECT_NE(0, fs->ops->is_readonly(fs));
+  EXPECT_EQ(nullptr, fs->ops->open_file(fs, "B.BIN", FS_MODE_MAKE, nullptr));
+  EXPECT_EQ(-1, fs->ops->remove(fs, "A.BIN", 0));
+  fs_info a;
+  ASSERT_EQ(0, fs->ops->stat(fs, "A.BIN", &a));
+  EXPECT_EQ(info.written, a.written);  // every file carries the image file's write time
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(get(fs, "A.BIN", &back));
+  EXPECT_TRUE(padded_equal(pattern(300, 1), back));
+  fs->ops->release(&fs);
+
+  EXPECT_EQ(0, root->ops->set_attributes(root, name, FS_ATTR_NORMAL));
+  EXPECT_EQ(0, root->ops->remove(root, name, 0));
+  fs_close_context(&ctx);
+}
+
+}  // namespace

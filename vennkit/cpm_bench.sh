@@ -32,9 +32,9 @@ cpm=$(echo "$t1 - $t0" | bc -l)
 . "$root/tools/wine-env.sh"
 wine_env_begin headless > /dev/null || exit 1
 trap 'wine_env_end; rm -rf "$work"' EXIT
-bash "$root/tools/wine-run.sh" "$exe" img001.dsk > /dev/null  # warm Wine up
+bash "$root/tools/wine-run.sh" "$exe" img001.dsk > /dev/null 2>&1  # warm Wine up
 t0=$(date +%s.%N)
-line=$(bash "$root/tools/wine-run.sh" "$exe" img*.dsk | tr -d "\r")
+line=$(bash "$root/tools/wine-run.sh" "$exe" img*.dsk | tr -d "\r" | grep -v "^wine:")
 t1=$(date +%s.%N)
 wall=$(echo "$t1 - $t0" | bc -l)
 echo "$line"

@@ -1,46 +1,58 @@
-// dskbench IMAGE...: opens each DSK image, reads every file on it through the CP/M layer's
-// stream table, and prints the images, files, bytes and elapsed time of the whole run.
+// dskbench IMAGE...: opens each DSK image through vennkit's disk-image backend (in the
+// context's root), reads every file of every user area through the file interface, and prints
+// the images, files, bytes and elapsed time of the whole run.
 #include <stdio.h>
-#include <stdlib.h>
+#include <string.h>
 
 #include <chrono>
+#include <string>
 
-#include "cpm_fs.h"
+#include "vennkit.h"
 
-static void *f_open(void *, const void *name, int) { return fopen((const char *)name, "rb"); }
-static unsigned long f_read(void *, void *h, void *b, unsigned long n) {
-  return (unsigned long)fread(b, 1, n, (FILE *)h);
+static long long g_files, g_bytes;
+
+static int read_folder(fs_system *fs, const std::string &folder) {
+  static char buf[65536];
+  fs_info info;
+  std::string pattern = folder.empty() ? "*.*" : folder + "/*.*";
+  fs_find *find = fs->ops->find_first(fs, pattern.c_str(), &info);
+  if (!find) return 0;
+  do {
+    std::string name = folder.empty() ? info.name : folder + "/" + info.name;
+    if (info.attributes & FS_ATTR_FOLDER) {
+      read_folder(fs, name);
+      continue;
+    }
+    fs_file *f = fs->ops->open_file(fs, name.c_str(), FS_MODE_READ, nullptr);
+    if (!f) return -1;
+    size_t n;
+    while ((n = f->ops->read(f, buf, sizeof buf)) > 0) g_bytes += (long long)n;
+    f->ops->close(&f);
+    g_files++;
+  } while (fs_find_next(find, &info) == 0);
+  fs_find_close(&find);
+  return 0;
 }
-static int f_close(void *, void *h) { return fclose((FILE *)h); }
 
 int main(int argc, char **argv) {
-  stream_table st = {f_open, f_read, nullptr, nullptr, nullptr, f_close, nullptr, nullptr};
-  static uint8_t buf[65536];
-  long long files = 0, bytes = 0;
+  fs_context *ctx = fs_open_context(nullptr);
+  if (!ctx) {
+    fprintf(stderr, "dskbench: no file-system context\n");
+    return 1;
+  }
   int images = 0;
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 1; i < argc; i++) {
-    cpm_directory *dir = cpm_open_stream(argv[i], &st, 0);
-    if (!dir) {
+    fs_system *fs = fs_dsk_ops.open(ctx, nullptr, argv[i], 0, nullptr);
+    if (!fs || read_folder(fs, "") != 0) {
       fprintf(stderr, "dskbench: cannot read %s\n", argv[i]);
       return 1;
     }
+    fs->ops->release(&fs);
     images++;
-    stream_table cs;
-    cpm_stream_table(dir, &cs);
-    cpm_find_state fs;
-    fs_info info;
-    for (int r = cpm_find_first(&fs, dir, &info); r == 0; r = cpm_find_next(&fs, &info)) {
-      void *h = cs.open(cs.opaque, info.name, 1);
-      if (!h) continue;
-      unsigned long n;
-      while ((n = cs.read(cs.opaque, h, buf, sizeof buf)) > 0) bytes += n;
-      cs.close(cs.opaque, h);
-      files++;
-    }
-    cpm_close(&dir);
   }
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  printf("dskbench: %d images, %lld files, %lld bytes in %.3f s\n", images, files, bytes, s);
+  printf("dskbench: %d images, %lld files, %lld bytes in %.3f s\n", images, g_files, g_bytes, s);
+  fs_close_context(&ctx);
   return 0;
 }
