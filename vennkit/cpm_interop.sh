@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Interoperability of the DSK/CP/M layer with Debian's cpmtools and libdsk-utils.
 #   cpm_interop.sh make DIR    images made by dskform/mkfs.cpm, filled by cpmcp (build time);
-#                              writes DIR/manifest.txt: image format user name size attrs source
+#                              writes DIR/manifest.txt: image format user name size attrs source;
+#                              and game.zip holding in_cpcdata.dsk
 #   cpm_interop.sh check DIR   checks the images that vennkit_cpm_interop_test wrote, listed in
 #                              DIR/written.txt with the same columns: fsck.cpm -n clean, cpmls
 #                              names, every file copied back out byte-identical, dskid geometry.
@@ -91,6 +92,9 @@ if [ "$mode" = make ]; then
   cpmchattr -f cpcdata raw.img s 0:S1.BIN
   dsktrans -itype raw -otype dsk -format cpcdata raw.img in_mkfs.dsk > /dev/null 2>&1
   manifest in_mkfs.dsk cpcdata
+  # An image inside a zip archive made by Info-ZIP, for the chain of containers.
+  rm -f game.zip
+  zip -q game.zip in_cpcdata.dsk
   exit 0
 fi
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cpm_fs.h"
+#include "vennkit.h"
 
 #ifndef TARNBOX_INTEROP_DIR
 #define TARNBOX_INTEROP_DIR "."
@@ -167,6 +168,38 @@ TEST(CpmInterop, WritesImagesForTheCheckStep) {
   cpm_close(&dir);
   written << "out_modified.dsk cpcdata 0 REN.BIN 16384 0 src/s16384\n";
   written << "out_modified.dsk cpcdata 3 NEW.BIN 76800 0 src/s76800\n";
+}
+
+// An image inside a zip archive opened for reading: readable through the chain, read-only,
+// and nothing is written back into the archive.
+TEST(CpmInterop, ImageInsideAZipOpenedForReading) {
+  auto files = manifest();
+  if (files.empty()) GTEST_SKIP() << "no fixtures in " << TARNBOX_INTEROP_DIR << " (cpmtools missing?)";
+  fs_context *ctx = fs_open_context(nullptr);
+  ASSERT_TRUE(ctx);
+  fs_system *zip = fs_zip_ops.open(ctx, nullptr, path("game.zip").c_str(), 0, nullptr);
+  ASSERT_TRUE(zip);
+  fs_system *img = fs_dsk_ops.open(ctx, zip, "in_cpcdata.dsk", 0, nullptr);
+  ASSERT_TRUE(img);
+  EXPECT_NE(0, img->ops->is_readonly(img));
+  EXPECT_EQ(nullptr, img->ops->open_file(img, "NEW.BIN", FS_MODE_MAKE, nullptr));
+  EXPECT_EQ(-1, img->ops->make_dir(img, "3", -1));
+  EXPECT_EQ(-1, img->ops->rename(img, "S1.BIN", "T1.BIN"));
+  for (auto &f : files) {
+    if (f.image != "in_cpcdata.dsk") continue;
+    std::string n = listing_name(f.user, f.name);
+    fs_file *file = img->ops->open_file(img, n.c_str(), FS_MODE_READ, nullptr);
+    ASSERT_TRUE(file) << n;
+    std::vector<uint8_t> data(200000);
+    size_t got = file->ops->read(file, data.data(), data.size());
+    file->ops->close(&file);
+    auto src = slurp(path(f.source));
+    EXPECT_EQ((src.size() + 127) / 128 * 128, got) << n;
+    EXPECT_TRUE(std::equal(src.begin(), src.end(), data.begin())) << n;
+  }
+  img->ops->release(&img);
+  zip->ops->release(&zip);
+  fs_close_context(&ctx);
 }
 
 }  // namespace
