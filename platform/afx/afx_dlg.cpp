@@ -213,9 +213,9 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
   CDataExchange dx(this, bSaveAndValidate);
   // Notifications the controls send while being filled are not ours to handle.
-  HWND hOldLockout = nullptr;
-  (void)hOldLockout;
+  HWND hOldLockout = AfxSetLockoutNotifyWindow_(m_hWnd);
   DoDataExchange(&dx);
+  AfxSetLockoutNotifyWindow_(hOldLockout);
   return !dx.m_bFailed;
 }
 

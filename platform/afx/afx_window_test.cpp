@@ -745,3 +745,64 @@ TEST(CommonDialogTest, PresetPrinterDC) {
   CPrintDialog::SetPresetPrinterDC(nullptr);
   ::DeleteDC(hdc);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Notifications during data exchange; the check list box.
+
+namespace {
+class CChangeDialog : public CDialog {
+ public:
+  int changes = 0;
+  CString text = "loaded";
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_EDIT, text); }
+
+ protected:
+  afx_msg void OnEditChange() { ++changes; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CChangeDialog, CDialog)
+  ON_EN_CHANGE(IDC_EDIT, OnEditChange)
+END_MESSAGE_MAP()
+}  // namespace
+
+TEST(DialogTest, ControlNotificationsAreLockedOutWhileExchanging) {
+  DlgTemplate t(WS_POPUP, 150, 90, "x");
+  AddControls(t);
+  CChangeDialog dlg;
+  ASSERT_TRUE(dlg.CreateIndirect(t.Get(), nullptr));
+  EXPECT_EQ(0, dlg.changes) << "loading the text at start is not a change";
+  dlg.SetDlgItemText(IDC_EDIT, "typed");
+  EXPECT_EQ(1, dlg.changes);
+  dlg.text = "again";
+  dlg.UpdateData(FALSE);
+  EXPECT_EQ(1, dlg.changes);
+  dlg.DestroyWindow();
+}
+
+TEST(ControlsTest, CheckListBoxChecksAndKeepsItemData) {
+  CMapWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  CCheckListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, CRect(0, 0, 180, 150), &parent, 9));
+  EXPECT_EQ(0, list.AddString("one"));
+  EXPECT_EQ(1, list.AddString("two"));
+  list.SetItemData(1, 1234);
+  EXPECT_EQ(1234u, list.GetItemData(1)) << "the caller's item data survives the check state";
+  EXPECT_EQ(0, list.GetCheck(1));
+  list.SetCheck(1, 1);
+  EXPECT_EQ(1, list.GetCheck(1));
+  // A click on the check box of item 0 toggles it.
+  CRect r;
+  list.GetItemRect(0, &r);
+  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + r.Height() / 2, r.top + r.Height() / 2));
+  list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + r.Height() / 2, r.top + r.Height() / 2));
+  EXPECT_EQ(1, list.GetCheck(0));
+  list.Enable(0, FALSE);
+  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + r.Height() / 2, r.top + r.Height() / 2));
+  list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + r.Height() / 2, r.top + r.Height() / 2));
+  EXPECT_EQ(1, list.GetCheck(0)) << "a disabled item keeps its check";
+  EXPECT_EQ(1, list.FindStringExact(-1, "two"));
+  list.DeleteString(0);
+  EXPECT_EQ(1, list.GetCount());
+  parent.DestroyWindow();
+}

@@ -43,6 +43,14 @@ ThreadState& TS() {
 
 const MSG* PASCAL CWnd::GetCurrentMessage() { return &TS().lastSent; }
 
+// While a window exchanges its data, the notifications its controls send (EN_CHANGE while a
+// text is set) are not routed to its handlers.
+HWND AfxSetLockoutNotifyWindow_(HWND hWnd) {
+  HWND old = TS().hLockoutNotifyWindow;
+  TS().hLockoutNotifyWindow = hWnd;
+  return old;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Message-map search and command dispatch.
 

@@ -1446,6 +1446,7 @@ BOOL AfxInitRichEdit();
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 void AfxLockTempMaps();
 BOOL AfxUnlockTempMaps(BOOL bDeleteTemps = TRUE);
+HWND AfxSetLockoutNotifyWindow_(HWND hWnd);
 // Pumps one message the way the thread object does (works without an application object).
 BOOL AfxPumpMessage();
 
