@@ -31,3 +31,21 @@ add_test(NAME frontend_packages_check
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packages_fixtures.sh check ${_pkg_fixtures})
 set_tests_properties(frontend_packages_check PROPERTIES LABELS quick
   FIXTURES_REQUIRED packages_out)
+
+# Benchmark (not a timed test): a collection zip of 500 generated games classified, opened with
+# its database and one game extracted; prints the time of each step.
+set(_pkg_bench_zip ${CMAKE_CURRENT_BINARY_DIR}/packages_bench/coll500.zip)
+add_custom_command(
+  OUTPUT ${_pkg_bench_zip}
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/packages_bench_fixture.py ${_pkg_bench_zip} 500
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packages_bench_fixture.py
+  VERBATIM)
+add_custom_target(packages_bench_zip DEPENDS ${_pkg_bench_zip})
+add_executable(packages_bench packages_bench.cpp)
+tarnbox_warnings(packages_bench)
+target_link_libraries(packages_bench PRIVATE tarnbox_packages)
+target_include_directories(packages_bench PRIVATE ${PROJECT_SOURCE_DIR}/platform/dbase)
+target_compile_definitions(packages_bench PRIVATE PACKAGES_BENCH_ZIP="${_pkg_bench_zip}")
+add_dependencies(packages_bench packages_bench_zip)
+add_test(NAME frontend_packages_bench COMMAND packages_bench)
+set_tests_properties(frontend_packages_bench PROPERTIES LABELS "bench;long")

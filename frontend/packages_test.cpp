@@ -181,6 +181,21 @@ TEST_F(Packages, ClassicAndBareImagesKeepTheirBytes) {
   EXPECT_EQ(pk("bare.dsk"), std::string(bare.ExtractDisks("x", out_folder().c_str(), "")));
 }
 
+TEST_F(Packages, ImageInsideAnotherFileSystemIsCopiedOut) {
+  NEED_FIXTURES();
+  fs_system* mem = fs_mem_ops.open(ctx(), nullptr, "HOLD", 0, nullptr);
+  ASSERT_TRUE(fs_copy_file(mem, ctx()->root, "inner.dsk", pk("bare.dsk").c_str(), nullptr));
+  {
+    CGamePackage p;
+    ASSERT_TRUE(p.Open(ctx(), "inner.dsk", mem, 0));
+    EXPECT_EQ(PACKAGE_DISK_IMAGE, p.m_nKind);
+    EXPECT_EQ(out_folder() + "\\inner.dsk",
+              std::string(p.ExtractDisks("x", out_folder().c_str(), nullptr)));
+    note("same", "inner.dsk", "src/game.dsk");
+  }
+  mem->ops->release(&mem);
+}
+
 TEST_F(Packages, DiskFoldersBecomeNumberedImages) {
   NEED_FIXTURES();
   for (const char* name : {"tarnwick", "tarnwick.zip"}) {
@@ -226,6 +241,17 @@ TEST_F(Packages, FilesThatDoNotFitOnTheImageFailTheExtraction) {
   EXPECT_TRUE(a.IsEmpty()) << a;
   EXPECT_NE(-1, p.GetError().Find("L2.BIN")) << p.GetError();
   EXPECT_FALSE(exists(out_folder() + "\\Limit.dsk"));
+}
+
+TEST_F(Packages, ImagesThatCannotBeWrittenFailTheExtraction) {
+  NEED_FIXTURES();
+  const std::string missing = out_folder() + "\\no such folder";
+  for (const char* name : {"classic.zip", "tarnwick", "loose"}) {
+    CGamePackage p;
+    ASSERT_TRUE(p.Open(ctx(), pk(name).c_str(), nullptr, 0)) << name;
+    EXPECT_TRUE(p.ExtractDisks("Game", missing.c_str(), nullptr).IsEmpty()) << name;
+    EXPECT_FALSE(p.GetError().IsEmpty()) << name;
+  }
 }
 
 TEST_F(Packages, MemberNamesNeverLeaveTheOutputFolder) {
