@@ -2,6 +2,8 @@
 // dialogs, pages and about box; the browse buttons (browse.cpp).
 #include "dialogs.h"
 
+#include "uihelpers.h"
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,40 +19,6 @@ IMPLEMENT_DYNAMIC(CGenericAboutDialog, CxDialog)
 
 namespace {
 
-// The message box of the library: printf-style, the application's name as caption, the beep
-// of the box type.
-int FormatBox(CWnd* pOwner, UINT nType, LPCSTR lpszFormat, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, lpszFormat);
-  vsnprintf(text, sizeof(text), lpszFormat, ap);
-  va_end(ap);
-  ::MessageBeep(nType & MB_ICONMASK);
-  LPCSTR caption = AfxGetAppName();
-  return ::MessageBoxA(pOwner->GetSafeHwnd(), text, caption ? caption : "", nType);
-}
-
-BOOL PathIsFile(LPCSTR path) {
-  DWORD a = ::GetFileAttributesA(path);
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-BOOL PathIsFolder(LPCSTR path) {
-  DWORD a = ::GetFileAttributesA(path);
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// A path a file dialog may be seeded with: no leading blank, none of * ? | < > ", and a
-// colon only in second place.
-BOOL IsValidPathText(LPCSTR text) {
-  if (!text || !*text || *text == ' ') return FALSE;
-  for (LPCSTR p = text; *p; ++p) {
-    if (strchr("*?|<>\"", *p)) return FALSE;
-    if (*p == ':' && p - text != 1) return FALSE;
-  }
-  return TRUE;
-}
-
 // Drive and folder of a path (with its trailing backslash).
 CString DriveAndFolder(LPCSTR path) {
   char drive[_MAX_DRIVE], dir[_MAX_DIR];
@@ -58,9 +26,6 @@ CString DriveAndFolder(LPCSTR path) {
   return CString(drive) + dir;
 }
 
-void TrimTrailingSlashes(CString& s) {
-  while (s.GetLength() > 0 && (s[s.GetLength() - 1] == '\\' || s[s.GetLength() - 1] == '/')) s = s.Left(s.GetLength() - 1);
-}
 
 // The idle hook of a CxDialog: runs the dialog's own (virtual) update.
 class CDialogIdleHook : public CIdleUpdateHook {
@@ -214,21 +179,8 @@ BOOL CTextListDialog::OnInitDialog() {
   m_list.SendMessage(LVM_ENSUREVISIBLE, 0, FALSE);
 
   // The Close button: part 8 of the library's button texts.
-  char texts[256];
-  CString close = "Cl&ose";
-  if (::LoadStringA(AfxGetResourceHandle(), 25358, texts, (int)sizeof(texts)) > 0) {
-    int part = 0;
-    LPCSTR p = texts;
-    while (part < 8 && (p = strchr(p, '\n')) != nullptr) {
-      p++;
-      part++;
-    }
-    if (p && part == 8) {
-      LPCSTR e = strchr(p, '\n');
-      CString s = e ? CString(p, (int)(e - p)) : CString(p);
-      if (!s.IsEmpty()) close = s;
-    }
-  }
+  CString close = LoadStringPart(IDS_UI_BUTTON_TEXTS, UI_BUTTON_TEXT_CLOSE);
+  if (close.IsEmpty()) close = "Cl&ose";
   CRect rButton((client.Width() - 70) / 2, rList.bottom + 5, (client.Width() - 70) / 2 + 70, rList.bottom + 30);
   m_btnClose.Create(close, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, rButton, this, IDCANCEL);
   if (pFont) m_btnClose.SetFont(pFont, FALSE);
@@ -374,12 +326,12 @@ BOOL BrowseForFileToDlgItem(CFileDialog* pDlg, int nID) {
   }
   CString initial;
   if (!text.IsEmpty()) {
-    if (PathIsFile(text)) {
+    if (FileExists(text)) {
       ExchangeFileDialogFileName(pDlg, text, TRUE);
       if (!pDlg->m_ofn.lpstrInitialDir) initial = DriveAndFolder(text);
-    } else if (PathIsFolder(text)) {
+    } else if (IsDirectory(text)) {
       initial = text;
-    } else if (IsValidPathText(text)) {
+    } else if (FindInvalidFileNameChar(text, FALSE, 0) == nullptr) {
       ExchangeFileDialogFileName(pDlg, text, TRUE);
     }
   }
@@ -408,7 +360,7 @@ int CALLBACK DirDialogCallback(HWND hWnd, UINT msg, LPARAM lParam, LPARAM lpData
   if (msg == BFFM_INITIALIZED) {
     CString start = p->m_strInitial;
     start.Replace('/', '\\');
-    TrimTrailingSlashes(start);
+    TrimPathSlashes(start);
     if (start.GetLength() == 2 && start[1] == ':') start += '\\';
     if (!start.IsEmpty()) ::SendMessageA(hWnd, BFFM_SETSELECTIONA, TRUE, (LPARAM)(LPCSTR)start);
     CWnd::FromHandle(hWnd)->CenterWindow(p->m_pParentWnd);
@@ -469,13 +421,13 @@ INT_PTR CDirDialog::DoModal() {
     if (m_pMalloc) m_pMalloc->Free(pidl);
     if (!m_strPattern.IsEmpty() && m_strPattern != "*.*") {
       CString probe = path;
-      TrimTrailingSlashes(probe);
+      TrimPathSlashes(probe);
       probe += '\\';
       probe += m_strPattern;
       WIN32_FIND_DATAA fd;
       HANDLE h = ::FindFirstFileA(probe, &fd);
       if (h == INVALID_HANDLE_VALUE) {
-        FormatBox(m_pParentWnd, MB_OK, "Not a %s directory", (LPCSTR)m_strPattern);
+        MessageBoxFormat(m_pParentWnd, MB_OK, "Not a %s directory", (LPCSTR)m_strPattern);
         m_strInitial = path;
         continue;
       }
@@ -509,50 +461,13 @@ BOOL BrowseForComputerToDlgItem(CWnd* pParent, int nEditID, LPCSTR lpszTitle) {
 
 namespace {
 
-// A version string of the module's first translation ("" when there is none).
-CString ModuleVersionString(HMODULE hModule, LPCSTR key) {
-  HRSRC hRes = ::FindResourceA(hModule, MAKEINTRESOURCEA(1), (LPCSTR)RT_VERSION);
-  if (!hRes) return CString();
-  DWORD size = ::SizeofResource(hModule, hRes);
-  HGLOBAL hData = ::LoadResource(hModule, hRes);
-  const void* p = hData ? ::LockResource(hData) : nullptr;
-  if (!p || size == 0) return CString();
-  std::vector<BYTE> copy((const BYTE*)p, (const BYTE*)p + size);
-  copy.resize(size * 2 + 16);  // VerQueryValue may convert in place
-  struct Translation {
-    WORD language, codePage;
-  }* pTrans = nullptr;
-  UINT n = 0;
-  CString sub;
-  if (::VerQueryValueA(copy.data(), "\\VarFileInfo\\Translation", (void**)&pTrans, &n) && n >= sizeof(*pTrans))
-    sub.Format("\\StringFileInfo\\%04x%04x\\%s", pTrans->language, pTrans->codePage, key);
-  else
-    sub.Format("\\StringFileInfo\\040904b0\\%s", key);
-  LPSTR value = nullptr;
-  if (!::VerQueryValueA(copy.data(), sub, (void**)&value, &n) || !value || n == 0) return CString();
-  return CString(value, (int)strnlen(value, n));
-}
-
-// The module's version "%d.%02d" with trailing zeros after the point stripped ("" without a
+// The module's version "%d.%02d" with the zeros after the point stripped ("" without a
 // version resource).
 CString ModuleVersionText(HMODULE hModule) {
-  HRSRC hRes = ::FindResourceA(hModule, MAKEINTRESOURCEA(1), (LPCSTR)RT_VERSION);
-  if (!hRes) return CString();
-  DWORD size = ::SizeofResource(hModule, hRes);
-  HGLOBAL hData = ::LoadResource(hModule, hRes);
-  const void* p = hData ? ::LockResource(hData) : nullptr;
-  if (!p || size == 0) return CString();
-  std::vector<BYTE> copy((const BYTE*)p, (const BYTE*)p + size);
-  copy.resize(size * 2 + 16);
-  VS_FIXEDFILEINFO* ffi = nullptr;
-  UINT n = 0;
-  if (!::VerQueryValueA(copy.data(), "\\", (void**)&ffi, &n) || !ffi || n < sizeof(*ffi)) return CString();
-  CString s;
-  s.Format("%d.%02d", (int)HIWORD(ffi->dwFileVersionMS), (int)LOWORD(ffi->dwFileVersionMS));
-  int dot = s.Find('.');
-  while (s.GetLength() > dot + 1 && s[s.GetLength() - 1] == '0') s = s.Left(s.GetLength() - 1);
-  if (s.GetLength() == dot + 1) s = s.Left(dot);
-  return s;
+  UiDllVersion v;
+  InitDllVersion(&v);
+  if (!GetModuleDllVersion(hModule, &v, TRUE)) return CString();
+  return FormatDllVersionStr(&v, TRUE, "%d.%02d");
 }
 
 // The link time stamp in the module's header (0 when the linker wrote none).
@@ -565,17 +480,6 @@ DWORD ModuleLinkTime(HMODULE hModule) {
   if (*sig != IMAGE_NT_SIGNATURE) return 0;
   const IMAGE_FILE_HEADER* fh = (const IMAGE_FILE_HEADER*)(sig + 1);
   return fh->TimeDateStamp;
-}
-
-// Shortens text with "..." until it fits the width.
-CString CompactToWidth(CDC* pDC, CString text, int width) {
-  if (!pDC || pDC->GetTextExtent(text).cx < width) return text;
-  while (text.GetLength() > 0) {
-    text = text.Left(text.GetLength() - 1);
-    CString t = text + "...";
-    if (pDC->GetTextExtent(t).cx < width) return t;
-  }
-  return CString("...");
 }
 
 }  // namespace
@@ -613,13 +517,14 @@ void FillAboutList(CListCtrl* pList, HMODULE hModule, LPCSTR lpszText) {
   CString line;
   line.Format("%s Version %s%s%s", (LPCSTR)title, (LPCSTR)ModuleVersionText(hModule), "", "");
   lines.push_back(line);
-  lines.push_back(ModuleVersionString(hModule, "LegalCopyright"));
+  lines.push_back(GetModuleVersionStringStr(hModule, "LegalCopyright"));
   lines.push_back(CString());
   char path[MAX_PATH] = "";
   ::GetModuleFileNameA(hModule, path, sizeof(path));
   CClientDC dc(pList);
   CFont* pOld = dc.SelectObject(pList->GetFont());
-  lines.push_back(CompactToWidth(&dc, path, width));
+  CompactTextToWidth(&dc, path, (int)sizeof(path), width);
+  lines.push_back(CString(path));
   dc.SelectObject(pOld);
   CString when = FormatLinkTime(ModuleLinkTime(hModule));
   line.Format("Link time: %s", (LPCSTR)when);

@@ -191,24 +191,25 @@ TEST(FileDialogTest, FilterFormatAndModes) {
 }
 
 namespace {
+struct FindClass {
+  const char* cls;
+  HWND found;
+};
+
+BOOL CALLBACK FindClassProc(HWND h, LPARAM lp) {
+  FindClass* p = (FindClass*)lp;
+  char name[64];
+  ::GetClassNameA(h, name, sizeof(name));
+  if (lstrcmpiA(name, p->cls) == 0) {
+    p->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindChildOfClass(HWND parent, const char* cls) {
-  struct Find {
-    const char* cls;
-    HWND found;
-  } f = {cls, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        Find* p = (Find*)lp;
-        char name[64];
-        ::GetClassNameA(h, name, sizeof(name));
-        if (lstrcmpiA(name, p->cls) == 0) {
-          p->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&f);
+  FindClass f = {cls, nullptr};
+  ::EnumChildWindows(parent, FindClassProc, (LPARAM)&f);
   return f.found;
 }
 

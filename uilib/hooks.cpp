@@ -3,6 +3,8 @@
 // frames (placements).
 #include "hooks.h"
 
+#include "uihelpers.h"
+
 #include <string.h>
 
 IMPLEMENT_DYNAMIC(CxSubclassWnd, CSubclassWnd)
@@ -86,26 +88,6 @@ void CIdleUpdateHook::OnIdleUpdateCmdUI() { UpdateHookedWindow(); }
 // ---------------------------------------------------------------------------------------------
 // Tool tips
 
-namespace {
-// Fills a tool-tip text request (ANSI or wide), at most 80 characters.
-BOOL FillToolTipRequest(NMHDR* pNMHDR, LPCSTR text) {
-  if (pNMHDR->code == TTN_NEEDTEXTA) {
-    NMTTDISPINFOA* p = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
-    lstrcpynA(p->szText, text, (int)sizeof(p->szText));
-    p->lpszText = p->szText;
-    return TRUE;
-  }
-  if (pNMHDR->code == TTN_NEEDTEXTW) {
-    NMTTDISPINFOW* p = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
-    int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, p->szText, (int)(sizeof(p->szText) / sizeof(p->szText[0])));
-    if (n <= 0) p->szText[0] = 0;
-    p->szText[sizeof(p->szText) / sizeof(p->szText[0]) - 1] = 0;
-    p->lpszText = p->szText;
-    return TRUE;
-  }
-  return FALSE;
-}
-}  // namespace
 
 LRESULT CToolTipHook::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NOTIFY && lp && FilterNotify(wp, reinterpret_cast<NMHDR*>(lp))) return 0;
@@ -125,7 +107,11 @@ void CToolTipHook::OnNeedText(NMHDR* pNMHDR) {
   if (uFlags & TTF_IDISHWND) nID = (UINT)::GetDlgCtrlID((HWND)pNMHDR->idFrom);
   CString text;
   if (!m_pOwner || !m_pOwner->GetToolTipText(nID, text)) return;
-  FillToolTipRequest(pNMHDR, text);
+  if (pNMHDR->code == TTN_NEEDTEXTA)
+    reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->lpszText = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->szText;
+  else
+    reinterpret_cast<NMTTDISPINFOW*>(pNMHDR)->lpszText = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR)->szText;
+  SetToolTipText(pNMHDR, text);
   ::SetWindowPos(pNMHDR->hwndFrom, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SendMessageA(pNMHDR->hwndFrom, TTM_ACTIVATE, TRUE, 0);
 }
@@ -143,13 +129,8 @@ BOOL CDlgToolTips::Enable(CWnd* pWnd) {
 }
 
 BOOL CDlgToolTips::GetToolTipText(UINT nID, CString& strText) {
-  char buf[512];
-  if (nID == 0 || ::LoadStringA(AfxGetResourceHandle(), nID, buf, (int)sizeof(buf)) <= 0) return FALSE;
-  const char* tip = strchr(buf, '\n');
-  if (!tip) return FALSE;
-  ++tip;
-  const char* end = strchr(tip, '\n');
-  strText = end ? CString(tip, (int)(end - tip)) : CString(tip);
+  if (nID == 0) return FALSE;
+  strText = LoadStringPart(nID, 1);
   return !strText.IsEmpty();
 }
 
