@@ -126,7 +126,8 @@ CObject* AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject);
 // CString: a counted, NUL-terminated ANSI string with value semantics.  The object is one
 // pointer to its characters (a length and capacity header sits in front of them), so the
 // buffer handed out by GetBuffer may hold embedded NULs (file-dialog filters) until
-// ReleaseBuffer is told the length.
+// ReleaseBuffer is told the length.  Pass (LPCSTR)str, never the object itself, to
+// printf-style functions: a class with a copy constructor does not travel through '...'.
 struct CStringData {
   int nDataLength;
   int nAllocLength;

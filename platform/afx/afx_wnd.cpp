@@ -508,6 +508,13 @@ static LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
   if (code == HCBT_CREATEWND && ts.pWndInit) {
     HWND hWnd = (HWND)wParam;
     CWnd* pWnd = ts.pWndInit;
+    // A property page waits for its dialog window: comctl32 arms the hook in the page
+    // callback, and nothing else may be taken for the page meanwhile.
+    if (pWnd->IsKindOf(RUNTIME_CLASS(CPropertyPage))) {
+      char cls[16];
+      if (!::GetClassNameA(hWnd, cls, (int)sizeof(cls)) || strcmp(cls, "#32770") != 0)
+        return ::CallNextHookEx(ts.hHookCbt, code, wParam, lParam);
+    }
     ts.pWndInit = nullptr;
     if (!CWnd::FromHandlePermanent(hWnd) && pWnd->Attach(hWnd)) {
       pWnd->PreSubclassWindow();
@@ -935,7 +942,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   NMHDR* pNMHDR = (NMHDR*)lParam;
   HWND hWndCtrl = pNMHDR->hwndFrom;
-  UINT nID = (UINT)pNMHDR->idFrom;  // ids above 0xFFFF stay as they are
+  // The id is the sending window's own control id (a tool tip's idFrom may be a handle).
+  UINT nID = (UINT)::GetDlgCtrlID(hWndCtrl);
   if (TS().hLockoutNotifyWindow == m_hWnd) return TRUE;
   if (ReflectLastMsg(hWndCtrl, pResult)) return TRUE;
   AFX_NOTIFY notify;
