@@ -10,7 +10,6 @@ int SaveWindowBitmap(HWND hWnd, const char* path) {
   if (!::GetWindowRect(hWnd, &r)) return 0;
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return 0;
-  ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   HDC hScreen = ::GetDC(nullptr);
   HDC hMem = ::CreateCompatibleDC(hScreen);
   BITMAPINFO bi = {};
@@ -23,8 +22,10 @@ int SaveWindowBitmap(HWND hWnd, const char* path) {
   void* bits = nullptr;
   HBITMAP hbm = ::CreateDIBSection(hScreen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(hMem, hbm);
-  // The window is on top on the test display: copy it from the screen.
-  ::BitBlt(hMem, 0, 0, w, h, hScreen, r.left, r.top, SRCCOPY);
+  if (bits) memset(bits, 0, (size_t)((((w * 3 + 3) & ~3)) * h));
+  // The window draws itself into the bitmap (other test programs may cover it on the shared
+  // display); the screen is the fallback.
+  ::SendMessageA(hWnd, WM_PRINT, (WPARAM)hMem, PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
   ::GdiFlush();
   int stride = (w * 3 + 3) & ~3;
   std::set<unsigned> colours;
@@ -34,6 +35,16 @@ int SaveWindowBitmap(HWND hWnd, const char* path) {
       const BYTE* q = p + y * stride + x * 3;
       colours.insert((unsigned)q[0] | ((unsigned)q[1] << 8) | ((unsigned)q[2] << 16));
     }
+  if (colours.size() < 3) {
+    ::BitBlt(hMem, 0, 0, w, h, hScreen, r.left, r.top, SRCCOPY);
+    ::GdiFlush();
+    colours.clear();
+    for (int y = 0; y < h; y += 3)
+      for (int x = 0; x < w; x += 3) {
+        const BYTE* q = p + y * stride + x * 3;
+        colours.insert((unsigned)q[0] | ((unsigned)q[1] << 8) | ((unsigned)q[2] << 16));
+      }
+  }
   BITMAPFILEHEADER fh = {};
   fh.bfType = 0x4D42;
   fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
