@@ -8,7 +8,9 @@
 // store writes end like the file's first line (CR LF for a new file).  A rewrite replaces the
 // file whole or not at all: through the C library streams the new text goes to "<file>.tmp"
 // first, which then replaces the file in one move; through a caller's stream table (which has
-// no rename) the file is written in place only after the new text is complete in memory.
+// no rename) the file is written in place only after the new text is complete in memory, and
+// the old text is written back when that write fails.  A file that opens but cannot be read
+// whole is never rewritten.
 #include "profile_store.h"
 
 #include <stdlib.h>
@@ -54,10 +56,15 @@ bool equal_nocase(const char *a, const char *b, size_t n)
     return true;
 }
 
-// Reads the whole file.  False when it cannot be opened (or fails while reading).
-bool ini_load(const ini_state *st, std::vector<ini_line> &lines)
+// Reads the whole file.  False when it cannot be opened or fails while reading; *read_failed
+// (when given) tells the second case, in which the file exists but its text is not known, so
+// it must not be rewritten.  *raw (when given) receives the file's bytes as read.
+bool ini_load(const ini_state *st, std::vector<ini_line> &lines, bool *read_failed = nullptr,
+              std::string *raw = nullptr)
 {
     lines.clear();
+    if (read_failed)
+        *read_failed = false;
     if (!st->table.open)
         return false;
     void *h = st->table.open(st->table.opaque, st->file.c_str(), FS_MODE_READ);
@@ -73,8 +80,13 @@ bool ini_load(const ini_state *st, std::vector<ini_line> &lines)
     }
     bool failed = st->table.error && st->table.error(st->table.opaque, h);
     st->table.close(st->table.opaque, h);
-    if (failed)
+    if (failed) {
+        if (read_failed)
+            *read_failed = true;
         return false;
+    }
+    if (raw)
+        *raw = data;
     size_t i = 0, start = 0;
     while (i < data.size()) {
         char c = data[i];
@@ -172,16 +184,23 @@ bool write_whole(const stream_table &t, const char *name, const std::string &dat
     return ok;
 }
 
-// Replaces the file by the lines, whole or not at all.
-bool ini_commit(const ini_state *st, const std::vector<ini_line> &lines)
+// Replaces the file by the lines, whole or not at all.  `old` is the file's text before the
+// change, null when there was no file.
+bool ini_commit(const ini_state *st, const std::vector<ini_line> &lines, const std::string *old)
 {
     std::string data;
     for (const ini_line &l : lines) {
         data += l.text;
         data += l.end;
     }
-    if (!st->standard_files)
-        return write_whole(st->table, st->file.c_str(), data);
+    if (!st->standard_files) {
+        if (write_whole(st->table, st->file.c_str(), data))
+            return true;
+        // The in-place write has already emptied the file: put the old text back.
+        if (old)
+            write_whole(st->table, st->file.c_str(), *old);
+        return false;
+    }
     // A read-only file is not replaced (Windows refuses the move; not every file system does).
     DWORD attrs = GetFileAttributesA(st->file.c_str());
     if (attrs != INVALID_FILE_ATTRIBUTES &&
@@ -270,7 +289,12 @@ int ini_store_write_string(profile_store *store, const char *key, const char *te
     std::string key_line = std::string(key) + "=" + value;
 
     std::vector<ini_line> lines;
-    ini_load(st, lines);
+    std::string raw;
+    bool read_failed = false;
+    const bool loaded = ini_load(st, lines, &read_failed, &raw);
+    if (read_failed)
+        return 0;  // a file that could not be read whole is not replaced by a guess
+    const std::string *previous = loaded ? &raw : nullptr;
     std::string style = line_end_style(lines);
     long h = find_section(lines, st->section);
     if (h < 0) {
@@ -282,14 +306,14 @@ int ini_store_write_string(profile_store *store, const char *key, const char *te
         }
         lines.push_back({"[" + st->section + "]", style});
         lines.push_back({key_line, style});
-        return ini_commit(st, lines);
+        return ini_commit(st, lines, previous);
     }
     size_t end = section_end(lines, (size_t)h);
     for (size_t i = (size_t)h + 1; i < end; i++) {
         const char *old;
         if (key_matches(lines[i].text, key, &old)) {
             lines[i].text = key_line;
-            return ini_commit(st, lines);
+            return ini_commit(st, lines, previous);
         }
     }
     // A new key goes before the section's first empty line, else at the section's end.
@@ -299,7 +323,7 @@ int ini_store_write_string(profile_store *store, const char *key, const char *te
     if (at == lines.size() && lines.back().end.empty())
         lines.back().end = style;
     lines.insert(lines.begin() + (long)at, ini_line{key_line, style});
-    return ini_commit(st, lines);
+    return ini_commit(st, lines, previous);
 }
 
 int ini_store_read_string(profile_store *store, const char *key, char *buffer, int size,

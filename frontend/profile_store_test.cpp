@@ -255,6 +255,8 @@ struct mem_files {
     std::map<std::string, std::string> files;
     int opens = 0;
     bool fail_writes = false;
+    int writes_to_fail = 0;   // the next n write calls fail (a full medium)
+    bool read_error = false;  // streams report an error (a failing medium)
 };
 
 struct mem_handle {
@@ -294,6 +296,10 @@ unsigned long mem_write(void *, void *h, const void *buf, unsigned long count)
     mem_handle *m = static_cast<mem_handle *>(h);
     if (m->fs->fail_writes)
         return 0;
+    if (m->fs->writes_to_fail > 0) {
+        m->fs->writes_to_fail--;
+        return 0;
+    }
     m->fs->files[m->name].append(static_cast<const char *>(buf), count);
     return count;
 }
@@ -304,9 +310,21 @@ int mem_close(void *, void *h)
     return 0;
 }
 
-int mem_error(void *, void *)
+int mem_error(void *, void *h)
 {
-    return 0;
+    return static_cast<mem_handle *>(h)->fs->read_error ? 1 : 0;
+}
+
+stream_table mem_table(mem_files *fs)
+{
+    stream_table t = {};
+    t.open = mem_open;
+    t.read = mem_read;
+    t.write = mem_write;
+    t.close = mem_close;
+    t.error = mem_error;
+    t.opaque = fs;
+    return t;
 }
 
 }  // namespace
@@ -560,4 +578,33 @@ TEST(Registry, OpenCreatesUnderCurrentUser)
         RegCloseKey(check);
     s->close(&s);
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest");
+}
+
+// A failed write or read through a caller's table loses nothing: the in-place rewrite puts the
+// old text back, and a file that cannot be read is not replaced by one holding only the key.
+TEST(IniStore, FailuresThroughCallersTableKeepTheFile)
+{
+    const std::string text = "[file]\r\ndrvA_path=C:\\\r\n\r\n[other]\r\nx=1\r\n";
+    mem_files fs;
+    fs.files["cfg"] = text;
+    stream_table t = mem_table(&fs);
+    profile_store *s = profile_open_ini("cfg", "file", &t);
+    ASSERT_NE(s, nullptr);
+
+    fs.writes_to_fail = 1;
+    EXPECT_EQ(s->write_string(s, "drvA_file", "game.dsk"), 0);
+    EXPECT_EQ(fs.files["cfg"], text);
+
+    fs.read_error = true;
+    EXPECT_EQ(s->write_string(s, "drvA_file", "game.dsk"), 0);
+    char buf[64];
+    EXPECT_EQ(s->read_string(s, "drvA_path", buf, sizeof buf, "D:\\"), 3);
+    EXPECT_STREQ(buf, "D:\\");  // the default answers; the file is left alone
+    EXPECT_EQ(fs.files["cfg"], text);
+
+    fs.read_error = false;
+    EXPECT_NE(s->write_string(s, "drvA_file", "game.dsk"), 0);
+    EXPECT_EQ(fs.files["cfg"],
+              "[file]\r\ndrvA_path=C:\\\r\ndrvA_file=game.dsk\r\n\r\n[other]\r\nx=1\r\n");
+    s->close(&s);
 }
