@@ -806,3 +806,32 @@ TEST(ControlsTest, CheckListBoxChecksAndKeepsItemData) {
   EXPECT_EQ(1, list.GetCount());
   parent.DestroyWindow();
 }
+
+namespace {
+template <class Base>
+class CClosingDialog : public Base {
+ public:
+  using Base::Base;
+  int inits = 0;
+  BOOL OnInitDialog() override {
+    ++inits;
+    BOOL r = Base::OnInitDialog();
+    this->PostMessage(WM_COMMAND, IDCANCEL);
+    return r;
+  }
+};
+}  // namespace
+
+TEST(CommonDialogTest, ColourAndFontDialogsReachTheirObjects) {
+  CClosingDialog<CColorDialog> colour(RGB(10, 20, 30));
+  EXPECT_EQ(IDCANCEL, colour.DoModal());
+  EXPECT_EQ(1, colour.inits);
+  EXPECT_EQ(RGB(10, 20, 30), colour.GetColor()) << "cancel keeps the colour";
+  LOGFONTA lf = {};
+  lf.lfHeight = -13;
+  strcpy(lf.lfFaceName, "Tahoma");
+  CClosingDialog<CFontDialog> font(&lf);
+  EXPECT_EQ(IDCANCEL, font.DoModal());
+  EXPECT_EQ(1, font.inits);
+  EXPECT_EQ(nullptr, font.m_hWnd);
+}
