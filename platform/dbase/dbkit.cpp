@@ -628,6 +628,10 @@ int dbk_memo_write(int index, const char* text, size_t length) {
   if (io_read_at(t, t->dbt, 0, next_le, 4) != 0) return -1;
   uint32_t next = next_le[0] | (next_le[1] << 8) | (next_le[2] << 16) | ((uint32_t)next_le[3] << 24);
   if (next == 0) return -1;
+  // A free block past the file's end (a damaged or crafted header) would have the gap filled
+  // up to it, gigabytes for a large number: the memo then goes to the block after the end.
+  const uint64_t end_block = ((uint64_t)dbt_length + kMemoBlock - 1) / kMemoBlock;
+  if (next > end_block) next = (uint32_t)end_block;
   const uint64_t total = (uint64_t)length + 2;
   const uint64_t blocks = (total + kMemoBlock - 1) / kMemoBlock;
   if ((uint64_t)next + blocks > 0xFFFFFFFFull) return -1;

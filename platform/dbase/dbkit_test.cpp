@@ -443,6 +443,31 @@ TEST_F(Dbkit, MemoWriteAndRead) {
   EXPECT_LT(dbk_memo_write(notes, "x", 1), 0);
 }
 
+// The next free block of a memo file comes from its header: one far past the file's end puts
+// the memo right after the end, without filling the file up to the number it claims.
+TEST_F(Dbkit, MemoFreeBlockPastTheEndIsNotFilledUpTo) {
+  g_files["T.DBF"].data = make_dbf(kGameFields, {rec(' ', "A", "1", 'T', "1")}, 0x83);
+  std::vector<uint8_t> memo(2 * 512, 0);
+  memcpy(&memo[512], "old\x1a\x1a", 5);
+  memo[0] = 0xFF; memo[1] = 0xFF; memo[2] = 0xFF; memo[3] = 0x00;  // block 16777215: 8 GB on
+  g_files["T.DBT"].data = memo;
+  ASSERT_GE(dbk_open("T.DBF", &io, DBK_OPEN_UPDATE), 0);
+  const int notes = dbk_field_by_name("NOTES");
+  ASSERT_EQ(0, dbk_append_blank());
+  EXPECT_EQ(2, dbk_memo_write(notes, "new", 3));
+  ASSERT_EQ(0, dbk_write(2));
+  ASSERT_EQ(0, dbk_close());
+  const std::vector<uint8_t>& m = g_files["T.DBT"].data;
+  ASSERT_EQ(3u * 512, m.size());
+  EXPECT_EQ(3, m[0] | m[1] << 8 | m[2] << 16 | m[3] << 24);
+  ASSERT_GE(dbk_open("T.DBF", &io, DBK_OPEN_READONLY), 0);
+  char buf[64];
+  EXPECT_EQ(3, dbk_memo_read(notes, 1, buf, sizeof buf));
+  EXPECT_STREQ("old", buf);
+  EXPECT_EQ(3, dbk_memo_read(notes, 2, buf, sizeof buf));
+  EXPECT_STREQ("new", buf);
+}
+
 TEST_F(Dbkit, ManyTablesOpenAtOnce) {
   g_files["t.dbf"].data = make_dbf(kGameFields, {rec(' ', "A", "1", 'T')});
   std::vector<int> handles;
