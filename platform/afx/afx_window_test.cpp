@@ -835,3 +835,23 @@ TEST(CommonDialogTest, ColourAndFontDialogsReachTheirObjects) {
   EXPECT_EQ(1, font.inits);
   EXPECT_EQ(nullptr, font.m_hWnd);
 }
+
+TEST(ControlsTest, ToolTipsRegisterTheControlUnderTheMouse) {
+  CMapWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "tips", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CButton btn;
+  ASSERT_TRUE(btn.Create("b", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 30), &wnd, 77));
+  ASSERT_TRUE(wnd.EnableToolTips(TRUE));
+  MSG msg = {};
+  msg.hwnd = btn.m_hWnd;
+  msg.message = WM_MOUSEMOVE;
+  POINT pt = {20, 20};
+  ::ClientToScreen(wnd.m_hWnd, &pt);
+  msg.pt = pt;
+  EXPECT_FALSE(wnd.PreTranslateMessage(&msg)) << "tips watch the message, they do not consume it";
+  HWND hTip = ::FindWindowA(TOOLTIPS_CLASSA, nullptr);
+  ASSERT_NE(nullptr, hTip);
+  EXPECT_GE(::SendMessageA(hTip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  wnd.EnableToolTips(FALSE);
+  wnd.DestroyWindow();
+}
