@@ -661,14 +661,10 @@ static uint64_t st_tell(void *, void *h) { return h ? (uint64_t)((cpm_stream *)h
 static long st_seek(void *, void *h, uint64_t offset, int origin) {
   cpm_stream *s = (cpm_stream *)h;
   if (!s) return -1;
-  int64_t off = (int64_t)offset, pos;
-  switch (origin) {
-    case 0: pos = off; break;
-    case 1: pos = s->position + off; break;
-    case 2: pos = s->size + off; break;
-    default: return -1;
-  }
-  if (origin != 0 && (pos < 0 || pos > s->size)) return -1;
+  // Before the start is refused (a write there would index entries below the file's first);
+  // past the end is allowed from the start (reads give 0), not from the other origins.
+  int64_t pos = fs_seek_calc((int64_t)offset, origin, s->position, s->size);
+  if (pos < 0) return -1;
   s->position = pos;
   return 0;
 }

@@ -426,10 +426,25 @@ TEST(CpmStream, SeekBounds) {
   EXPECT_EQ(-1, d.st.seek(d.st.opaque, h, (uint64_t)-1000, 1));
   EXPECT_EQ(384u, d.st.tell(d.st.opaque, h));
   EXPECT_EQ(-1, d.st.seek(d.st.opaque, h, 0, 3));
+  EXPECT_EQ(-1, d.st.seek(d.st.opaque, h, (uint64_t)-1, 0));
+  EXPECT_EQ(384u, d.st.tell(d.st.opaque, h));
   EXPECT_EQ(0, d.st.seek(d.st.opaque, h, 10000, 0));
   uint8_t b[4];
   EXPECT_EQ(0u, d.st.read(d.st.opaque, h, b, 4));
   d.st.close(d.st.opaque, h);
+  // A file open for writing: a position before the start is refused and the next write lands
+  // where the stream was, leaving the directory as it should be.
+  h = d.st.open(d.st.opaque, "A", 2);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(-1, d.st.seek(d.st.opaque, h, (uint64_t)-20000, 0));
+  EXPECT_EQ(0u, d.st.tell(d.st.opaque, h));
+  EXPECT_EQ(4u, d.st.write(d.st.opaque, h, "WXYZ", 4));
+  d.st.close(d.st.opaque, h);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(d.get("A", &back));
+  ASSERT_EQ(384u, back.size());
+  EXPECT_EQ(0, memcmp(back.data(), "WXYZ", 4));
+  EXPECT_EQ(std::vector<std::string>{"A"}, d.names());
 }
 
 }  // namespace
