@@ -20,6 +20,9 @@ wine_env_begin() {
     export DISPLAY=:$num
   fi
   timeout 120 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  # Xvfb has no window manager: let Wine manage its windows itself, so destroying a window
+  # does not wait for a manager that never answers.
+  timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   /usr/bin/wineserver -p
   timeout 60 /usr/bin/wineserver -w 2>/dev/null || true
   /usr/bin/wineserver -p
