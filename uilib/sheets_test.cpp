@@ -261,6 +261,7 @@ TEST(CxPropertySheet, WizardTitlesEnterOnLastPageAndFinish) {
                  },
                  [&](CScript<CxPropertySheet>* s) {
                    record(s);
+                   ::RedrawWindow(s->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
                    colours = SaveWindowBitmap(s->m_hWnd, "uilib_wizard.bmp");
                    s->PressButton(PSBTN_BACK);
                  },
