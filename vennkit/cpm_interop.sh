@@ -13,8 +13,9 @@ mkdir -p "$dir"
 cd "$dir"
 
 # cpmtools reads ./diskdefs in place of the system file: the two CPC formats and a 42-track
-# data format.
-cat > diskdefs <<'EOF'
+# data format.  Written under a name of its own and moved into place, so that a check of
+# another test run in the same build folder never reads a half-written file.
+cat > "diskdefs.$$" <<'EOF'
 diskdef cpcsys
   seclen 512
   tracks 40
@@ -46,6 +47,7 @@ diskdef cpcdata42
   os 3
 end
 EOF
+mv -f "diskdefs.$$" diskdefs
 
 if [ "$mode" = make ]; then
   rm -f manifest.txt ./*.dsk ./*.img

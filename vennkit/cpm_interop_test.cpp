@@ -4,6 +4,7 @@
 // and dskid.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <windows.h>
 
 #include <fstream>
 #include <map>
@@ -36,6 +37,29 @@ int f_error(void *, void *h) { return ferror((FILE *)h); }
 stream_table stdio_files = {f_open, f_read, f_write, f_tell, f_seek, f_close, f_error, nullptr};
 
 std::string path(const std::string &name) { return std::string(TARNBOX_INTEROP_DIR) + "/" + name; }
+
+// What the check step reads is put in place whole: written under a fresh name of the same folder,
+// then moved over the final name.  Two test runs in one build folder (one's check reading while
+// the other's test writes) then only ever see complete files, which are the same in both runs.
+std::string fresh_name() {
+  char name[MAX_PATH];
+  if (!GetTempFileNameA(TARNBOX_INTEROP_DIR, "vk", 0, name)) return std::string();
+  return name;
+}
+bool publish(const std::string &fresh, const std::string &final_name) {
+  if (MoveFileExA(fresh.c_str(), path(final_name).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(fresh.c_str());
+  return false;
+}
+bool save_whole(cpm_directory *dir, const std::string &final_name, const stream_table *st) {
+  std::string fresh = fresh_name();
+  if (fresh.empty()) return false;
+  if (cpm_save_stream(dir, fresh.c_str(), st) != 1) {
+    DeleteFileA(fresh.c_str());
+    return false;
+  }
+  return publish(fresh, final_name);
+}
 
 std::vector<uint8_t> slurp(const std::string &p) {
   std::ifstream in(p, std::ios::binary);
@@ -137,7 +161,7 @@ void put(cpm_directory *dir, const std::string &name, const std::vector<uint8_t>
 TEST(CpmInterop, WritesImagesForTheCheckStep) {
   auto files = manifest();
   if (files.empty()) GTEST_SKIP() << "no fixtures in " << TARNBOX_INTEROP_DIR << " (cpmtools missing?)";
-  std::ofstream written(path("written.txt"), std::ios::binary);
+  std::ostringstream written;
   const new_image images[] = {{"out_data.dsk", "cpcdata", 40, dsk_order_data},
                               {"out_sys.dsk", "cpcsys", 40, dsk_order_system},
                               {"out_sysseq.dsk", "cpcsys", 40, dsk_order_system_seq},
@@ -155,7 +179,7 @@ TEST(CpmInterop, WritesImagesForTheCheckStep) {
       written << img.file << ' ' << img.format << ' ' << f.user << ' ' << f.name << ' ' << f.size << ' '
               << f.attrs << ' ' << f.source << '\n';
     }
-    ASSERT_EQ(1, cpm_save_stream(dir, path(img.file).c_str(), &stdio_files));
+    ASSERT_TRUE(save_whole(dir, img.file, &stdio_files)) << img.file;
     cpm_close(&dir);
   }
   // An image of cpmtools changed by us: a file deleted, one renamed, one added in user 3.
@@ -164,10 +188,19 @@ TEST(CpmInterop, WritesImagesForTheCheckStep) {
   ASSERT_EQ(0, cpm_delete(dir, "S76800.BIN"));
   ASSERT_EQ(0, cpm_rename(dir, "S16384.BIN", "REN.BIN"));
   put(dir, "3/NEW.BIN", slurp(path("src/s76800")), 0, 131072);
-  ASSERT_EQ(1, cpm_save_stream(dir, path("out_modified.dsk").c_str(), &stdio_files));
+  ASSERT_TRUE(save_whole(dir, "out_modified.dsk", &stdio_files));
   cpm_close(&dir);
   written << "out_modified.dsk cpcdata 0 REN.BIN 16384 0 src/s16384\n";
   written << "out_modified.dsk cpcdata 3 NEW.BIN 76800 0 src/s76800\n";
+  // The list goes last, once every image it names is in place.
+  std::string fresh = fresh_name();
+  ASSERT_FALSE(fresh.empty());
+  {
+    std::ofstream out(fresh, std::ios::binary);
+    out << written.str();
+    ASSERT_TRUE(out.good());
+  }
+  ASSERT_TRUE(publish(fresh, "written.txt"));
 }
 
 // An image inside a zip archive opened for reading: readable through the chain, read-only,
