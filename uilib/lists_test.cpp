@@ -117,6 +117,33 @@ TEST(OwnerDataHook, SearchTable) {
   dlg.DestroyWindow();
 }
 
+TEST(OwnerDataHook, EmptyListShowsTheNoItemsTextAfterItsOwnPaint) {
+  CListsDialog dlg;
+  ASSERT_TRUE(dlg.Make());
+  dlg.od.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+  CStringsListHook hook;
+  ASSERT_TRUE(hook.HookWindow(dlg.od.m_hWnd));
+  dlg.od.Invalidate();
+  dlg.od.UpdateWindow();
+  // The box 10 pixels below the header holds text in the list's text colour.
+  RECT hr;
+  ::GetWindowRect((HWND)dlg.od.SendMessage(LVM_GETHEADER), &hr);
+  CRect client;
+  dlg.od.GetClientRect(&client);
+  HDC dc = ::GetDC(dlg.od.m_hWnd);
+  COLORREF bg = dlg.od.GetBkColor();
+  int inked = 0;
+  int top = (hr.bottom - hr.top) + 10;
+  for (int y = top; y < top + 16; y++)
+    for (int x = 0; x < client.Width(); x++) {
+      COLORREF c = ::GetPixel(dc, x, y);
+      if (c != CLR_INVALID && c != bg) inked++;
+    }
+  ::ReleaseDC(dlg.od.m_hWnd, dc);
+  EXPECT_GT(inked, 20) << "\"There are no items in this view\" was drawn and stayed";
+  dlg.DestroyWindow();
+}
+
 TEST(ListFunctions, ColumnWidthsByPercent) {
   CListsDialog dlg;
   ASSERT_TRUE(dlg.Make());

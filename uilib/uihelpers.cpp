@@ -453,7 +453,7 @@ CString GetHeaderItemText(CHeaderCtrl* header, int index) {
   memset(&item, 0, sizeof(item));
   item.mask = HDI_TEXT;
   item.pszText = buf;
-  item.cchTextMax = sizeof(buf) - 1;
+  item.cchTextMax = sizeof(buf);  // the limit is the buffer's own size
   if (!header->GetItem(index, &item)) return "";
   buf[sizeof(buf) - 1] = 0;
   return buf;
