@@ -569,3 +569,63 @@ TEST(Misc, HandCursorClipboardAndPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 32-bit DIB section of the given pixels (blue, green, red quads), top-down.
+HBITMAP MakeDib(int w, int h, const std::vector<DWORD>& px) {
+  BITMAPINFO bi;
+  memset(&bi, 0, sizeof(bi));
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (b && bits) memcpy(bits, px.data(), px.size() * 4);
+  return b;
+}
+
+DWORD PixelOf(HBITMAP b, int i) {
+  DIBSECTION ds;
+  GetObjectA(b, sizeof(ds), &ds);
+  GdiFlush();
+  return ((const DWORD*)ds.dsBm.bmBits)[i] & 0xFFFFFF;
+}
+
+DWORD Quad(COLORREF c) { return ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c); }
+
+TEST(Bitmaps, SystemColourMappingAndCopies) {
+  std::vector<DWORD> px = {0x808080, 0xC0C0C0, 0xDFDFDF, 0x000000, 0xFFFFFF, 0x123456};
+  HBITMAP normal = MakeDib(6, 1, px);
+  ASSERT_NE(nullptr, normal);
+  ASSERT_TRUE(MapBitmapSysColors(normal, TRUE));
+  std::vector<DWORD> wantNormal = {Quad(GetSysColor(COLOR_BTNSHADOW)), Quad(GetSysColor(COLOR_BTNFACE)),
+                                   Quad(GetSysColor(COLOR_3DLIGHT)), 0x000000, 0xFFFFFF, 0x123456};
+  HBITMAP disabled = MakeDib(6, 1, px);
+  ASSERT_TRUE(MapBitmapSysColors(disabled, FALSE));
+  std::vector<DWORD> wantDisabled = {Quad(GetSysColor(COLOR_BTNFACE)), Quad(GetSysColor(COLOR_BTNFACE)), 0xFFFFFF,
+                                     0x808080, 0xFFFFFF, Quad(GetSysColor(COLOR_BTNSHADOW))};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(wantNormal[(size_t)i], PixelOf(normal, i)) << "normal " << i;
+    EXPECT_EQ(wantDisabled[(size_t)i], PixelOf(disabled, i)) << "disabled " << i;
+  }
+  SIZE s;
+  ASSERT_TRUE(GetBitmapSize(normal, &s));
+  EXPECT_EQ(6, s.cx);
+  EXPECT_EQ(1, s.cy);
+  RECT r = {1, 0, 4, 1};
+  HBITMAP part = CopyBitmapRect(normal, r);
+  ASSERT_NE(nullptr, part);
+  ASSERT_TRUE(GetBitmapSize(part, &s));
+  EXPECT_EQ(3, s.cx);
+  EXPECT_EQ(nullptr, CopyBitmapRect(nullptr, r));
+  BITMAP bm;
+  EXPECT_FALSE(GetBitmapInfo(nullptr, &bm));
+  DeleteObject(part);
+  DeleteObject(normal);
+  DeleteObject(disabled);
+}
+
+}  // namespace
