@@ -53,7 +53,9 @@ TEST(ReadLine, Table)
         { std::string("ab\x1A" "cd\nef", 8), { "ab" }, false },     // 0x1A ends, to the end
         { std::string("\xFF\xFEH\0i\0\r\0\n\0x\0", 12), { "Hi\n", "x" }, true },
         { "A\xFE" "BC", { "A\xFE" "BC" }, false },             // FE without FF is text
-        { "\xFF" "AB", { "AB" }, false },                      // a lone leading FF too
+        { "\xFF" "AB", { "\xFF" "AB" }, false },              // so is FF without FE
+        { "\xFF", { "\xFF" }, false },
+        { "\xFF\n\xFF\xFE", { "\xFF\n", "\xFF\xFE" }, false },   // the mark only at the start
         { "", {}, false },
     };
     for (const Case& c : cases) {

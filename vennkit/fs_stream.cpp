@@ -359,8 +359,9 @@ char* fs_read_line(void* handle, const stream_table* table, char* buffer, int si
     if (utf16 && *utf16)
         return read_line_utf16(handle, table, buffer, size);
 
-    /* The byte-order mark is recognised by position: 0xFF as the stream's first byte is
-     * dropped, and 0xFE right after it completes the mark and switches to UTF-16. */
+    /* The byte-order mark is recognised by position: 0xFF as the stream's first byte is held
+     * back, and 0xFE right after it completes the mark and switches to UTF-16.  Either byte
+     * alone is text: a held 0xFF is put back in front of whatever follows it. */
     int64_t pos = table->tell ? (int64_t)table->tell(table->opaque, handle) : -1;
     bool saw_ff = false;
     int n = 0;
@@ -375,11 +376,21 @@ char* fs_read_line(void* handle, const stream_table* table, char* buffer, int si
             saw_ff = true;
             continue;
         }
-        if (at == 1 && c == 0xFE && saw_ff) {
-            /* FF FE: the UTF-16 mark.  A 0xFE without the 0xFF before it is text. */
-            if (utf16)
-                *utf16 = 1;
-            return read_line_utf16(handle, table, buffer, size);
+        if (saw_ff) {
+            saw_ff = false;
+            if (at == 1 && c == 0xFE) {
+                /* FF FE: the UTF-16 mark. */
+                if (utf16)
+                    *utf16 = 1;
+                return read_line_utf16(handle, table, buffer, size);
+            }
+            buffer[n++] = (char)0xFF;
+            if (n >= size - 1) {
+                /* No room for this byte: it starts the next line. */
+                if (table->seek)
+                    table->seek(table->opaque, handle, (uint64_t)at, FS_SEEK_SET);
+                break;
+            }
         }
         if (c == '\r')
             continue;
@@ -393,6 +404,8 @@ char* fs_read_line(void* handle, const stream_table* table, char* buffer, int si
         if (c == '\n')
             break;
     }
+    if (saw_ff)
+        buffer[n++] = (char)0xFF; /* the stream held nothing after it */
     buffer[n] = 0;
     return n > 0 ? buffer : nullptr;
 }
