@@ -112,7 +112,8 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   if (!container && context) container = context->root;
   if (!context && container) context = container->context;
   char name[FS_PATH_MAX];
-  snprintf(name, sizeof name, "%s", path);
+  // A name cut to fit would open, and at release write back into, another file.
+  if (snprintf(name, sizeof name, "%s", path) >= (int)sizeof name) return nullptr;
   trim_path(name);
   cpm_directory *dir = nullptr;
   if (kind == 0) {

@@ -282,6 +282,21 @@ TEST(DskBackend, PrintInfoGoesToTheOutputFile) {
 
 namespace {
 
+// A name too long for a path is refused rather than cut: the cut name is another file, which
+// release would overwrite with the new image.
+TEST(DskBackend, NamesTooLongForAPathAreRefused) {
+  fs_system *mem = mem_fs();
+  ASSERT_TRUE(mem);
+  std::string cut(FS_PATH_MAX - 1, 'a');
+  ASSERT_TRUE(put(mem, cut.c_str(), pattern(100, 3)));
+  std::string longer = cut + "b.dsk";
+  for (int kind : {0, 1, 3}) EXPECT_EQ(nullptr, fs_dsk_ops.open(nullptr, mem, longer.c_str(), kind, nullptr)) << kind;
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(get(mem, cut.c_str(), &back));
+  EXPECT_EQ(pattern(100, 3), back);
+  mem->ops->release(&mem);
+}
+
 TEST(DskBackend, ReadOnlyImageFileInANativeFolder) {
   fs_context *ctx = fs_open_context(nullptr);
   ASSERT_TRUE(ctx);
