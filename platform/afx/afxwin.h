@@ -1430,6 +1430,42 @@ class CWinApp : public CWinThread {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Frame windows (minimal: a top-level window with its menu, icon, accelerators and title
+// from one resource id; no control bars, documents or views in this layer).  Frames delete
+// themselves after WM_NCDESTROY.  Implemented in afx_frame.cpp.
+class CFrameWnd : public CWnd {
+  DECLARE_DYNCREATE(CFrameWnd)
+ public:
+  static const CRect rectDefault;
+  CFrameWnd();
+  ~CFrameWnd() override;
+  // Creates the frame from resource nIDResource: the title is the first part of its string
+  // ("title\n..."), and a menu, an icon and an accelerator table of that id are used when
+  // they exist.
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW, CWnd* pParentWnd = nullptr,
+                         void* pContext = nullptr);
+  // Shows the frame (-1: normal, or restored when minimised) and brings it to the top.
+  virtual void ActivateFrame(int nCmdShow = -1);
+  // Print preview is not offered in this layer; derived frames see the switch.
+  virtual void OnSetPreviewMode(BOOL bPreview, void* pState);
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Control-bar state under a profile section: this layer has no control bars, so there is
+  // nothing to restore or keep.
+  void LoadBarState(LPCSTR lpszProfileName);
+  void SaveBarState(LPCSTR lpszProfileName) const;
+  CString GetTitle() const { return m_strTitle; }
+  void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle ? lpszTitle : ""; }
+
+  HACCEL m_hAccelTable;
+  CString m_strTitle;
+  UINT m_nIDHelp;
+
+ protected:
+  void PostNcDestroy() override;
+  DECLARE_MESSAGE_MAP()
+};
+
+// ---------------------------------------------------------------------------------------------
 // Global functions.
 CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
