@@ -293,6 +293,9 @@ static int scan_directory(cpm_directory *dir) {
   int64_t disk_bytes = (int64_t)dir->sector_size * dir->sectors_per_track * img->track_count;
   int blocks = (int)(disk_bytes / CPM_BLOCK_SIZE) - img->system_blocks;
   if (img->directory_blocks == 0 || dir->sector_size == 0) blocks = 0;
+  // Block numbers are single bytes in the entries: blocks past 255 of a larger disk cannot be
+  // named, and handing one out would store its number cut to another block's.
+  if (blocks > 256) blocks = 256;
   if (!bitmap_init(&dir->bitmap, blocks)) return 0;
 
   // Entries: the first 2048 bytes of the first track after the system tracks.

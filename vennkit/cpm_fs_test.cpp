@@ -198,6 +198,44 @@ TEST(CpmWrite, FullDiskAndFullDirectoryStopCleanly) {
   EXPECT_EQ(16384, e.put("TWO", pattern(20000)));
 }
 
+// A disk of more than 256 blocks (18 sectors a track: 360) holds what one-byte block numbers
+// can name; files filling it read back whole and nothing lands on another file's blocks.
+TEST(CpmWrite, DisksLargerThanByteBlockNumbersStayConsistent) {
+  const uint8_t order[18] = {0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9,
+                             0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD1, 0xD2};
+  cpm_directory *dir = cpm_open_directory(dsk_create(40, 18, 512, order), 0);
+  ASSERT_TRUE(dir);
+  int64_t cap;
+  EXPECT_EQ(254 * 1024, cpm_free_space(dir, &cap));
+  EXPECT_EQ(254 * 1024, cap);
+  stream_table st;
+  cpm_stream_table(dir, &st);
+  std::vector<std::vector<uint8_t>> files;
+  for (int i = 0; i < 4; i++) {
+    files.push_back(pattern(80000, (unsigned)i + 2));
+    char n[16];
+    snprintf(n, sizeof n, "F%d.BIN", i);
+    void *h = st.open(st.opaque, n, 10);
+    ASSERT_TRUE(h);
+    unsigned long w = st.write(st.opaque, h, files[i].data(), 80000);
+    st.close(st.opaque, h);
+    EXPECT_EQ(i < 3 ? 80000u : 254u * 1024 - 3 * 80896, w) << n;
+    files[i].resize(w);
+  }
+  for (int i = 0; i < 4; i++) {
+    char n[16];
+    snprintf(n, sizeof n, "F%d.BIN", i);
+    void *h = st.open(st.opaque, n, 1);
+    ASSERT_TRUE(h);
+    std::vector<uint8_t> back(90000);
+    back.resize(st.read(st.opaque, h, back.data(), 90000));
+    st.close(st.opaque, h);
+    ASSERT_GE(back.size(), files[i].size()) << n;
+    EXPECT_TRUE(std::equal(files[i].begin(), files[i].end(), back.begin())) << n;
+  }
+  cpm_close(&dir);
+}
+
 TEST(CpmUsers, OtherUsersAreListedAndOpenedWithTheirPrefix) {
   disk d(dsk_order_data);
   ASSERT_EQ(100, d.put("3/GAME.BAS", pattern(100, 3)));
