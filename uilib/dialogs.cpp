@@ -2,6 +2,8 @@
 // dialogs, pages and about box; the browse buttons (browse.cpp).
 #include "dialogs.h"
 
+#include "afxres.h"
+#include "pages.h"
 #include "uihelpers.h"
 
 #include <stdarg.h>
@@ -102,6 +104,7 @@ CTextListDialog::CTextListDialog(CWnd* pParent, LPCSTR lpszTitle, LPCSTR lpszTex
       m_pWidths(pWidths),
       m_nColumns(pWidths ? nColumns : 0),
       m_nHeight(nHeight),
+      m_pMenu(new CTitleMenu(IDR_UI_POPUPS, 2)),
       m_pTemplate(nullptr) {
   m_pParentWnd = pParent;
   m_bIdleUpdate = TRUE;
@@ -111,7 +114,28 @@ CTextListDialog::CTextListDialog(CWnd* pParent, LPCSTR lpszTitle, LPCSTR lpszTex
   m_strText = text;
 }
 
-CTextListDialog::~CTextListDialog() { free(m_pTemplate); }
+BEGIN_MESSAGE_MAP(CTextListDialog, CxDialog)
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND(ID_EDIT_COPY, OnCopyRow)
+  ON_COMMAND(ID_EDIT_COPY_CELL, OnCopyCell)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopyRow)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY_CELL, OnUpdateCopyCell)
+END_MESSAGE_MAP()
+
+CTextListDialog::~CTextListDialog() {
+  delete m_pMenu;
+  free(m_pTemplate);
+}
+
+void CTextListDialog::OnContextMenu(CWnd* pWnd, CPoint pos) {
+  if (pWnd && pWnd->m_hWnd == m_list.m_hWnd)
+    m_pMenu->TrackPopupMenu(pos.x, pos.y, this, TPM_LEFTALIGN | TPM_RIGHTBUTTON);
+}
+
+void CTextListDialog::OnCopyRow() { ListCtrlCopySelectedRow(&m_list, ','); }
+void CTextListDialog::OnCopyCell() { ListCtrlCopyCellAtPoint(&m_list, m_pMenu->m_pt); }
+void CTextListDialog::OnUpdateCopyRow(CCmdUI* pCmdUI) { ListCtrlUpdateSelectionCmdUI(&m_list, pCmdUI, TRUE); }
+void CTextListDialog::OnUpdateCopyCell(CCmdUI* pCmdUI) { ListCtrlUpdateCopyCellCmdUI(&m_list, pCmdUI, m_pMenu->m_pt); }
 
 INT_PTR CTextListDialog::DoModal() {
   int nTitle = ::MultiByteToWideChar(CP_ACP, 0, m_strTitle, -1, nullptr, 0);

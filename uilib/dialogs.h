@@ -73,9 +73,16 @@ class CTextListDialog : public CxDialog {
   int m_nHeight;
   CListCtrl m_list;
   CButton m_btnClose;
+  class CTitleMenu* m_pMenu;  // the list's context menu (menu 25331, sub-menu 2), owned
 
  protected:
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg void OnCopyRow();
+  afx_msg void OnCopyCell();
+  afx_msg void OnUpdateCopyRow(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCopyCell(CCmdUI* pCmdUI);
   BYTE* m_pTemplate;  // owned
+  DECLARE_MESSAGE_MAP()
 };
 
 INT_PTR ShowTextListDialog(CWnd* pParent, LPCSTR lpszTitle, LPCSTR lpszText, const int* pWidths, int nColumns,

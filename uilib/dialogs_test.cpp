@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "afx_test_util.h"
+#include "afxres.h"
 #include "dialogs.h"
 
 static CTestApp theApp;
@@ -131,7 +132,7 @@ class CProbeTextList : public CTextListDialog {
   using CTextListDialog::CTextListDialog;
   std::vector<std::vector<std::string>> rows;
   int width = 0, selected = -1, defId = 0;
-  std::string closeText;
+  std::string closeText, clip;
   BOOL OnInitDialog() override {
     BOOL r = CTextListDialog::OnInitDialog();
     for (int i = 0; i < m_list.GetItemCount(); i++) {
@@ -147,6 +148,17 @@ class CProbeTextList : public CTextListDialog {
     CString s;
     m_btnClose.GetWindowText(s);
     closeText = (LPCSTR)s;
+    // Copy Row through the dialog's command (the row of the selected item, comma separated).
+    SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    if (::OpenClipboard(m_hWnd)) {
+      if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+        if (const char* p = (const char*)::GlobalLock(h)) {
+          clip = p;
+          ::GlobalUnlock(h);
+        }
+      }
+      ::CloseClipboard();
+    }
     PostMessage(WM_COMMAND, IDCANCEL);
     return r;
   }
@@ -164,6 +176,7 @@ TEST(DialogTest, TextListShowsTabSeparatedLines) {
   EXPECT_EQ(0, dlg.selected);
   EXPECT_EQ(IDCANCEL, dlg.defId);
   EXPECT_EQ("Cl&ose", dlg.closeText);
+  EXPECT_EQ(0u, dlg.clip.find("DISC.BAS,2K,BASIC")) << dlg.clip;
 }
 
 // ---------------------------------------------------------------------------------------------
