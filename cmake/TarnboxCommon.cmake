@@ -55,7 +55,7 @@ endfunction()
 #                  [GUI] [WORKING_DIRECTORY dir])
 # One test program, one ctest entry (one wine process for all its cases).  Tests carry the
 # label "quick" unless they name others; GUI marks tests that open windows (they need the
-# harness's display, which tools/test.sh always provides).
+# harness's display, which tools/test.sh always provides, and run one at a time).
 function(tarnbox_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -75,6 +75,11 @@ function(tarnbox_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(T_GUI)
+    # Windows of programs running side by side on one display take each other's focus and
+    # foreground; test programs that open windows take turns.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tarnbox_display)
+  endif()
 endfunction()
 
 # Includes every <part>.cmake file beside the calling CMakeLists.txt, in name order.  Each part
