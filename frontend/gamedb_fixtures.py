@@ -12,11 +12,11 @@ import dbf
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
 
-spec = ('TITLE C(100); COMPANY C(40); YEAR N(4,0); LANGUAGE C(20); TYPE C(30); SUBTYPE C(30); '
+fields = ('TITLE C(100); COMPANY C(40); YEAR N(4,0); LANGUAGE C(20); TYPE C(30); SUBTYPE C(30); '
         'DISKS N(2,0); TITLESCRN L; CHEAT L; PROTECTED L; TARNWICK L; PROBLEMS C(50); '
         'UPLOADED C(50); COMMENTS M')
 path = os.path.join(out, 'foreign.dbf')
-t = dbf.Table(path, spec, dbf_type='db3', codepage='cp437')
+t = dbf.Table(path, fields, dbf_type='db3', codepage='cp437')
 t.open(dbf.READ_WRITE)
 rows = [
     ('Alpha Attack', 'Ocean', 1986, 'English', 'Arcade', 'Shoot', 1, True, True, True, True,

@@ -10,12 +10,12 @@ import zipfile
 import dbf
 
 out, count = sys.argv[1], int(sys.argv[2])
-spec = ('TITLE C(50); COMPANY C(40); YEAR N(4,0); LANGUAGE C(20); TYPE C(30); '
+fields = ('TITLE C(50); COMPANY C(40); YEAR N(4,0); LANGUAGE C(20); TYPE C(30); '
         'SUBTYPE C(30); SIZE N(7,0); DISKS N(2,0); TITLESCRN L; CHEAT L; PROTECTED L; '
         'TARNWICK L; PROBLEMS C(50); UPLOADED C(50); COMMENTS M; DEVELOPER C(50)')
 with tempfile.TemporaryDirectory() as tmp:
     path = os.path.join(tmp, 'tarnbox.dbf')
-    t = dbf.Table(path, spec, dbf_type='db3', codepage='cp437')
+    t = dbf.Table(path, fields, dbf_type='db3', codepage='cp437')
     t.open(dbf.READ_WRITE)
     for i in range(count):
         t.append(('Game %03d' % i, 'Maker %d' % (i % 17), 1984 + i % 10, 'English',

@@ -118,10 +118,10 @@ EOF
   # database and one folder per game under its type.
   /usr/bin/python3 - <<'EOF'
 import dbf
-spec = ('TITLE C(50); COMPANY C(40); YEAR N(4,0); LANGUAGE C(20); TYPE C(30); '
+fields = ('TITLE C(50); COMPANY C(40); YEAR N(4,0); LANGUAGE C(20); TYPE C(30); '
         'SUBTYPE C(30); SIZE N(7,0); DISKS N(2,0); TITLESCRN L; CHEAT L; PROTECTED L; '
         'TARNWICK L; PROBLEMS C(50); UPLOADED C(50); COMMENTS M; DEVELOPER C(50)')
-t = dbf.Table('tarnbox.dbf', spec, dbf_type='db3', codepage='cp437')
+t = dbf.Table('tarnbox.dbf', fields, dbf_type='db3', codepage='cp437')
 t.open(dbf.READ_WRITE)
 t.append(('Alpha', 'Ocean', 1986, 'English', 'Arcade', 'Shoot', 6300, 2, True, False, False,
           True, '', '', 'Memo text of Alpha, longer than any character field would hold. ' * 4,

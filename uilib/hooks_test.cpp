@@ -284,9 +284,9 @@ TEST(PlacementTest, SaveAndRestoreAreSymmetric) {
 }
 
 TEST(PlacementTest, FontStringIsBoundedAndRoundTrips) {
-  CProfileFontSpec spec = {"Courier New", 10, 700, 1};
-  ASSERT_TRUE(WriteProfileFont("Fonts", "List", &spec));
-  CProfileFontSpec back = {};
+  CProfileFont stored = {"Courier New", 10, 700, 1};
+  ASSERT_TRUE(WriteProfileFont("Fonts", "List", &stored));
+  CProfileFont back = {};
   ASSERT_TRUE(GetProfileFont("Fonts", "List", &back));
   EXPECT_STREQ("Courier New", back.szFaceName);
   EXPECT_EQ(10, back.nPointSize);

@@ -378,16 +378,16 @@ struct native_search {
 
 static void* native_search_first(void*, const char* folder, fs_info* info)
 {
-    char spec[FS_PATH_MAX + 4];
+    char pattern[FS_PATH_MAX + 4];
     size_t n = strlen(folder);
     if (n >= FS_PATH_MAX)
         return nullptr;
-    memcpy(spec, folder, n);
-    if (n > 0 && !is_sep(spec[n - 1]))
-        spec[n++] = '\\';
-    memcpy(spec + n, "*.*", 4);
+    memcpy(pattern, folder, n);
+    if (n > 0 && !is_sep(pattern[n - 1]))
+        pattern[n++] = '\\';
+    memcpy(pattern + n, "*.*", 4);
     struct __finddata64_t fd;
-    intptr_t h = _findfirst64(spec, &fd);
+    intptr_t h = _findfirst64(pattern, &fd);
     if (h == -1)
         return nullptr;
     native_search* s = (native_search*)malloc(sizeof(native_search));

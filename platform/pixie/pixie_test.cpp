@@ -179,16 +179,16 @@ TEST(ProfileStringTest, PlacementTable) {
 }
 
 TEST(ProfileStringTest, FontTable) {
-  CProfileFontSpec spec;
-  ASSERT_TRUE(ParseProfileFont("MS Sans Serif,10,400,0", &spec));
-  EXPECT_STREQ("MS Sans Serif", spec.szFaceName);
-  EXPECT_EQ(10, spec.nPointSize);
-  EXPECT_EQ(400, spec.nWeight);
-  EXPECT_EQ(0, spec.bItalic);
-  EXPECT_STREQ("MS Sans Serif,10,400,0", FormatProfileFont(&spec));
-  EXPECT_FALSE(ParseProfileFont("Arial,10,400", &spec));
-  EXPECT_FALSE(ParseProfileFont("Bad-Name,10,400,0", &spec));
+  CProfileFont font;
+  ASSERT_TRUE(ParseProfileFont("MS Sans Serif,10,400,0", &font));
+  EXPECT_STREQ("MS Sans Serif", font.szFaceName);
+  EXPECT_EQ(10, font.nPointSize);
+  EXPECT_EQ(400, font.nWeight);
+  EXPECT_EQ(0, font.bItalic);
+  EXPECT_STREQ("MS Sans Serif,10,400,0", FormatProfileFont(&font));
+  EXPECT_FALSE(ParseProfileFont("Arial,10,400", &font));
+  EXPECT_FALSE(ParseProfileFont("Bad-Name,10,400,0", &font));
   // A face name longer than the buffer is cut at 31 characters and then fails on the rest.
   std::string longName(200, 'A');
-  EXPECT_FALSE(ParseProfileFont((longName + ",10,400,0").c_str(), &spec));
+  EXPECT_FALSE(ParseProfileFont((longName + ",10,400,0").c_str(), &font));
 }

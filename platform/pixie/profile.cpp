@@ -63,43 +63,43 @@ BOOL CWindowPlacement::GetWindowPlacement(HWND hWnd) {
 
 BOOL CWindowPlacement::SetWindowPlacement(HWND hWnd) const { return ::SetWindowPlacement(hWnd, this); }
 
-BOOL ParseProfileFont(LPCSTR lpszText, CProfileFontSpec* pSpec) {
-  if (!lpszText || !pSpec) return FALSE;
-  CProfileFontSpec spec = {};
+BOOL ParseProfileFont(LPCSTR lpszText, CProfileFont* pFont) {
+  if (!lpszText || !pFont) return FALSE;
+  CProfileFont stored = {};
   // The face name is bounded to the buffer (LF_FACESIZE - 1 characters and the NUL).
-  if (sscanf(lpszText, "%31[a-zA-Z ],%d,%d,%d", spec.szFaceName, &spec.nPointSize, &spec.nWeight, &spec.bItalic) != 4)
+  if (sscanf(lpszText, "%31[a-zA-Z ],%d,%d,%d", stored.szFaceName, &stored.nPointSize, &stored.nWeight, &stored.bItalic) != 4)
     return FALSE;
-  *pSpec = spec;
+  *pFont = stored;
   return TRUE;
 }
 
-CString FormatProfileFont(const CProfileFontSpec* pSpec) {
+CString FormatProfileFont(const CProfileFont* pFont) {
   CString s;
-  s.Format("%s,%d,%d,%d", pSpec->szFaceName, pSpec->nPointSize, pSpec->nWeight, pSpec->bItalic);
+  s.Format("%s,%d,%d,%d", pFont->szFaceName, pFont->nPointSize, pFont->nWeight, pFont->bItalic);
   return s;
 }
 
-BOOL GetProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CProfileFontSpec* pSpec) {
+BOOL GetProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CProfileFont* pFont) {
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
   CString s = app->GetProfileString(lpszSection, lpszEntry, nullptr);
-  return !s.IsEmpty() && ParseProfileFont(s, pSpec);
+  return !s.IsEmpty() && ParseProfileFont(s, pFont);
 }
 
-BOOL WriteProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, const CProfileFontSpec* pSpec) {
+BOOL WriteProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, const CProfileFont* pFont) {
   CWinApp* app = AfxGetApp();
-  return app && app->WriteProfileString(lpszSection, lpszEntry, FormatProfileFont(pSpec));
+  return app && app->WriteProfileString(lpszSection, lpszEntry, FormatProfileFont(pFont));
 }
 
 BOOL GetProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CFont& font, CDC* pDC) {
-  CProfileFontSpec spec;
-  if (!GetProfileFont(lpszSection, lpszEntry, &spec)) return FALSE;
+  CProfileFont stored;
+  if (!GetProfileFont(lpszSection, lpszEntry, &stored)) return FALSE;
   LOGFONTA lf = {};
-  lf.lfHeight = spec.nPointSize * 10;  // tenths of a point for CreatePointFontIndirect
-  lf.lfWeight = spec.nWeight;
-  lf.lfItalic = (BYTE)(spec.bItalic ? 1 : 0);
+  lf.lfHeight = stored.nPointSize * 10;  // tenths of a point for CreatePointFontIndirect
+  lf.lfWeight = stored.nWeight;
+  lf.lfItalic = (BYTE)(stored.bItalic ? 1 : 0);
   lf.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynA(lf.lfFaceName, spec.szFaceName, LF_FACESIZE);
+  lstrcpynA(lf.lfFaceName, stored.szFaceName, LF_FACESIZE);
   font.DeleteObject();
   return font.CreatePointFontIndirect(&lf, pDC);
 }
@@ -110,10 +110,10 @@ BOOL WriteProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CFont& font, CDC* pD
   HDC hDC = pDC ? pDC->m_hAttribDC : ::GetDC(nullptr);
   int dpi = ::GetDeviceCaps(hDC, LOGPIXELSY);
   if (!pDC) ::ReleaseDC(nullptr, hDC);
-  CProfileFontSpec spec = {};
-  lstrcpynA(spec.szFaceName, lf.lfFaceName, LF_FACESIZE);
-  spec.nPointSize = dpi ? ::MulDiv(abs(lf.lfHeight), 72, dpi) : 0;
-  spec.nWeight = (int)lf.lfWeight;
-  spec.bItalic = lf.lfItalic ? 1 : 0;
-  return WriteProfileFont(lpszSection, lpszEntry, &spec);
+  CProfileFont stored = {};
+  lstrcpynA(stored.szFaceName, lf.lfFaceName, LF_FACESIZE);
+  stored.nPointSize = dpi ? ::MulDiv(abs(lf.lfHeight), 72, dpi) : 0;
+  stored.nWeight = (int)lf.lfWeight;
+  stored.bItalic = lf.lfItalic ? 1 : 0;
+  return WriteProfileFont(lpszSection, lpszEntry, &stored);
 }

@@ -26,7 +26,7 @@ class CWindowPlacement : public WINDOWPLACEMENT {
 };
 
 // A font description as stored in the profile.
-struct CProfileFontSpec {
+struct CProfileFont {
   char szFaceName[LF_FACESIZE];
   int nPointSize;
   int nWeight;
@@ -34,10 +34,10 @@ struct CProfileFontSpec {
 };
 
 // Parses "face,points,weight,italic" (bounded to the face-name buffer); FALSE when malformed.
-BOOL ParseProfileFont(LPCSTR lpszText, CProfileFontSpec* pSpec);
-CString FormatProfileFont(const CProfileFontSpec* pSpec);
-BOOL GetProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CProfileFontSpec* pSpec);
-BOOL WriteProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, const CProfileFontSpec* pSpec);
+BOOL ParseProfileFont(LPCSTR lpszText, CProfileFont* pFont);
+CString FormatProfileFont(const CProfileFont* pFont);
+BOOL GetProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CProfileFont* pFont);
+BOOL WriteProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, const CProfileFont* pFont);
 // The same through font objects: point sizes are converted through pDC (the screen when null).
 BOOL GetProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CFont& font, CDC* pDC = nullptr);
 BOOL WriteProfileFont(LPCSTR lpszSection, LPCSTR lpszEntry, CFont& font, CDC* pDC = nullptr);
