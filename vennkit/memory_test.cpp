@@ -1,6 +1,7 @@
 // Tests of the memory file system and of archives stored as program resources (the zip
 // fixture is linked into this program by windres as resource "TESTZIP" of type "zip").
 #include "vennkit.h"
+#include "fs_test_util.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -11,21 +12,8 @@
 
 namespace {
 
-fs_context* ctx() {
-    static fs_context* c = fs_open_context(NULL);
-    return c;
-}
-
-std::string get(fs_system* fs, const char* name) {
-    fs_file* f = fs->ops->open_file(fs, name, FS_MODE_READ, NULL);
-    if (!f) return "<missing>";
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = f->ops->read(f, buf, sizeof buf)) > 0) s.append(buf, n);
-    f->ops->close(&f);
-    return s;
-}
+using vktest::ctx;
+using vktest::get;
 
 std::vector<std::string> listing(fs_system* fs, const char* pattern) {
     std::vector<std::string> v;

@@ -3,6 +3,7 @@
 // reads and the bit array.  Memory file systems serve as fixtures where a folder is not
 // needed; native temporary folders where attributes and trees matter.
 #include "vennkit.h"
+#include "fs_test_util.h"
 
 #include <gtest/gtest.h>
 #include <io.h>
@@ -18,10 +19,9 @@
 
 namespace {
 
-fs_context* ctx() {
-    static fs_context* c = fs_open_context(NULL);
-    return c;
-}
+using vktest::ctx;
+using vktest::get;
+using vktest::TempDir;
 
 // Output routine that appends the formatted text to a std::string.
 int capture(void* out, const char* format, ...) {
@@ -44,36 +44,6 @@ void put(fs_system* fs, const char* name, const std::string& bytes) {
     }
     f->ops->close(&f);
 }
-
-std::string get(fs_system* fs, const char* name) {
-    fs_file* f = fs->ops->open_file(fs, name, FS_MODE_READ, NULL);
-    if (!f) return "<missing>";
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = f->ops->read(f, buf, sizeof buf)) > 0) s.append(buf, n);
-    f->ops->close(&f);
-    return s;
-}
-
-// A fresh native folder under the temporary folder, removed at the end.
-struct TempDir {
-    char path[MAX_PATH];
-    fs_system* fs = nullptr;
-    TempDir() {
-        char base[MAX_PATH];
-        GetTempPathA(sizeof base, base);
-        static int n = 0;
-        snprintf(path, sizeof path, "%svkutil%lu_%d", base, GetCurrentProcessId(), n++);
-        CreateDirectoryA(path, NULL);
-        fs = fs_native_ops.open(ctx(), NULL, path, 0, NULL);
-    }
-    ~TempDir() {
-        if (fs) fs->ops->release(&fs);
-        fs_delete_tree(ctx()->root, path, 1, 0, NULL, NULL, NULL);
-    }
-    std::string at(const char* name) const { return std::string(path) + "\\" + name; }
-};
 
 bool exists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -4,6 +4,7 @@
 // memory, writing (checked again by unzip -t and zipinfo -v in zip_written_check.sh),
 // extraction with unsafe member names, and a tree carried native -> zip -> memory -> native.
 #include "vennkit.h"
+#include "fs_test_util.h"
 
 #include <gtest/gtest.h>
 #include <stdarg.h>
@@ -20,10 +21,9 @@
 
 namespace {
 
-fs_context* ctx() {
-    static fs_context* c = fs_open_context(NULL);
-    return c;
-}
+using vktest::ctx;
+using vktest::get;
+using vktest::TempDir;
 
 // Fixture paths are Linux paths; under wine Z: reaches them.
 std::string fix(const char* name) { return std::string("Z:") + VENNKIT_ZIP_FIXTURES "/" + name; }
@@ -59,14 +59,6 @@ std::string read_all(fs_file* f) {
     char buf[3000];
     size_t n;
     while ((n = f->ops->read(f, buf, sizeof buf)) > 0) s.append(buf, n);
-    return s;
-}
-
-std::string get(fs_system* fs, const char* name) {
-    fs_file* f = fs->ops->open_file(fs, name, FS_MODE_READ, NULL);
-    if (!f) return "<missing>";
-    std::string s = read_all(f);
-    f->ops->close(&f);
     return s;
 }
 
@@ -109,23 +101,6 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;
 }
-
-struct TempDir {
-    char path[MAX_PATH];
-    fs_system* fs = nullptr;
-    TempDir() {
-        char base[MAX_PATH];
-        GetTempPathA(sizeof base, base);
-        static int n = 0;
-        snprintf(path, sizeof path, "%svkzip%lu_%d", base, GetCurrentProcessId(), n++);
-        CreateDirectoryA(path, NULL);
-        fs = fs_native_ops.open(ctx(), NULL, path, 0, NULL);
-    }
-    ~TempDir() {
-        if (fs) fs->ops->release(&fs);
-        fs_delete_tree(ctx()->root, path, 1, 0, NULL, NULL, NULL);
-    }
-};
 
 bool exists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
