@@ -82,19 +82,19 @@ function(tarnbox_add_test name)
   endif()
 endfunction()
 
-# Includes every <part>.cmake file beside the calling CMakeLists.txt, in name order.  Each part
+# Includes every <component>.cmake file beside the calling CMakeLists.txt, in name order.  Each component
 # of a module (a backend, a chip, a service) keeps its sources and tests in its own file, so
-# parts can be added without touching the module's list.  -DTARNBOX_PARTS="a;b" limits the
-# configure to some parts (while other parts are unfinished).
-set(TARNBOX_PARTS "" CACHE STRING "Part files to include (empty: all)")
-macro(tarnbox_include_parts)
-  file(GLOB _tb_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _tb_parts)
-  foreach(_tb_part ${_tb_parts})
-    get_filename_component(_tb_stem ${_tb_part} NAME_WE)
-    if(TARNBOX_PARTS AND NOT _tb_stem IN_LIST TARNBOX_PARTS)
+# components can be added without touching the module's list.  -DTARNBOX_COMPONENTS="a;b" limits the
+# configure to some components (while other components are unfinished).
+set(TARNBOX_COMPONENTS "" CACHE STRING "Component files to include (empty: all)")
+macro(tarnbox_include_components)
+  file(GLOB _tb_components CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _tb_components)
+  foreach(_tb_component ${_tb_components})
+    get_filename_component(_tb_stem ${_tb_component} NAME_WE)
+    if(TARNBOX_COMPONENTS AND NOT _tb_stem IN_LIST TARNBOX_COMPONENTS)
       continue()
     endif()
-    include(${_tb_part})
+    include(${_tb_component})
   endforeach()
 endmacro()

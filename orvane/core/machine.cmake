@@ -1,5 +1,5 @@
 # Memory, ROMs, keyboard, PPI and port decoding of the Orvane core (the stand-ins of devices
-# not written yet live in pending_devices.cpp, which the core's part collects).
+# not written yet live in pending_devices.cpp, which the core's component collects).
 target_sources(orvane_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ppi.cpp

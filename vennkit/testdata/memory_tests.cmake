@@ -1,6 +1,6 @@
-# Tests of the memory part (included by ../memory.cmake).
+# Tests of the memory component (included by ../memory.cmake).
 if(EXISTS ${VENNKIT_DIR}/zip.cmake AND EXISTS ${VENNKIT_DIR}/native.cmake
-   AND (NOT TARNBOX_PARTS OR ("zip" IN_LIST TARNBOX_PARTS AND "native" IN_LIST TARNBOX_PARTS)))
+   AND (NOT TARNBOX_COMPONENTS OR ("zip" IN_LIST TARNBOX_COMPONENTS AND "native" IN_LIST TARNBOX_COMPONENTS)))
   include(${VENNKIT_DIR}/testdata/zip_fixtures.cmake)
   set(_vk_rc ${CMAKE_CURRENT_BINARY_DIR}/memory_test.rc)
   file(WRITE ${_vk_rc} "TESTZIP zip \"${VENNKIT_ZIP_FIXTURES}/plain.zip\"\n")

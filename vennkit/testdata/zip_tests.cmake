@@ -1,6 +1,6 @@
-# Tests of the zip part (included by ../zip.cmake).
+# Tests of the zip component (included by ../zip.cmake).
 if(EXISTS ${VENNKIT_DIR}/memory.cmake AND EXISTS ${VENNKIT_DIR}/native.cmake
-   AND (NOT TARNBOX_PARTS OR ("memory" IN_LIST TARNBOX_PARTS AND "native" IN_LIST TARNBOX_PARTS)))
+   AND (NOT TARNBOX_COMPONENTS OR ("memory" IN_LIST TARNBOX_COMPONENTS AND "native" IN_LIST TARNBOX_COMPONENTS)))
   include(${VENNKIT_DIR}/testdata/zip_fixtures.cmake)
   set(_vk_out ${CMAKE_CURRENT_BINARY_DIR}/zip_out)
   file(MAKE_DIRECTORY ${_vk_out})
