@@ -36,31 +36,41 @@ endif()
 
 # Test data that comes from elsewhere (real ROMs, Z80 exercisers, tapes) sits beside the clone in
 # ../shared/testdata; -DTARNBOX_TESTDATA or the environment variable of that name point elsewhere.
-# Tests that need it skip with a message when it is absent.
+# Nothing else is searched.  Tests that need it skip with TARNBOX_TESTDATA_MISSING and the path
+# they looked for (tools/harness/shared_testdata.h).
 set(_tb_testdata "$ENV{TARNBOX_TESTDATA}")
 if(NOT _tb_testdata)
   get_filename_component(_tb_testdata "${PROJECT_SOURCE_DIR}/../shared/testdata" ABSOLUTE)
-  if(NOT EXISTS "${_tb_testdata}" AND EXISTS /work/shared/testdata)
-    set(_tb_testdata /work/shared/testdata)
-  endif()
 endif()
 set(TARNBOX_TESTDATA "${_tb_testdata}" CACHE PATH "Folder of the shared test data")
+
+# Exit status of a test program whose cases passed except some that skipped
+# (tools/harness/test_main.cpp); ctest reports such an entry as skipped.
+set(TARNBOX_SKIP_EXIT 77)
 
 # Applies the project's warning flags to one of our own targets.
 function(tarnbox_warnings target)
   target_compile_options(${target} PRIVATE ${TARNBOX_WARN})
 endfunction()
 
+# The main() of every test program (GoogleTest comes in later, from the top-level list).
+add_library(tarnbox_test_main STATIC ${PROJECT_SOURCE_DIR}/tools/harness/test_main.cpp)
+tarnbox_warnings(tarnbox_test_main)
+target_link_libraries(tarnbox_test_main PUBLIC GTest::gtest)
+target_compile_definitions(tarnbox_test_main PRIVATE TARNBOX_SKIP_EXIT=${TARNBOX_SKIP_EXIT})
+target_include_directories(tarnbox_test_main INTERFACE ${PROJECT_SOURCE_DIR}/tools/harness)
+
 # tarnbox_add_test(name SOURCES a.cpp ... [LIBS lib ...] [LABELS long ...] [TIMEOUT s]
 #                  [GUI] [WORKING_DIRECTORY dir])
-# One test program, one ctest entry (one wine process for all its cases).  Tests carry the
+# One test program, one ctest entry (one wine process for all its cases), with the harness's
+# main (tools/harness/test_main.cpp) and shared_testdata.h on its include path.  Tests carry the
 # label "quick" unless they name others; GUI marks tests that open windows (they need the
 # harness's display, which tools/test.sh always provides, and run one at a time).
 function(tarnbox_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   tarnbox_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tarnbox_test_main)
   target_compile_definitions(${name} PRIVATE
     TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
@@ -74,7 +84,11 @@ function(tarnbox_add_test name)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  # A skipped case makes the program exit with TARNBOX_SKIP_EXIT only when nothing failed, so
+  # ctest shows the entry as skipped and never turns a failure into a skip (as an expression
+  # matched on the output would).  wine-run.sh passes the status through unchanged.
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
   if(T_GUI)
     # Windows of programs running side by side on one display take each other's focus and
     # foreground; test programs that open windows take turns.

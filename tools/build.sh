@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds one target in build/<target>: x86_64, i686 or native.
 # Usage: tools/build.sh TARGET [extra cmake -D options...]
-# TARNBOX_BUILD names another build folder (one per engineer working side by side).
+# TARNBOX_BUILD names another folder for the build folders (<it>/<target>), as in test-all.sh and
+# run.sh; TARNBOX_JOBS limits the parallel compile jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:?usage: tools/build.sh x86_64|i686|native [cmake options...]}
 shift
-dir=${TARNBOX_BUILD:-$root/build/$target}
+dir=${TARNBOX_BUILD:-$root/build}/$target
 case $target in
   x86_64|i686) opts=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target-w64-mingw32.cmake") ;;
   native) opts=(-DTARNBOX_NATIVE=ON) ;;

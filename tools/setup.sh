@@ -2,15 +2,26 @@
 # Installs everything the build and the tests need on a Debian 12 machine, and builds the
 # cross-compiled dependencies (SDL 1.2, libpng, minizip) for both mingw targets.
 # Idempotent: packages already present are not reinstalled and built dependencies are cached
-# outside the clone, in $TARNBOX_DEPS (default /var/cache/tarnbox-deps), keyed by target and version.
+# outside the clone, in $TARNBOX_DEPS (default /var/cache/tarnbox-deps), keyed by target and version,
+# with the output of each dependency build in $TARNBOX_DEPS/logs.  Runs as root or as a user with
+# sudo; TARNBOX_JOBS limits the parallel compile jobs.
 set -euo pipefail
 
 DEPS=${TARNBOX_DEPS:-/var/cache/tarnbox-deps}
-JOBS=$(nproc)
+JOBS=${TARNBOX_JOBS:-$(nproc)}
 say() { printf '[setup] %s\n' "$*" >&2; }
-# Package installs and the system-wide cache need root; use sudo when run as another user.
-ROOT=()
-[ "$(id -u)" -eq 0 ] || ROOT=(sudo)
+die() { say "error: $*"; exit 1; }
+# Package installs, apt's source list and a cache folder under /var/cache need root: run those
+# through sudo when the set-up runs as another user.  Everything else runs as the caller.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    die "this step needs root and sudo is not installed: $*"
+  fi
+}
 
 PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64 libz-mingw-w64-dev
@@ -25,9 +36,8 @@ for p in "${PACKAGES[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing Debian packages: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${ROOT[@]}" apt-get update -qq
-  "${ROOT[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
   say "Debian packages already installed"
 fi
@@ -35,31 +45,76 @@ if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q 'install ok install
   say "warning: wine32 is installed; the tests call /usr/lib/wine/wine64 directly"
 fi
 
-# Source packages need a deb-src entry: derive it from the machine's own entry.
-SRC_LIST=/etc/apt/sources.list.d/tarnbox-src.sources
+# Source packages need a deb-src entry.  Where apt knows none, derive one from the machine's own
+# Debian entry (deb822 debian.sources, or the one-line sources.list of older installs).
+SRC_LIST_DIR=/etc/apt/sources.list.d
+deb_src_ready=
 ensure_deb_src() {
-  if [ ! -f "$SRC_LIST" ]; then
-    say "adding a deb-src entry derived from /etc/apt/sources.list.d/debian.sources"
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${ROOT[@]}" tee "$SRC_LIST" >/dev/null
-    "${ROOT[@]}" apt-get update -qq
+  [ -z "$deb_src_ready" ] || return 0
+  deb_src_ready=1
+  apt-cache showsrc zlib 2>/dev/null | grep -q '^Version:' && return 0
+  if [ -f "$SRC_LIST_DIR/debian.sources" ]; then
+    say "adding a deb-src entry derived from $SRC_LIST_DIR/debian.sources"
+    sed 's/^Types: deb$/Types: deb-src/' "$SRC_LIST_DIR/debian.sources" |
+      as_root tee "$SRC_LIST_DIR/tarnbox-src.sources" >/dev/null
+  elif [ -f /etc/apt/sources.list ] && grep -Eq '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
+    say "adding deb-src entries derived from /etc/apt/sources.list"
+    sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' /etc/apt/sources.list |
+      as_root tee "$SRC_LIST_DIR/tarnbox-src.list" >/dev/null
+  else
+    die "apt knows no source packages and there is no Debian entry (debian.sources or sources.list) to derive one from"
+  fi
+  as_root apt-get update -qq
+  apt-cache showsrc zlib 2>/dev/null | grep -q '^Version:' || die "apt still lists no source packages after adding a deb-src entry"
+}
+
+# The cache folder belongs to the user running the set-up; one under a root-owned folder (the
+# default) is made through sudo.  An existing folder the user cannot write is used only for
+# reading: a step that would have to write into it stops with a message.
+LOGS=$DEPS/logs
+if [ ! -e "$DEPS" ] && ! mkdir -p "$DEPS" 2>/dev/null; then
+  say "making $DEPS for $(id -un) (through sudo)"
+  as_root install -d -o "$(id -u)" -g "$(id -g)" "$DEPS"
+fi
+need_writable() { # what is to be written
+  [ -w "$DEPS" ] || die "$DEPS is not writable by $(id -un), and $1 is not in it yet: make it writable or set TARNBOX_DEPS to another folder"
+  mkdir -p "$LOGS"
+}
+# Runs a command with its output in a log file; on failure shows the log's last lines and fails.
+logged() { # log description command...
+  local log=$1 what=$2
+  shift 2
+  if ! "$@" >"$log" 2>&1; then
+    say "error: $what failed; the last lines of $log:"
+    tail -n 40 "$log" >&2
+    return 1
   fi
 }
 
 SRC=$DEPS/src
-mkdir -p "$SRC"
 fetch_source() { # package, directory glob
   local pkg=$1 glob=$2
   if ! ls -d "$SRC"/$glob >/dev/null 2>&1; then
+    need_writable "the source package $pkg"
     ensure_deb_src
+    mkdir -p "$SRC"
     say "fetching the source package $pkg"
     # The newest version listed is not always served: try each listed version in turn.
-    local v ok=
+    local v ok= log=$LOGS/fetch-$pkg.log
+    : >"$log"
     for v in $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -u -r -V); do
       rm -f "$SRC/${pkg}_"*.dsc
-      if (cd "$SRC" && apt-get source --download-only -qq "$pkg=$v" >/dev/null 2>&1); then ok=1; break; fi
+      if (cd "$SRC" && apt-get source --download-only -q "$pkg=$v") >>"$log" 2>&1; then ok=1; break; fi
     done
-    [ -n "$ok" ] || { say "error: no version of the source package $pkg could be fetched"; exit 1; }
-    (cd "$SRC" && for d in "$SRC"/${pkg}_*.dsc; do dpkg-source -x --no-check "$d" >/dev/null; done)
+    if [ -z "$ok" ]; then
+      say "error: no version of the source package $pkg could be fetched; the last lines of $log:"
+      tail -n 40 "$log" >&2
+      exit 1
+    fi
+    local d
+    for d in "$SRC"/${pkg}_*.dsc; do
+      logged "$LOGS/unpack-$pkg.log" "unpacking $d" bash -c 'cd "$1" && dpkg-source -x --no-check "$2"' _ "$SRC" "$d" || exit 1
+    done
   fi
   ls -d "$SRC"/$glob | head -n 1
 }
@@ -71,34 +126,54 @@ SDL_VER=$(basename "$SDL_SRC" | sed 's/^libsdl1.2-//')
 PNG_VER=$(basename "$PNG_SRC" | sed 's/^libpng1.6-//')
 ZLIB_VER=$(basename "$ZLIB_SRC" | sed 's/^zlib-//')
 
+# The two targets build side by side and share TARNBOX_JOBS between them.
+TARGET_JOBS=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
+
+# Configures, builds and installs one autoconf source tree for a host, output in a log.
+autotools_build() { # name source host prefix configure-options...
+  local name=$1 src=$2 host=$3 prefix=$4
+  shift 4
+  local b=$DEPS/build-$name-$host
+  rm -rf "$b"; cp -r "$src" "$b"
+  logged "$LOGS/$name-$host.log" "building $name for $host" bash -c '
+      cd "$1" && shift && ./configure "$@" && make -j"$JOBS" && make install' _ \
+    "$b" --host="$host" --prefix="$prefix" "$@" || return 1
+  rm -rf "$b"
+}
+
 build_target() {
   local host=$1
   local prefix=$DEPS/$host
+  if [ -f "$prefix/.sdl-$SDL_VER" ] && [ -f "$prefix/.png-$PNG_VER" ] && [ -f "$prefix/.minizip-$ZLIB_VER" ]; then
+    say "dependencies for $host are in $prefix"
+    return 0
+  fi
+  need_writable "the build for $host"
   mkdir -p "$prefix/lib" "$prefix/include"
+  export JOBS=$TARGET_JOBS
   if [ ! -f "$prefix/.sdl-$SDL_VER" ]; then
-    say "building SDL $SDL_VER for $host"
-    rm -rf "$DEPS/build-sdl-$host"; cp -r "$SDL_SRC" "$DEPS/build-sdl-$host"
-    (cd "$DEPS/build-sdl-$host" && ./configure -q --host="$host" --prefix="$prefix" \
-        --disable-shared --enable-static >/dev/null && make -s -j"$JOBS" >/dev/null 2>&1 && make -s install >/dev/null 2>&1)
-    rm -rf "$DEPS/build-sdl-$host"; touch "$prefix/.sdl-$SDL_VER"
+    say "building SDL $SDL_VER for $host (log: $LOGS/sdl-$host.log)"
+    autotools_build sdl "$SDL_SRC" "$host" "$prefix" --disable-shared --enable-static || return 1
+    touch "$prefix/.sdl-$SDL_VER"
   fi
   if [ ! -f "$prefix/.png-$PNG_VER" ]; then
-    say "building libpng $PNG_VER for $host"
-    rm -rf "$DEPS/build-png-$host"; cp -r "$PNG_SRC" "$DEPS/build-png-$host"
-    (cd "$DEPS/build-png-$host" && ./configure -q --host="$host" --prefix="$prefix" --disable-shared \
-        CPPFLAGS="-I/usr/$host/include" LDFLAGS="-L/usr/$host/lib" >/dev/null && \
-        make -s -j"$JOBS" >/dev/null 2>&1 && make -s install >/dev/null 2>&1)
-    rm -rf "$DEPS/build-png-$host"; touch "$prefix/.png-$PNG_VER"
+    say "building libpng $PNG_VER for $host (log: $LOGS/png-$host.log)"
+    autotools_build png "$PNG_SRC" "$host" "$prefix" --disable-shared \
+      CPPFLAGS="-I/usr/$host/include" LDFLAGS="-L/usr/$host/lib" || return 1
+    touch "$prefix/.png-$PNG_VER"
   fi
   if [ ! -f "$prefix/.minizip-$ZLIB_VER" ]; then
-    say "building minizip (zlib $ZLIB_VER) for $host"
+    say "building minizip (zlib $ZLIB_VER) for $host (log: $LOGS/minizip-$host.log)"
     local mz=$ZLIB_SRC/contrib/minizip b=$DEPS/build-minizip-$host
     rm -rf "$b"; mkdir -p "$b" "$prefix/include/minizip"
-    for f in ioapi unzip zip iowin32; do
-      "$host-gcc" -O2 -c -I"$mz" -I/usr/$host/include "$mz/$f.c" -o "$b/$f.o"
-    done
-    "$host-ar" rcs "$prefix/lib/libminizip.a" "$b"/*.o
-    cp "$mz"/ioapi.h "$mz"/unzip.h "$mz"/zip.h "$mz"/iowin32.h "$mz"/crypt.h "$prefix/include/minizip/"
+    logged "$LOGS/minizip-$host.log" "building minizip for $host" bash -c '
+        mz=$1 b=$2 host=$3 prefix=$4
+        for f in ioapi unzip zip iowin32; do
+          "$host-gcc" -O2 -c -I"$mz" -I/usr/$host/include "$mz/$f.c" -o "$b/$f.o" || exit 1
+        done
+        "$host-ar" rcs "$prefix/lib/libminizip.a" "$b"/*.o &&
+        cp "$mz"/ioapi.h "$mz"/unzip.h "$mz"/zip.h "$mz"/iowin32.h "$mz"/crypt.h "$prefix/include/minizip/"' _ \
+      "$mz" "$b" "$host" "$prefix" || return 1
     rm -rf "$b"; touch "$prefix/.minizip-$ZLIB_VER"
   fi
   say "dependencies for $host are in $prefix"
@@ -108,5 +183,8 @@ build_target x86_64-w64-mingw32 &
 p1=$!
 build_target i686-w64-mingw32 &
 p2=$!
-wait $p1; wait $p2
+status=0
+wait $p1 || status=1
+wait $p2 || status=1
+[ $status -eq 0 ] || die "the dependencies could not be built (see the messages above)"
 say "done"

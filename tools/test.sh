@@ -6,6 +6,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir=${1:?usage: tools/test.sh BUILD_DIR [ctest arguments...]}
 shift
 . "$here/wine-env.sh"
-wine_env_begin headless || exit 1
 trap wine_env_end EXIT
-ctest --test-dir "$dir" --output-on-failure -j"${TARNBOX_JOBS:-$(nproc)}" "$@"
+wine_env_begin headless || { echo "[test] no Wine environment: no test was run" >&2; exit 1; }
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"${TARNBOX_JOBS:-$(nproc)}" "$@"

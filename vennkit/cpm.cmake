@@ -9,10 +9,16 @@ if(NOT TARNBOX_NATIVE)
 endif()
 
 # Interoperability with cpmtools and libdsk-utils: fixtures made at build time, our images
-# checked by a native step after the test that writes them.
+# checked by a native step after the test that writes them.  tools/setup.sh installs both; where
+# one is missing the test entry stays and fails with a message saying so.
 find_program(TB_CPMCP cpmcp)
 find_program(TB_DSKFORM dskform)
-if(NOT TARNBOX_NATIVE AND TB_CPMCP AND TB_DSKFORM)
+if(NOT TARNBOX_NATIVE AND NOT (TB_CPMCP AND TB_DSKFORM))
+  message(WARNING "cpmcp or dskform not found (cpmtools, libdsk-utils): vennkit_cpm_interop_test will fail")
+  add_test(NAME vennkit_cpm_interop_test COMMAND bash -c
+    "echo 'cpmcp or dskform was not found when the build was configured: install cpmtools and libdsk-utils (tools/setup.sh) and configure again' >&2; exit 1")
+  set_tests_properties(vennkit_cpm_interop_test PROPERTIES LABELS quick)
+elseif(NOT TARNBOX_NATIVE)
   set(_cpm_interop ${CMAKE_CURRENT_BINARY_DIR}/cpm_interop)
   add_custom_command(OUTPUT ${_cpm_interop}/manifest.txt
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh make ${_cpm_interop}

@@ -12,6 +12,7 @@
 #include "gatearray.h"
 #include "memory.h"
 #include "renderer.h"
+#include "shared_testdata.h"
 #include "testhost.h"
 
 namespace {
@@ -93,7 +94,7 @@ class CpcBoot : public ::testing::Test {
  protected:
   void SetUp() override {
     TestHostReset();
-    if (!TestHostServeRomFolder(kRomFolder)) GTEST_SKIP() << "CPC ROM images not found in " << kRomFolder;
+    if (!TestHostServeRomFolder(kRomFolder)) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << "CPC ROM images in " << kRomFolder;
     ASSERT_EQ(CoreInit(), 1);
     TestHostSetSurfaceFormat(32, 64);
     ASSERT_EQ(SetupWindowedRenderer(), 1);

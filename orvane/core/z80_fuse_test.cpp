@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shared_testdata.h"
 #include "z80.h"
 #include "z80_test_bus.h"
 
@@ -185,7 +186,7 @@ const Known* KnownDifference(const std::string& name) {
 TEST(Z80Fuse, RegistersAndMemoryMatch) {
   const std::string dir = std::string(TARNBOX_TESTDATA) + "/z80/fuse";
   std::vector<FuseCase> cases = LoadCases(dir);
-  if (cases.empty()) GTEST_SKIP() << "no FUSE test cases in " << dir;
+  if (cases.empty()) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << "FUSE test cases in " << dir;
   static uint8_t want_ram[0x10000];
   int passed = 0, known = 0;
   std::map<std::string, int> by_reason;

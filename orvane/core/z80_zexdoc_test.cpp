@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core.h"
+#include "shared_testdata.h"
 #include "z80.h"
 #include "z80_test_bus.h"
 
@@ -45,7 +46,7 @@ TEST(Z80Zexdoc, EveryGroupReportsOk) {
   const std::string path = std::string(TARNBOX_TESTDATA) + "/z80/zexdoc.com";
   std::vector<uint8_t> program(0x10000);
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) GTEST_SKIP() << "ZEXDOC is missing: " << path;
+  if (!f) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << path;
   program.resize(std::fread(program.data(), 1, program.size(), f));
   std::fclose(f);
   ASSERT_LE(program.size(), 0x10000u - 0x100u);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "shared_testdata.h"
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -23,7 +25,7 @@ TEST(Harness, SharedTestData)
     std::string path = std::string(TARNBOX_TESTDATA) + "/roms/cpc6128.rom";
     FILE *f = fopen(path.c_str(), "rb");
     if (!f)
-        GTEST_SKIP() << "shared test data is absent (" << path << ")";
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << path;
     fseek(f, 0, SEEK_END);
     EXPECT_EQ(ftell(f), 32768);
     fclose(f);
