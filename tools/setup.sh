@@ -49,10 +49,12 @@ fi
 # Debian entry (deb822 debian.sources, or the one-line sources.list of older installs).
 SRC_LIST_DIR=/etc/apt/sources.list.d
 deb_src_ready=
+# (grep reads the whole listing: with pipefail, a grep -q leaving early fails the pipe.)
+apt_has_sources() { apt-cache showsrc zlib 2>/dev/null | grep '^Version:' >/dev/null; }
 ensure_deb_src() {
   [ -z "$deb_src_ready" ] || return 0
   deb_src_ready=1
-  apt-cache showsrc zlib 2>/dev/null | grep -q '^Version:' && return 0
+  apt_has_sources && return 0
   if [ -f "$SRC_LIST_DIR/debian.sources" ]; then
     say "adding a deb-src entry derived from $SRC_LIST_DIR/debian.sources"
     sed 's/^Types: deb$/Types: deb-src/' "$SRC_LIST_DIR/debian.sources" |
@@ -65,7 +67,7 @@ ensure_deb_src() {
     die "apt knows no source packages and there is no Debian entry (debian.sources or sources.list) to derive one from"
   fi
   as_root apt-get update -qq
-  apt-cache showsrc zlib 2>/dev/null | grep -q '^Version:' || die "apt still lists no source packages after adding a deb-src entry"
+  apt_has_sources || die "apt still lists no source packages after adding a deb-src entry"
 }
 
 # The cache folder belongs to the user running the set-up; one under a root-owned folder (the
