@@ -22,13 +22,13 @@ bash tools/build.sh native || exit 1
 
 skips=$(mktemp /tmp/tarnbox-skips.XXXXXX)
 trap 'rm -f "$skips"' EXIT
-# Appends "ctest-entry: Suite.Case: reason" for every case the last ctest run in $1 skipped.
+# Appends "build/ctest-entry: Suite.Case: reason" for every case the last ctest run in $1 skipped.
 collect_skips() {
   local log=$1/Testing/Temporary/LastTest.log
   [ -f "$log" ] || return 0
-  tr -d '\r' <"$log" | awk '
+  tr -d '\r' <"$log" | awk -v build="$(basename "$1")" '
     /^[0-9]+\/[0-9]+ Testing: / { entry = $3 }
-    /^\[tarnbox-skip\] / { sub(/^\[tarnbox-skip\] /, ""); print entry ": " $0 }' >>"$skips"
+    /^\[tarnbox-skip\] / { sub(/^\[tarnbox-skip\] /, ""); print build "/" entry ": " $0 }' >>"$skips"
 }
 
 status=0
