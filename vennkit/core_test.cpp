@@ -392,6 +392,53 @@ TEST(FsStreamTable, OpensThroughTheFileSystem)
     RemoveDirectoryA(dir.c_str());
 }
 
+/* ---- a close that cannot complete the file -------------------------------------------------- */
+
+/* The full device takes writes into the C library's buffer and fails when the close writes
+ * them out, as a full disk does with a small file.  The C library table returns fclose's
+ * answer; a native file's close counts the failure, which the stream over a file system turns
+ * into its close result (and a copy into its own failure).  The device is opened for update
+ * only: creating would remove it. */
+TEST(CloseFailure, FullDeviceFailsAtTheClose)
+{
+    const char* full = "Z:\\dev\\full";
+    stream_table t;
+    fs_fill_stdio_table(&t);
+    void* h = t.open(nullptr, full, FS_MODE_WRITE | FS_MODE_EXISTING);
+    ASSERT_NE(h, nullptr) << "the full device is missing";
+    EXPECT_EQ(t.write(nullptr, h, "0123456789", 10), 10u);
+    EXPECT_EQ(t.error(nullptr, h), 0);
+    EXPECT_NE(t.close(nullptr, h), 0);
+
+    fs_system* root = fs_native_ops.open(nullptr, nullptr, "", 0, nullptr);
+    ASSERT_NE(root, nullptr);
+    fs_stream_table(&t, root);
+    h = t.open(t.opaque, full, FS_MODE_WRITE | FS_MODE_EXISTING);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(t.write(t.opaque, h, "0123456789", 10), 10u);
+    unsigned failures = fs_write_failures();
+    EXPECT_EQ(t.close(t.opaque, h), -1);
+    EXPECT_NE(fs_write_failures(), failures);
+
+    std::string dir = temp_dir("full");
+    write_file(dir + "\\src.bin", "0123456789");
+    fs_system* src = fs_native_ops.open(nullptr, nullptr, dir.c_str(), 0, nullptr);
+    ASSERT_NE(src, nullptr);
+    fs_file* out = root->ops->open_file(root, full, FS_MODE_WRITE | FS_MODE_EXISTING, nullptr);
+    ASSERT_NE(out, nullptr);
+    fs_file* in = src->ops->open_file(src, "src.bin", FS_MODE_READ, nullptr);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(fs_copy_data(out, in, nullptr, nullptr));   /* all of it in the buffer */
+    failures = fs_write_failures();
+    out->ops->close(&out);
+    EXPECT_NE(fs_write_failures(), failures);
+    in->ops->close(&in);
+    src->ops->release(&src);
+    root->ops->release(&root);
+    DeleteFileA((dir + "\\src.bin").c_str());
+    RemoveDirectoryA(dir.c_str());
+}
+
 /* ---- times --------------------------------------------------------------------------------- */
 
 TEST(Times, DosAndFileTimes)

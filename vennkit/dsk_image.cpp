@@ -328,7 +328,8 @@ int dsk_save(const dsk_image *img, const char *name, const stream_table *st) {
   if (!h) return 0;
   int ok = dsk_write_stream(img, h, st);
   if (st->error && st->error(st->opaque, h)) ok = 0;
-  st->close(st->opaque, h);
+  // The close writes out what is still buffered: the image is saved only when it succeeds.
+  if (st->close(st->opaque, h) != 0) ok = 0;
   return ok;
 }
 

@@ -45,7 +45,7 @@ dsk_image *dsk_load(const char *name, const stream_table *st);
 // Writes the standard form when every track is present and of one size, else the extended
 // form.  1 on success, 0 when the stream refused bytes or a track cannot be represented.
 int dsk_write_stream(const dsk_image *img, void *handle, const stream_table *st);
-// 1 on success, 0 when the name cannot be opened (mode 10) or the write failed.
+// 1 on success, 0 when the name cannot be opened (mode 10) or the write or its close failed.
 int dsk_save(const dsk_image *img, const char *name, const stream_table *st);
 
 // New formatted single-sided image; order holds the sector ids in physical order, one byte

@@ -208,6 +208,19 @@ TEST(DskWrite, UnevenOrAbsentTracksUseTheExtendedForm) {
   dsk_free(img);
 }
 
+// The close is where a buffered stream writes its last bytes (on a full disk a whole small
+// image fails only there): a save whose close fails is not a save.
+TEST(DskWrite, SaveFailsWhenTheCloseFails) {
+  dsk_image *img = dsk_create(40, 9, 512, dsk_order_data);
+  ASSERT_TRUE(img);
+  mem_files m;
+  stream_table st = mem_table(&m);
+  EXPECT_EQ(1, dsk_save(img, "out", &st));
+  m.fail_close = true;
+  EXPECT_EQ(0, dsk_save(img, "out", &st));
+  dsk_free(img);
+}
+
 // Malformed images: each must open (or be refused) without reading outside the bytes, keep what
 // is sound and leave the rest absent.  Run under the native sanitizer build too.
 struct malformed_case {

@@ -15,6 +15,7 @@
 struct mem_files {
   std::map<std::string, std::vector<uint8_t>> files;
   int short_writes_after = -1;  // >= 0: the stream refuses bytes past this offset
+  bool fail_close = false;      // close answers -1, as fclose does when its flush fails
 };
 
 struct mem_handle {
@@ -59,9 +60,9 @@ inline long mem_seek(void *, void *h, uint64_t off, int origin) {
   mh->pos = (size_t)p;
   return 0;
 }
-inline int mem_close(void *, void *h) {
+inline int mem_close(void *opaque, void *h) {
   delete (mem_handle *)h;
-  return 0;
+  return ((mem_files *)opaque)->fail_close ? -1 : 0;
 }
 inline int mem_error(void *, void *) { return 0; }
 

@@ -625,8 +625,13 @@ static void native_close(fs_file** file)
     if (h) {
         if (h->console)
             fflush(h->fp);
-        else
-            fclose(h->fp);
+        else {
+            /* Flushed on its own first: some C libraries answer 0 from an fclose whose own
+             * flush failed. */
+            int flushed = fflush(h->fp);
+            if ((fclose(h->fp) != 0 || flushed != 0) && h->writable)
+                fs_note_write_failure();   /* the last buffered bytes never reached the file */
+        }
         if (h->written && h->info)
             fs_native_apply_info(h->path, h->info);
         free(h->info);

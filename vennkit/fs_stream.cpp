@@ -10,6 +10,21 @@
 #include <string.h>
 #include <wchar.h>
 
+/* ---- write failures at close and release --------------------------------------------------- */
+
+/* Everything in the library runs on the user-interface thread; a plain counter serves. */
+static unsigned write_failure_count;
+
+unsigned fs_write_failures(void)
+{
+    return write_failure_count;
+}
+
+void fs_note_write_failure(void)
+{
+    ++write_failure_count;
+}
+
 /* ---- C library streams --------------------------------------------------------------------- */
 
 #ifdef _WIN32
@@ -116,11 +131,17 @@ static long stdio_seek(void*, void* handle, uint64_t offset, int origin)
     return stdio_set_pos(f, target);
 }
 
+/* fclose's result: on a full disk a small file fails only here, when its buffer is written
+ * out, so callers that complete a file must see it.  The buffer is flushed first on its own:
+ * some C libraries answer 0 from an fclose whose own flush failed. */
 static int stdio_close(void*, void* handle)
 {
-    if (handle)
-        fclose((FILE*)handle);
-    return 0;
+    if (!handle)
+        return 0;
+    FILE* f = (FILE*)handle;
+    int flushed = fflush(f);
+    int closed = fclose(f);
+    return flushed != 0 || closed != 0 ? EOF : 0;
 }
 
 static int stdio_error(void*, void* handle)
@@ -192,12 +213,16 @@ static long fs_stream_seek(void* opaque, void* handle, uint64_t offset, int orig
     return fs_stream_seek_any(opaque, handle, offset, origin);
 }
 
+/* A file's close returns nothing; one that could not finish its write counts a write
+ * failure, which turns into this close's -1. */
 static int fs_stream_close(void*, void* handle)
 {
     fs_file* f = (fs_file*)handle;
-    if (f && f->ops->close)
-        f->ops->close(&f);
-    return 0;
+    if (!f || !f->ops->close)
+        return 0;
+    unsigned failures = fs_write_failures();
+    f->ops->close(&f);
+    return fs_write_failures() == failures ? 0 : -1;
 }
 
 static int fs_stream_error(void*, void*)

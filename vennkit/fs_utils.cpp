@@ -482,7 +482,10 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
     result = dst->ops->copy_from ? dst->ops->copy_from(dst, src, options, &info)
                                  : fs_copy_data(dst, src, options, &info);
     if (dst != target_file) {
+        /* A target whose last bytes fail at its close is not a copy. */
+        unsigned failures = fs_write_failures();
         dst->ops->close(&dst);
+        if (fs_write_failures() != failures) result = 0;
         if (!result && target->ops->remove) target->ops->remove(target, target_name, 0);
     }
     if (result && options) {

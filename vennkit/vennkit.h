@@ -89,13 +89,14 @@ struct stream_table {
     stream_write_fn write;   /* bytes written, 0 on failure */
     stream_tell_fn  tell;    /* position */
     stream_seek_fn  seek;    /* 0, or -1 (unknown origin, position out of bounds) */
-    stream_close_fn close;   /* 0 */
+    stream_close_fn close;   /* 0, non-zero when the file could not be completed */
     stream_error_fn error;   /* non-zero when the stream has failed */
     void*           opaque;  /* first argument of every entry */
 };
 
 /* C library streams (opaque null): (mode & 3) == 1 opens "rb", else bit 4 "r+b", else bit 8
- * "wb", else nothing.  (Not named after minizip's own filler, which it must link beside.) */
+ * "wb", else nothing; close returns fclose's result.  (Not named after minizip's own filler,
+ * which it must link beside.) */
 void fs_fill_stdio_table(stream_table* table);
 
 /* Over a file system (opaque = the fs_system): open is the file system's open_file with no
@@ -106,6 +107,16 @@ void fs_stream_table(stream_table* table, fs_system* fs);
  * context's root when null), copies the name into archive->path and, unless the mode has
  * FS_MODE_CREATE, stores the file's length in archive->container_length. */
 void fs_archive_stream_table(stream_table* table, fs_system* archive);
+
+/* Writes that fail where nothing can return the failure.  A file's close and a file
+ * system's release return nothing, yet they may have to finish a write: a native file's
+ * last buffered bytes, a zip member or the archive's central directory, a disk image
+ * written back into its container.  Each such failure adds one to a count; a caller that
+ * must know compares fs_write_failures() before and after the close or release.  The
+ * stream table over a file system turns a failure counted during a file's close into its
+ * close result -1.  Backends count with fs_note_write_failure. */
+unsigned fs_write_failures(void);
+void fs_note_write_failure(void);
 
 /* Length of an open stream; the position is left where it was.  -1 when it cannot seek. */
 int64_t fs_stream_length(void* handle, const stream_table* table);
