@@ -409,15 +409,22 @@ uint8_t *cpm_close_detach(cpm_directory **dir) { return close_directory(dir); }
 // ---------------------------------------------------------------------------------------------
 // Files
 
-// Relative block number of a file's n-th block, or -1.  Zero slots and numbers outside the
-// bitmap are skipped, as CP/M does not allocate them.
+// A block number that no file can own: 0 (an unused slot), the directory's own blocks (a
+// damaged entry naming one would read, and write file data over, directory entries) and
+// numbers outside the bitmap.
+static int not_a_file_block(const cpm_directory *dir, int b) {
+  return b == 0 || b < dir->image->directory_blocks || b >= dir->bitmap.count;
+}
+
+// Relative block number of a file's n-th block, or -1.  Slots that name no file block are
+// skipped, as CP/M does not allocate them.
 static int file_block(const cpm_file *f, int n) {
   const cpm_directory *dir = f->directory;
   for (int i = 0; i < f->extent_count; i++) {
     const uint8_t *e = f->extents[i];
     for (int s = 0; s < CPM_SLOTS; s++) {
       int b = e[DE_BLOCKS + s];
-      if (b == 0 || b >= dir->bitmap.count) continue;
+      if (not_a_file_block(dir, b)) continue;
       if (n-- == 0) return b;
     }
   }
@@ -527,7 +534,7 @@ static unsigned long stream_write(cpm_stream *s, const uint8_t *bytes, unsigned 
     uint8_t *e = f->extents[ei];
     int b = e[DE_BLOCKS + slot];
     int fresh = 0;
-    if (b == 0 || b >= dir->bitmap.count) {
+    if (not_a_file_block(dir, b)) {
       b = lowest_free_block(dir);
       if (b < 0) break;  // disk full
       bitmap_set(&dir->bitmap, b, 1);
@@ -586,6 +593,7 @@ static cpm_stream *new_stream(cpm_file *f, int writable) {
   s->block_index = -1;
   s->read_block = read_block_file;
   s->writable = writable;
+  f->open_streams++;
   return s;
 }
 
@@ -608,6 +616,8 @@ static cpm_stream *stream_open(cpm_directory *dir, const char *name, int mode) {
   if (f && is_systemtracks(f)) return writing ? nullptr : new_stream(f, 0);
   if (mode & 8) {
     if (!valid_new_name(part)) return nullptr;
+    // Replacing frees the file's entries (and may drop its record) under its open streams.
+    if (f && f->open_streams > 0) return nullptr;
     if (f) {
       free_extents(f);
       f->attributes = 0;
@@ -672,7 +682,9 @@ static long st_seek(void *, void *h, uint64_t offset, int origin) {
   return 0;
 }
 static int st_close(void *, void *h) {
-  free(h);
+  cpm_stream *s = (cpm_stream *)h;
+  if (s && s->file) s->file->open_streams--;
+  free(s);
   return 0;
 }
 static int st_error(void *, void *) { return 0; }
@@ -733,7 +745,7 @@ int cpm_rename(cpm_directory *dir, const char *old_name, const char *new_name) {
 int cpm_delete(cpm_directory *dir, const char *name) {
   if (!dir || dir->read_only) return -1;
   cpm_file *f = cpm_find_file(dir, name);
-  if (!f || is_systemtracks(f)) return -1;
+  if (!f || is_systemtracks(f) || f->open_streams > 0) return -1;
   cpm_file **p = &dir->files;
   while (*p != f) p = &(*p)->next;
   *p = f->next;

@@ -40,6 +40,7 @@ struct cpm_file {
   int user;             // user number of the first entry
   uint8_t raw[11];      // name and extension bytes as on disk, low seven bits
   int system_tracks;    // the pseudo file "SYSTEMTRACKS": the raw system tracks, no entries
+  int open_streams;     // cpm_streams on this record; it is neither deleted nor replaced then
 };
 
 struct cpm_bitmap {
@@ -107,6 +108,8 @@ const char *cpm_split_user(const char *name, int *user);
 cpm_file *cpm_find_file(cpm_directory *dir, const char *name);
 
 int cpm_rename(cpm_directory *dir, const char *old_name, const char *new_name);
+// -1 also while the file is open: its streams point at its record.  For the same reason the
+// stream table's open refuses to create (mode bit 8) over a file that is open.
 int cpm_delete(cpm_directory *dir, const char *name);
 int cpm_set_attributes(cpm_stream *s, int attributes);
 int64_t cpm_free_space(cpm_directory *dir, int64_t *capacity);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -483,6 +485,71 @@ TEST(CpmStream, SeekBounds) {
   ASSERT_EQ(384u, back.size());
   EXPECT_EQ(0, memcmp(back.data(), "WXYZ", 4));
   EXPECT_EQ(std::vector<std::string>{"A"}, d.names());
+}
+
+// A damaged entry may name block 1, the directory's second block (entries 32-63).  No file owns
+// a directory block: reading skips it like block 0, and a write through such an entry takes a
+// free block instead of putting file data over the directory.
+TEST(CpmBlocks, EntryNamingADirectoryBlockNeitherReadsNorWritesTheDirectory) {
+  disk d(dsk_order_data);
+  ASSERT_EQ(2048, d.put("A.BIN", pattern(2048)));
+  uint8_t *e = d.entry(0);
+  ASSERT_EQ(0, e[0]);
+  // Name block 1 in the first slot, in front of the file's two real blocks.
+  ASSERT_NE(0, e[16]);
+  ASSERT_NE(0, e[17]);
+  ASSERT_EQ(0, e[18]);
+  e[18] = e[17];
+  e[17] = e[16];
+  e[16] = 1;
+  // Entries 32-63 are free; mark one so a write over them shows.
+  uint8_t *marked = d.entry(40);
+  ASSERT_EQ(0xE5, marked[0]);
+  memset(marked + 1, 'Z', 11);
+
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(d.get("A.BIN", &back));
+  ASSERT_GE(back.size(), 2048u);
+  EXPECT_TRUE(std::equal(back.begin(), back.begin() + 2048, pattern(2048).begin()))
+      << "the read delivered directory bytes";
+
+  void *h = d.st.open(d.st.opaque, "A.BIN", 4 | 2);
+  ASSERT_TRUE(h);
+  std::vector<uint8_t> x(1024, 0x77);
+  EXPECT_EQ(1024u, d.st.write(d.st.opaque, h, x.data(), 1024));
+  d.st.close(d.st.opaque, h);
+  EXPECT_EQ(0xE5, marked[0]);
+  for (int i = 1; i < 12; i++) EXPECT_EQ('Z', marked[i]) << "directory entry 40 byte " << i;
+  EXPECT_NE(1, e[16]) << "the slot still names the directory block";
+  EXPECT_GE(e[16], 2);
+  for (int k = 32; k < 64; k++) {
+    if (k == 40) continue;
+    EXPECT_EQ(0xE5, d.entry(k)[0]) << "entry " << k;
+  }
+}
+
+// An open stream points at its file's record: deleting the file, or creating it anew (which
+// frees its entries and may drop the record), is refused until the stream is closed.
+TEST(CpmOpenFiles, DeleteAndReplaceWaitForTheOpenStream) {
+  disk d(dsk_order_data);
+  ASSERT_EQ(3000, d.put("A.BIN", pattern(3000)));
+  void *h = d.st.open(d.st.opaque, "A.BIN", 1);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(-1, cpm_delete(d.dir, "A.BIN"));
+  EXPECT_EQ(nullptr, d.st.open(d.st.opaque, "a.bin", 10));
+  // The stream still reads the whole file.
+  std::vector<uint8_t> buf(4000);
+  EXPECT_EQ(3072u, d.st.read(d.st.opaque, h, buf.data(), 4000));
+  EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 3000, pattern(3000).begin()));
+  d.st.close(d.st.opaque, h);
+
+  // Closed, the file can be replaced and then deleted; other files never were in the way.
+  ASSERT_EQ(100, d.put("A.BIN", pattern(100, 2)));
+  h = d.st.open(d.st.opaque, "B.BIN", 10);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(0, cpm_delete(d.dir, "A.BIN"));
+  d.st.close(d.st.opaque, h);
+  EXPECT_EQ(std::vector<std::string>{"B.BIN"}, d.names());
 }
 
 }  // namespace
