@@ -78,11 +78,18 @@ static unsigned long ms_read(void*, void* handle, void* buffer, unsigned long co
     return count;
 }
 
+/* The largest memory file: the database files and archives held in memory are far
+ * smaller, and the bound keeps position + count and the doubling below from overflowing
+ * after a seek far past the end. */
+static const int64_t kMemFileMax = 0x7FFFFFFF;
+
 static int mem_reserve(fs_mem_file* f, int64_t size)
 {
     if (size <= f->capacity) return 0;
+    if (size > kMemFileMax) return -1;
     int64_t capacity = f->capacity ? f->capacity : 256;
     while (capacity < size) capacity *= 2;
+    if (capacity > kMemFileMax) capacity = kMemFileMax;
     if ((uint64_t)capacity > (uint64_t)SIZE_MAX) return -1;
     uint8_t* p = (uint8_t*)realloc(f->data, (size_t)capacity);
     if (!p) return -1;
@@ -95,7 +102,10 @@ static unsigned long ms_write(void*, void* handle, const void* bytes, unsigned l
 {
     mem_stream* s = (mem_stream*)handle;
     fs_mem_file* f = s->file;
-    if (s->position < 0 || count == 0) return 0;
+    if (s->position < 0 || count == 0 || s->position >= kMemFileMax) return 0;
+    /* A write that would pass the largest size stores what fits. */
+    if ((int64_t)count > kMemFileMax - s->position)
+        count = (unsigned long)(kMemFileMax - s->position);
     int64_t end = s->position + (int64_t)count;
     if (mem_reserve(f, end) != 0) return 0;
     if (s->position > f->size) memset(f->data + f->size, 0, (size_t)(s->position - f->size));

@@ -4,6 +4,7 @@
 #include "fs_test_util.h"
 
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <string.h>
 #include <windows.h>
 
@@ -123,6 +124,30 @@ TEST(Memory, StreamTableAndBufferHandOver) {
     EXPECT_EQ(f, nullptr);
     EXPECT_EQ(fs->ops->stat(fs, "MEMFILE", NULL), -1);
     free(bytes);
+    fs->ops->release(&fs);
+}
+
+// A seek from the start takes any position; a write there must neither wrap position + count
+// (which scribbled before the buffer) nor grow the buffer by doubling past the largest size
+// (which overflowed and never ended).  Such writes store nothing and leave the file as it was.
+TEST(Memory, WritesFarPastTheEndAreRefusedAtOnce) {
+    fs_system* fs = fs_mem_ops.open(ctx(), NULL, "M", 0, NULL);
+    ASSERT_NE(fs, nullptr);
+    fs_file* f = fs->ops->open_file(fs, "far.bin", FS_MODE_MAKE, NULL);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->ops->write(f, "abc", 3), 3u);
+    const int64_t distant[] = {INT64_MAX - 4, INT64_MAX / 2 + 1, (int64_t)1 << 40,
+                           (int64_t)0x7FFFFFFF};
+    for (int64_t at : distant) {
+        ASSERT_EQ(f->ops->seek(f, at, FS_SEEK_SET), 0) << at;
+        EXPECT_EQ(f->ops->write(f, "0123456789", 10), 0u) << at;
+        EXPECT_EQ(f->ops->length(f), 3) << at;
+    }
+    // Near the end of a file the same writes still work.
+    ASSERT_EQ(f->ops->seek(f, 1000, FS_SEEK_SET), 0);
+    EXPECT_EQ(f->ops->write(f, "0123456789", 10), 10u);
+    EXPECT_EQ(f->ops->length(f), 1010);
+    f->ops->close(&f);
     fs->ops->release(&fs);
 }
 
