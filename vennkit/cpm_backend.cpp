@@ -3,8 +3,11 @@
 // Callers reach it only through those tables (frontend packages, batch tools, console shell).
 //
 // The image is loaded whole at open and edited in memory; release writes it back into the
-// container when anything changed.  Names use '/' (and accept '\'): "NAME.EXT" for user 0,
+// container when anything changed (in a native folder through a temporary file that then
+// replaces the image) and counts a failed write-back (fs_write_failures).  Names use '/' (and accept '\'): "NAME.EXT" for user 0,
 // "u/NAME.EXT" for the other users, so each user area lists as a folder named by its number.
+#include <windows.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,23 +54,45 @@ unsigned long heap_write(void *, void *h, const void *buf, unsigned long n) {
   return n;
 }
 
-// Writes the image back under its path in the container; 1 on success.
+// Writes all bytes to a new file of that name in the container and closes it; 1 when every
+// byte was written and the close completed the file.
+int write_file(fs_system *container, const char *name, const heap_out &out) {
+  stream_table st;
+  fs_stream_table(&st, container);
+  void *h = st.open(st.opaque, name, FS_MODE_MAKE);
+  if (!h) return 0;
+  int ok = st.write(st.opaque, h, out.bytes, (unsigned long)out.size) == out.size;
+  if (st.error && st.error(st.opaque, h)) ok = 0;
+  if (st.close(st.opaque, h) != 0) ok = 0;
+  return ok;
+}
+
+// Writes the image back under its path in the container; 1 on success.  In a native folder
+// the image goes to "<name>.tmp" beside it first, which then replaces the old image in one
+// move, so a failed write leaves the old image whole.  Other containers (an archive being
+// written, memory) have no such move and are written in place.
 int write_back(fs_system *fs) {
   heap_out out = {nullptr, 0, 0, 0};
   stream_table mem;
   memset(&mem, 0, sizeof mem);
   mem.write = heap_write;
   int ok = dsk_write_stream(dir_of(fs)->image, &out, &mem) && !out.failed;
-  if (ok) {
-    stream_table st;
-    fs_stream_table(&st, fs->container);
-    void *h = st.open(st.opaque, fs->path, FS_MODE_MAKE);
-    ok = h != nullptr;
-    if (h) {
-      ok = st.write(st.opaque, h, out.bytes, (unsigned long)out.size) == out.size;
-      if (st.error && st.error(st.opaque, h)) ok = 0;
-      st.close(st.opaque, h);
+  fs_system *c = fs->container;
+  if (ok && c->ops == &fs_native_ops) {
+    char tmp[FS_PATH_MAX], full[FS_PATH_MAX], full_tmp[FS_PATH_MAX];
+    ok = snprintf(tmp, sizeof tmp, "%s.tmp", fs->path) < (int)sizeof tmp &&
+         fs_native_resolve(c, fs->path, full, sizeof full) == 0 &&
+         fs_native_resolve(c, tmp, full_tmp, sizeof full_tmp) == 0;
+    // A read-only image is not replaced (Windows refuses the move; not every file system does).
+    DWORD attrs = ok ? GetFileAttributesA(full) : INVALID_FILE_ATTRIBUTES;
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) ok = 0;
+    if (ok) {
+      ok = write_file(c, tmp, out) &&
+           MoveFileExA(full_tmp, full, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      if (!ok) DeleteFileA(full_tmp);
     }
+  } else if (ok) {
+    ok = write_file(c, fs->path, out);
   }
   free(out.bytes);
   return ok;
@@ -165,7 +190,10 @@ void dsk_release(fs_system **pfs) {
   cpm_directory *dir = dir_of(fs);
   // Only an image with a container is written back, and never one that is read-only there
   // (nothing could have been changed in it anyway: writes are refused).
-  if (dir && fs->container && !dir->read_only && (fs->modified || dir->dirty)) write_back(fs);
+  // A failed write-back is counted, so whoever releases the image can tell (release itself
+  // returns nothing).
+  if (dir && fs->container && !dir->read_only && (fs->modified || dir->dirty) && !write_back(fs))
+    fs_note_write_failure();
   end_fs(fs, nullptr);
 }
 

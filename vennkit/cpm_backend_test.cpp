@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cpm_fs.h"
+#include "fs_test_util.h"
 #include "vennkit.h"
 
 namespace {
@@ -327,6 +328,73 @@ TEST(DskBackend, ReadOnlyImageFileInANativeFolder) {
   EXPECT_EQ(0, root->ops->set_attributes(root, name, FS_ATTR_NORMAL));
   EXPECT_EQ(0, root->ops->remove(root, name, 0));
   fs_close_context(&ctx);
+}
+
+// In a native folder the image is written to a temporary file beside it, which then replaces
+// it: a write-back that cannot complete leaves the old image whole and no temporary file, and
+// is counted for whoever released the image.
+TEST(DskBackend, WriteBackInAFolderReplacesTheImageWholeOrReportsTheFailure) {
+  vktest::TempDir dir;
+  ASSERT_TRUE(dir.fs);
+  fs_system *folder = dir.fs;
+  fs_system *fs = fs_dsk_ops.open(vktest::ctx(), folder, "GAME.DSK", 1, nullptr);
+  ASSERT_TRUE(fs);
+  ASSERT_TRUE(put(fs, "A.BIN", pattern(3000, 1)));
+  unsigned failures = fs_write_failures();
+  fs->ops->release(&fs);
+  EXPECT_EQ(failures, fs_write_failures());
+  EXPECT_EQ(0, folder->ops->stat(folder, "GAME.DSK", nullptr));
+  EXPECT_EQ(-1, folder->ops->stat(folder, "GAME.DSK.tmp", nullptr));
+
+  struct blocker {
+    const char *what;
+    void (*set)(vktest::TempDir &d);
+    void (*clear)(vktest::TempDir &d);
+  } blockers[] = {
+      {"a folder where the temporary file goes",
+       [](vktest::TempDir &d) { CreateDirectoryA(d.at("GAME.DSK.tmp").c_str(), nullptr); },
+       [](vktest::TempDir &d) { RemoveDirectoryA(d.at("GAME.DSK.tmp").c_str()); }},
+      {"an image made read-only while it is open",
+       [](vktest::TempDir &d) { SetFileAttributesA(d.at("GAME.DSK").c_str(), FILE_ATTRIBUTE_READONLY); },
+       [](vktest::TempDir &d) { SetFileAttributesA(d.at("GAME.DSK").c_str(), FILE_ATTRIBUTE_NORMAL); }},
+  };
+  for (const blocker &b : blockers) {
+    fs = fs_dsk_ops.open(vktest::ctx(), folder, "GAME.DSK", 0, nullptr);
+    ASSERT_TRUE(fs) << b.what;
+    ASSERT_TRUE(put(fs, "B.BIN", pattern(500, 2))) << b.what;
+    b.set(dir);
+    failures = fs_write_failures();
+    fs->ops->release(&fs);
+    EXPECT_NE(failures, fs_write_failures()) << b.what;
+    b.clear(dir);
+    EXPECT_EQ(-1, folder->ops->stat(folder, "GAME.DSK.tmp", nullptr)) << b.what;
+    fs = fs_dsk_ops.open(vktest::ctx(), folder, "GAME.DSK", 0, nullptr);
+    ASSERT_TRUE(fs) << b.what;
+    EXPECT_EQ(std::set<std::string>{"A.BIN"}, listing(fs, "*")) << b.what;
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(get(fs, "A.BIN", &back));
+    EXPECT_TRUE(padded_equal(pattern(3000, 1), back)) << b.what;
+    fs->ops->release(&fs);
+  }
+}
+
+// Removing a file that is open would free the record its stream reads through.
+TEST(DskBackend, RemoveWaitsForTheOpenFile) {
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "game.dsk", 1, nullptr);
+  ASSERT_TRUE(fs);
+  ASSERT_TRUE(put(fs, "A.BIN", pattern(2000, 4)));
+  fs_file *f = fs->ops->open_file(fs, "A.BIN", FS_MODE_READ, nullptr);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(-1, fs->ops->remove(fs, "A.BIN", 0));
+  EXPECT_EQ(nullptr, fs->ops->open_file(fs, "A.BIN", FS_MODE_MAKE, nullptr));
+  std::vector<uint8_t> buf(3000);
+  EXPECT_EQ(2048u, f->ops->read(f, buf.data(), buf.size()));
+  f->ops->close(&f);
+  EXPECT_EQ(0, fs->ops->remove(fs, "A.BIN", 0));
+  EXPECT_EQ(-1, fs->ops->stat(fs, "A.BIN", nullptr));
+  fs->ops->release(&fs);
+  mem->ops->release(&mem);
 }
 
 }  // namespace
