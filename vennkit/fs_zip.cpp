@@ -45,6 +45,9 @@ struct zip_data {
     fs_file*     open_member;
     zip_entry*   meta;
     int          cached;
+    char**       dropped;         /* names too long to hold, left out of the cache (cut) */
+    int          dropped_count;
+    int          write_failed;    /* a member could not be finished: the archive is not whole */
 };
 
 /* Member file handle. */
@@ -101,15 +104,35 @@ static void info_from_entry(const unz_file_info64* fi, const char* stored, fs_in
 static void free_cache(zip_data* d)
 {
     for (int i = 0; i < d->entry_count; i++) free(d->meta[i].stored);
+    for (int i = 0; i < d->dropped_count; i++) free(d->dropped[i]);
     free(d->meta);
     free(d->entries);
+    free(d->dropped);
     d->meta = NULL;
     d->entries = NULL;
+    d->dropped = NULL;
     d->entry_count = 0;
+    d->dropped_count = 0;
     d->cached = 0;
 }
 
-/* Builds the entry cache once; 0, or -1. */
+/* Remembers (cut to a path's length) the name of an entry left out of the cache. */
+static int note_dropped(zip_data* d, const char* name)
+{
+    char** grown = (char**)realloc(d->dropped, (size_t)(d->dropped_count + 1) * sizeof *grown);
+    if (!grown) return -1;
+    d->dropped = grown;
+    char cut[FS_PATH_MAX];
+    copy_name(cut, name);
+    d->dropped[d->dropped_count] = _strdup(cut);
+    if (!d->dropped[d->dropped_count]) return -1;
+    d->dropped_count++;
+    return 0;
+}
+
+/* Builds the entry cache once; 0, or -1.  The walk must end at the end of the central
+ * directory: any other error (a damaged directory, a failed read) leaves no cache, so no
+ * listing or extraction passes for complete with members missing. */
 static int load_cache(zip_data* d)
 {
     if (d->cached) return 0;
@@ -122,8 +145,12 @@ static int load_cache(zip_data* d)
         if (unzGetCurrentFileInfo64(d->reader, &fi, name, sizeof name, NULL, 0, NULL, 0) !=
             UNZ_OK)
             break;
-        /* Names that do not fit a path are left out rather than cut into other names. */
-        if (fi.size_filename > 0 && fi.size_filename + 2 < FS_PATH_MAX) {
+        name[sizeof name - 1] = 0;   /* minizip leaves a name that fills the buffer open */
+        /* Names that do not fit a path are left out rather than cut into other names; they
+         * are remembered so that extraction reports them. */
+        if (fi.size_filename + 2 >= FS_PATH_MAX) {
+            if (note_dropped(d, name) != 0) break;
+        } else if (fi.size_filename > 0) {
             if (d->entry_count == capacity) {
                 int grow = capacity ? capacity * 2 : 64;
                 fs_info* e = (fs_info*)realloc(d->entries, (size_t)grow * sizeof *e);
@@ -144,6 +171,10 @@ static int load_cache(zip_data* d)
             d->entry_count++;
         }
         r = unzGoToNextFile(d->reader);
+    }
+    if (r != UNZ_END_OF_LIST_OF_FILE) {
+        free_cache(d);
+        return -1;
     }
     d->cached = 1;
     return 0;
@@ -292,7 +323,12 @@ static void zf_close(fs_file** handle)
     zip_member* m = zm(file);
     zip_data* d = zd(m->fs);
     if (m->writing) {
-        if (m->started) zipCloseFileInZip(d->writer);
+        /* A member closed without any write is an empty file: it is stored all the same.  A
+         * member that cannot be finished leaves the archive without it. */
+        if (begin_member(m) != 0 || zipCloseFileInZip(d->writer) != ZIP_OK) {
+            d->write_failed = 1;
+            fs_note_write_failure();
+        }
     } else {
         unzCloseCurrentFile(d->reader);
     }
@@ -483,7 +519,9 @@ static void* zip_end(fs_system* fs)
     /* A member still open belongs to its caller; minizip ends it with the archive. */
     free_cache(d);
     if (d->reader) unzClose(d->reader);
-    if (d->writer) zipClose(d->writer, NULL);
+    /* The central directory is written here: without it the archive holds nothing. */
+    if (d->writer && (zipClose(d->writer, NULL) != ZIP_OK || d->write_failed))
+        fs_note_write_failure();
     if (d->memory_member) {
         bytes = fs_mem_take_buffer(&d->memory_member);
         fs_system* mem = fs->container;
@@ -539,12 +577,14 @@ static int zip_check(fs_system* fs)
     zip_data* d = zd(fs);
     if (d->writer) return 1;
     if (d->open_member) return 0;
-    if (unzGoToFirstFile(d->reader) != UNZ_OK) return 0;
-    do {
+    /* Sound means every member opens and the walk reaches the directory's end. */
+    int r = unzGoToFirstFile(d->reader);
+    while (r == UNZ_OK) {
         if (unzOpenCurrentFilePassword(d->reader, NULL) != UNZ_OK) return 0;
         unzCloseCurrentFile(d->reader);
-    } while (unzGoToNextFile(d->reader) == UNZ_OK);
-    return 1;
+        r = unzGoToNextFile(d->reader);
+    }
+    return r == UNZ_END_OF_LIST_OF_FILE;
 }
 
 static int zip_make_dir(fs_system* fs, const char* name, time_t t)
@@ -670,6 +710,10 @@ static int zip_extract_all(fs_system* fs, fs_system* target, const char* target_
     char sep = target->separator;
     char last_made[FS_PATH_MAX] = "";
     int made_any = 0, failed = 0;
+    for (int i = 0; i < d->dropped_count; i++) {
+        message(options, "Skipped %s: the name is too long\n", d->dropped[i]);
+        failed = 1;
+    }
     for (int i = 0; i < d->entry_count; i++) {
         const char* stored = d->meta[i].stored;
         const fs_info* entry = &d->entries[i];

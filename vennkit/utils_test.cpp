@@ -106,7 +106,7 @@ TEST(PathTexts, TableOfHelpers) {
     EXPECT_NE(fs_compare_prefix("C:/GAMES/X", "c:\\games", -1), 0);
 }
 
-TEST(Wildcards, PartCases) {
+TEST(Wildcards, ExtensionsSetsQuestionMarksAndSeparators) {
     struct { const char* name; const char* pattern; int match; } cases[] = {
         {"README", "*.*", 1},   {"GAME.DSK", "*.*", 1}, {"README", "*.", 1},
         {"GAME.DSK", "*.", 0},  {"ALPHA", "[!A-C]*", 0}, {"CHUCK", "[!A-C]*", 0},

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <fstream>
@@ -104,6 +105,41 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 
 bool exists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A memory file system whose files stop taking bytes once the budget is spent (a full disk,
+// a failing device): minizip's writes of an archive inside it then fail where the test says.
+long g_write_budget = -1;   // bytes still taken; below 0 without limit
+const fs_file_ops* g_mem_file_ops;
+fs_file_ops g_limited_file_ops;
+fs_system_ops g_limited_ops;
+
+size_t limited_write(fs_file* f, const void* bytes, size_t count) {
+    if (g_write_budget >= 0) {
+        if ((long)count > g_write_budget) return 0;
+        g_write_budget -= (long)count;
+    }
+    return g_mem_file_ops->write(f, bytes, count);
+}
+
+fs_file* limited_open_file(fs_system* fs, const char* name, int mode, const fs_info* info) {
+    fs_file* f = fs_mem_ops.open_file(fs, name, mode, info);
+    if (f) {
+        g_mem_file_ops = f->ops;
+        g_limited_file_ops = *f->ops;
+        g_limited_file_ops.write = limited_write;
+        f->ops = &g_limited_file_ops;
+    }
+    return f;
+}
+
+fs_system* limited_memory() {
+    g_limited_ops = fs_mem_ops;
+    g_limited_ops.open_file = limited_open_file;
+    fs_system* m = fs_mem_ops.open(ctx(), NULL, "limited", 0, NULL);
+    if (m) m->ops = &g_limited_ops;
+    g_write_budget = -1;
+    return m;
+}
+
 }  // namespace
 
 TEST(ZipRead, ListsAndReadsAsInfoZipDoes) {
@@ -128,7 +164,7 @@ TEST(ZipRead, ListsAndReadsAsInfoZipDoes) {
     }
 }
 
-TEST(ZipRead, PartCasesOfListingStatAndNames) {
+TEST(ZipRead, ListsImpliedFoldersFindsNamesWithoutCaseAndRefusesWrites) {
     fs_system* fs = open_zip(fix("plain.zip"));
     ASSERT_NE(fs, nullptr);
     fs_info info;
@@ -326,7 +362,7 @@ TEST(ZipWrite, WritesAnArchiveThatReadsBack) {
     f->ops->close(&f);
     EXPECT_EQ(w->ops->open_file(w, "X", FS_MODE_READ, NULL), nullptr);
     EXPECT_EQ(w->ops->open_file(w, "X", FS_MODE_WRITE, NULL), nullptr);
-    f = w->ops->open_file(w, "NEVER.TXT", FS_MODE_MAKE, NULL);   // closed unwritten: no entry
+    f = w->ops->open_file(w, "UNWRITTEN.TXT", FS_MODE_MAKE, NULL);   // closed unwritten: empty
     ASSERT_NE(f, nullptr);
     f->ops->close(&f);
     // An empty file copied in still gets its entry.
@@ -351,7 +387,8 @@ TEST(ZipWrite, WritesAnArchiveThatReadsBack) {
     EXPECT_TRUE(info.attributes & FS_ATTR_FOLDER);
     EXPECT_GE(info.written + 2, before);   // -1 means now
     EXPECT_EQ(r->ops->stat(r, "EMPTY.TXT", &info), 0);
-    EXPECT_EQ(r->ops->stat(r, "NEVER.TXT", &info), -1);
+    ASSERT_EQ(r->ops->stat(r, "UNWRITTEN.TXT", &info), 0);
+    EXPECT_EQ(info.size, 0);
     r->ops->release(&r);
     dir->ops->release(&dir);
 }
@@ -488,5 +525,115 @@ TEST(ZipWrite, ArchiveInsideAMemoryFileSystem) {
     EXPECT_EQ(info.attributes, (uint32_t)FS_ATTR_FOLDER);
     EXPECT_EQ(r->container_length, info.size);
     r->ops->release(&r);
+    mem->ops->release(&mem);
+}
+
+// Finishing a member (its compressed bytes go out at its close) and finishing the archive (the
+// central directory goes out at release) are writes too: when they fail, the copy into the
+// archive is not a success and the release is counted as failed.
+TEST(ZipWrite, FailuresFinishingAMemberOrTheDirectoryAreReported) {
+    fs_system* mem = limited_memory();
+    ASSERT_NE(mem, nullptr);
+    fs_system* w = fs_zip_ops.open(ctx(), mem, "A.ZIP", 1, NULL);
+    ASSERT_NE(w, nullptr);
+    unsigned failures = fs_write_failures();
+    put(w, "A.TXT", "hello");
+    EXPECT_EQ(failures, fs_write_failures());
+    g_write_budget = 0;
+    w->ops->release(&w);
+    EXPECT_NE(failures, fs_write_failures()) << "the central directory was never written";
+    g_write_budget = -1;
+
+    fs_system* src = fs_mem_ops.open(ctx(), NULL, "src", 0, NULL);
+    put(src, "SRC.TXT", std::string(3000, 'x'));
+    w = fs_zip_ops.open(ctx(), mem, "B.ZIP", 1, NULL);
+    ASSERT_NE(w, nullptr);
+    fs_transfer_options o = {};
+    // Once the bytes are handed over (still in minizip's buffer), the container fills up.
+    o.progress = [](int64_t, int64_t, void*) { g_write_budget = 0; return 1; };
+    failures = fs_write_failures();
+    EXPECT_FALSE(fs_copy_file(w, src, "SRC.TXT", "SRC.TXT", &o));
+    EXPECT_NE(failures, fs_write_failures());
+    g_write_budget = -1;
+    w->ops->release(&w);
+    src->ops->release(&src);
+    mem->ops->release(&mem);
+}
+
+// The walk through the central directory must end at its end: a damaged entry header is an
+// error, not the end of the list, so listing, extraction and check fail instead of passing
+// with the members after it missing.
+TEST(ZipRead, DamagedCentralDirectoryFailsListingExtractionAndCheck) {
+    fs_system* mem = fs_mem_ops.open(ctx(), NULL, "cd", 0, NULL);
+    fs_system* w = fs_zip_ops.open(ctx(), mem, "TWO.ZIP", 1, NULL);
+    ASSERT_NE(w, nullptr);
+    put(w, "ONE.TXT", "one");
+    put(w, "TWO.TXT", "two");
+    w->ops->release(&w);
+    std::string bytes = get(mem, "TWO.ZIP");
+    mem->ops->release(&mem);
+    size_t first = bytes.find("PK\x01\x02");
+    ASSERT_NE(first, std::string::npos);
+    size_t second = bytes.find("PK\x01\x02", first + 4);
+    ASSERT_NE(second, std::string::npos);
+
+    for (bool damaged : {false, true}) {
+        std::string b = bytes;
+        if (damaged) b[second + 3] = 9;   // no longer a central directory header
+        void* heap = malloc(b.size());
+        memcpy(heap, b.data(), b.size());
+        fs_system* fs = fs_zip_ops.open_buffer(ctx(), heap, b.size());
+        ASSERT_NE(fs, nullptr) << damaged;
+        fs_info info;
+        fs_find* find = fs->ops->find_first(fs, "*", &info);
+        EXPECT_EQ(find != nullptr, !damaged);
+        if (find) fs_find_close(&find);
+        EXPECT_EQ(fs->ops->stat(fs, "ONE.TXT", &info), damaged ? -1 : 0);
+        EXPECT_EQ(fs->ops->check(fs), damaged ? 0 : 1);
+        TempDir target;
+        EXPECT_EQ(fs->ops->extract_all(fs, target.fs, "", NULL), damaged ? -1 : 0);
+        EXPECT_EQ(exists(target.at("TWO.TXT")), !damaged);
+        fs->ops->release(&fs);
+    }
+}
+
+// A member name too long for a path is left out of the listing (cut, it could name another
+// file); extraction reports it through the message routine and does not pass for complete.
+TEST(ZipExtract, NamesTooLongToHoldAreReported) {
+    fs_system* mem = fs_mem_ops.open(ctx(), NULL, "long", 0, NULL);
+    stream_table st;
+    fs_stream_table(&st, mem);
+    zipFile z = zipOpen2_64("LONG.ZIP", APPEND_STATUS_CREATE, NULL,
+                            reinterpret_cast<zlib_filefunc64_def*>(&st));
+    ASSERT_NE(z, nullptr);
+    const std::string long_name = std::string(150, 'a') + "/" + std::string(150, 'b') + ".TXT";
+    for (const std::string& n : {long_name, std::string("SHORT.TXT")}) {
+        ASSERT_EQ(zipOpenNewFileInZip(z, n.c_str(), NULL, NULL, 0, NULL, 0, NULL, Z_DEFLATED, 6),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(z, "x", 1), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(z, NULL), ZIP_OK);
+
+    fs_system* fs = fs_zip_ops.open(ctx(), mem, "LONG.ZIP", 0, NULL);
+    ASSERT_NE(fs, nullptr);
+    fs_info info;
+    fs_find* find = fs->ops->find_first(fs, "*", &info);
+    ASSERT_NE(find, nullptr);
+    EXPECT_STREQ(info.name, "SHORT.TXT");
+    EXPECT_NE(fs_find_next(find, &info), 0);
+    fs_find_close(&find);
+    TempDir target;
+    std::string messages;
+    fs_copy_options o = {};
+    o.recursive = 1;
+    o.overwrite_always = 1;
+    o.message = capture;
+    o.message_user = &messages;
+    EXPECT_EQ(fs->ops->extract_all(fs, target.fs, "", &o), -1);
+    EXPECT_NE(messages.find("too long"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(std::string(100, 'a')), std::string::npos) << messages;
+    EXPECT_TRUE(exists(target.at("SHORT.TXT")));
+    fs->ops->release(&fs);
     mem->ops->release(&mem);
 }

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 unzip -t "$z" || fail "unzip -t"
 v=$(zipinfo -v "$z") || fail "zipinfo -v"
 names=$(zipinfo -1 "$z")
-[ "$names" = $'DIR/\nNOW/\nDIR/FILE.TXT\nEMPTY.TXT' ] || fail "members: $names"
+[ "$names" = $'DIR/\nNOW/\nDIR/FILE.TXT\nUNWRITTEN.TXT\nEMPTY.TXT' ] || fail "members: $names"
 # One block per member, in archive order.
 block() { awk -v n="$1" '/^Central directory entry #/{k++} k==n' <<<"$v"; }
 file=$(block 3); dir=$(block 1)
