@@ -273,7 +273,9 @@ int detect_package_kind(fs_context* context, const char* path, fs_system* contai
   if (container) {
     if (fs_native_resolve(container, path, native, sizeof native) != 0) return PACKAGE_NONE;
   } else {
-    snprintf(native, sizeof native, "%s", path);
+    // A path cut to fit would name another folder.
+    if (strlen(path) >= sizeof native) return PACKAGE_NONE;
+    strcpy(native, path);
   }
   fs = fs_native_ops.open(context, nullptr, native, 0, nullptr);
   if (fs) return hand_over(classify_open(fs, size_limit), &fs, opened);

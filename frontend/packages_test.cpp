@@ -166,6 +166,17 @@ TEST_F(Packages, EveryFixtureClassifiesAsItsKind) {
   }
 }
 
+// A path longer than a path may be is no package: cut to fit, it would name another folder (here
+// a package folder followed by a run of separators, which the folder open drops).
+TEST_F(Packages, PathTooLongIsRefusedNotCut) {
+  NEED_FIXTURES();
+  std::string path = pk("tarnwick") + std::string(300, '\\') + "elsewhere";
+  fs_system* fs = nullptr;
+  EXPECT_EQ(PACKAGE_NONE, detect_package_kind(ctx(), path.c_str(), nullptr, PACKAGE_SIZE_LIMIT, &fs));
+  EXPECT_EQ(nullptr, fs);
+  if (fs) fs->ops->release(&fs);
+}
+
 TEST_F(Packages, ClassicAndBareImagesKeepTheirBytes) {
   NEED_FIXTURES();
   for (const char* name : {"classic", "classic.zip"}) {

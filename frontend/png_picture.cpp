@@ -264,7 +264,9 @@ int png_save_bitmap(const char *path, const stream_table *table, int width, int 
     if (!h)
         return 0;
     int ok = png_collect_pixels(h, table, width, height, pixel, user, text, half_width);
-    table->close(table->opaque, h);
+    // The close writes out the last buffered bytes; a picture whose close fails is not saved.
+    if (table->close(table->opaque, h) != 0)
+        ok = 0;
     return ok;
 }
 

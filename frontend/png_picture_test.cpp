@@ -371,6 +371,17 @@ int no_close(void *, void *)
     return 0;
 }
 
+unsigned long whole_write(void *, void *, const void *, unsigned long count)
+{
+    return count;
+}
+
+// fclose's answer on a full disk: the buffered end of the picture never arrived.
+int failed_close(void *, void *)
+{
+    return -1;
+}
+
 }  // namespace
 
 TEST(PngWrite, FailuresAnswerZero)
@@ -384,6 +395,11 @@ TEST(PngWrite, FailuresAnswerZero)
     t.open = any_open;
     t.write = short_write;
     t.close = no_close;
+    EXPECT_EQ(png_save_bitmap("x", &t, 4, 4, picture_pixel, &p, nullptr, 0), 0);
+    // Every byte taken but the close failed: not saved.
+    t.write = whole_write;
+    EXPECT_NE(png_save_bitmap("x", &t, 4, 4, picture_pixel, &p, nullptr, 0), 0);
+    t.close = failed_close;
     EXPECT_EQ(png_save_bitmap("x", &t, 4, 4, picture_pixel, &p, nullptr, 0), 0);
     const uint8_t pal[6] = {1, 2, 3, 4, 5, 6};
     EXPECT_EQ(png_palette_index(4, 5, 6, pal, 2), 1);

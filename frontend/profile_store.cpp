@@ -161,7 +161,9 @@ bool section_is_writable(const std::string &section)
     return section.find_first_of("\r\n]") == std::string::npos;
 }
 
-// Writes all bytes through the table to the named file (mode create and write).
+// Writes all bytes through the table to the named file (mode create and write).  True only
+// when every byte was taken and the close completed the file: a small file on a full disk
+// fails only inside the close, when its buffer is written out.
 bool write_whole(const stream_table &t, const char *name, const std::string &data)
 {
     if (!t.open || !t.write || !t.close)
@@ -180,7 +182,8 @@ bool write_whole(const stream_table &t, const char *name, const std::string &dat
     }
     if (ok && t.error && t.error(t.opaque, h))
         ok = false;
-    t.close(t.opaque, h);
+    if (t.close(t.opaque, h) != 0)
+        ok = false;
     return ok;
 }
 

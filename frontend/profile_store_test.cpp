@@ -228,6 +228,82 @@ TEST(IniStore, ReadOnlyFileIsLeftAloneAndReported)
     EXPECT_FALSE(file_exists(f.path + ".tmp"));
 }
 
+namespace {
+
+// At most `limit` bytes of a file (a link to a device would never end).
+std::string get_prefix(const std::string &path, size_t limit)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "<missing>";
+    std::string s(limit, '\0');
+    s.resize(fread(&s[0], 1, limit, f));
+    fclose(f);
+    return s;
+}
+
+// Bytes written to the file fail when its buffer is written out.
+bool write_fails_at_flush(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "r+b");
+    if (!f)
+        return false;
+    fwrite("x", 1, 1, f);
+    int flushed = fflush(f);
+    fclose(f);
+    return flushed != 0;
+}
+
+// Makes the Windows path a link to the host's full device, which takes writes into the C
+// library's buffer and fails when they are written out: a full disk for a small file.  The
+// link is made by the host's ln (Wine starts host programs); false when that is not possible.
+bool link_to_full_device(const std::string &path)
+{
+    typedef char *(CDECL * unix_name_fn)(LPCWSTR);
+    unix_name_fn unix_name = (unix_name_fn)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                                                   "wine_get_unix_file_name");
+    if (!unix_name)
+        return false;
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    char *host = unix_name(wide);
+    if (!host)
+        return false;
+    std::string command = std::string("/bin/ln -sf /dev/full \"") + host + "\"";
+    HeapFree(GetProcessHeap(), 0, host);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA("/bin/ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // The wait on a host program's handle can return early: look for the link itself.
+    for (int i = 0; i < 500; i++) {
+        if (write_fails_at_flush(path))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The rewrite goes to "<file>.tmp", which replaces the file only once it was written and closed
+// without error.  Here the temporary file's bytes fail when the close writes them out: the
+// store answers 0 and the file keeps its text.
+TEST(IniStore, TemporaryFileFailingAtItsCloseDoesNotReplaceTheFile)
+{
+    const std::string content = "[Drives]\r\nDrive(0)=a.dsk\r\n";
+    IniFixture f("fullclose.ini", content.c_str(), "Drives");
+    ASSERT_TRUE(link_to_full_device(f.path + ".tmp")) << "no link to the full device";
+    EXPECT_EQ(f.store->write_string(f.store, "Drive(0)", "b.dsk"), 0);
+    EXPECT_EQ(get_prefix(f.path, 100), content);
+    EXPECT_FALSE(file_exists(f.path + ".tmp"));
+    DeleteFileA((f.path + ".tmp").c_str());
+}
+
 TEST(IniStore, SectionLines)
 {
     IniFixture f("lines.ini", "[A]\r\nx\r\n[Type map]\r\nGames=1\r\n\r\nTools=2\r\n[B]\r\ny\r\n",
@@ -257,12 +333,15 @@ struct mem_files {
     bool fail_writes = false;
     int writes_to_fail = 0;   // the next n write calls fail (a full medium)
     bool read_error = false;  // streams report an error (a failing medium)
+    int closes_to_fail = 0;   // the next n closes of written files fail and lose the bytes,
+                              // as a small file's buffered bytes are lost on a full disk
 };
 
 struct mem_handle {
     mem_files *fs;
     std::string name;
     size_t pos;
+    bool writing;
 };
 
 void *mem_open(void *opaque, const void *name, int mode)
@@ -278,7 +357,7 @@ void *mem_open(void *opaque, const void *name, int mode)
     } else {
         return nullptr;
     }
-    return new mem_handle{fs, n, 0};
+    return new mem_handle{fs, n, 0, (mode & 8) != 0};
 }
 
 unsigned long mem_read(void *, void *h, void *buf, unsigned long count)
@@ -306,8 +385,15 @@ unsigned long mem_write(void *, void *h, const void *buf, unsigned long count)
 
 int mem_close(void *, void *h)
 {
-    delete static_cast<mem_handle *>(h);
-    return 0;
+    mem_handle *m = static_cast<mem_handle *>(h);
+    int result = 0;
+    if (m->writing && m->fs->closes_to_fail > 0) {
+        m->fs->closes_to_fail--;
+        m->fs->files[m->name].clear();
+        result = -1;
+    }
+    delete m;
+    return result;
 }
 
 int mem_error(void *, void *h)
@@ -602,7 +688,12 @@ TEST(IniStore, FailuresThroughCallersTableKeepTheFile)
     EXPECT_STREQ(buf, "D:\\");  // the default answers; the file is left alone
     EXPECT_EQ(fs.files["cfg"], text);
 
+    // Every byte taken, but the close fails: not written, and the old text goes back.
     fs.read_error = false;
+    fs.closes_to_fail = 1;
+    EXPECT_EQ(s->write_string(s, "drvA_file", "game.dsk"), 0);
+    EXPECT_EQ(fs.files["cfg"], text);
+
     EXPECT_NE(s->write_string(s, "drvA_file", "game.dsk"), 0);
     EXPECT_EQ(fs.files["cfg"],
               "[file]\r\ndrvA_path=C:\\\r\ndrvA_file=game.dsk\r\n\r\n[other]\r\nx=1\r\n");

@@ -222,8 +222,9 @@ int close_table(int handle) {
   Table* t = g_tables[handle];
   if (!t) return -1;
   int rc = flush_table(t);
-  if (t->dbt) t->io.close(t->io.opaque, t->dbt);
-  if (t->dbf) t->io.close(t->io.opaque, t->dbf);
+  // The closes write out what the streams still buffer: a failed one loses the last changes.
+  if (t->dbt && t->io.close(t->io.opaque, t->dbt) != 0) rc = -1;
+  if (t->dbf && t->io.close(t->io.opaque, t->dbf) != 0) rc = -1;
   delete t;
   g_tables[handle] = nullptr;
   if (g_selected == handle) g_selected = -1;
@@ -491,7 +492,7 @@ int dbk_put_text(int index, const char* text) {
   uint8_t* p = &t->record[f->offset];
   size_t n = text ? strlen(text) : 0;
   if (n > f->length) n = f->length;
-  memcpy(p, text, n);
+  if (n) memcpy(p, text, n);  // a null text blanks the field
   memset(p + n, ' ', f->length - n);
   t->record_dirty = 1;
   return 0;

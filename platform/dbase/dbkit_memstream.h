@@ -27,6 +27,7 @@ struct Stream {
 struct Store {
   std::map<std::string, File> files;
   int open_streams = 0;
+  bool fail_close = false;   // close answers -1, as fclose does when its last flush fails
 };
 
 inline void* open(void* opaque, const void* name, int) {
@@ -72,7 +73,7 @@ inline long seek(void*, void* s, uint64_t uoffset, int origin) {
 inline int close(void* opaque, void* s) {
   ((Store*)opaque)->open_streams--;
   delete (Stream*)s;
-  return 0;
+  return ((Store*)opaque)->fail_close ? -1 : 0;
 }
 
 inline int error(void*, void*) {

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build, undefined behaviour ends the test program instead of passing by.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+#endif
+
 namespace {
 
 memstream::Store g_store;
@@ -380,6 +385,28 @@ TEST_F(Dbkit, AppendWriteAndFlushLeaveAWellFormedTable) {
   EXPECT_EQ("G1", text(0));
   EXPECT_EQ(1985, dbk_get_int(1));
   EXPECT_EQ(DBK_TRUE, dbk_get_logical(2));
+}
+
+// The close writes the last changes out: a stream whose close fails makes the close fail.
+TEST_F(Dbkit, CloseReportsAStreamThatCannotBeClosed) {
+  g_files["t.dbf"].data = make_dbf(kGameFields, {rec(' ', "A", "1", 'T')});
+  ASSERT_GE(dbk_open("t.dbf", &io, DBK_OPEN_UPDATE), 0);
+  ASSERT_EQ(0, dbk_put_text(0, "Changed"));
+  g_store.fail_close = true;
+  EXPECT_LT(dbk_close(), 0);
+  g_store.fail_close = false;
+  ASSERT_GE(dbk_open("t.dbf", &io, DBK_OPEN_READONLY), 0);
+  EXPECT_EQ(0, dbk_close());
+}
+
+// A null text blanks the field (without handing memcpy a null source).
+TEST_F(Dbkit, NullTextBlanksTheField) {
+  g_files["t.dbf"].data = make_dbf(kGameFields, {rec(' ', "Title", "1", 'T')});
+  ASSERT_GE(dbk_open("t.dbf", &io, DBK_OPEN_UPDATE), 0);
+  ASSERT_EQ(0, dbk_put_text(0, nullptr));
+  EXPECT_EQ("", text(0));
+  ASSERT_EQ(0, dbk_close());
+  EXPECT_EQ(' ', g_files["t.dbf"].data[32 + 4 * 32 + 1 + 1]);
 }
 
 TEST_F(Dbkit, ChangesAreWrittenBeforeMoving) {

@@ -34,8 +34,9 @@ long native_seek(void*, void* s, uint64_t offset, int origin) {
 }
 
 int native_close(void*, void* s) {
-  fclose((FILE*)s);
-  return 0;
+  const int flushed = fflush((FILE*)s);
+  const int closed = fclose((FILE*)s);
+  return flushed != 0 || closed != 0 ? EOF : 0;
 }
 
 int native_error(void*, void* s) {
