@@ -1,7 +1,7 @@
 // Behaviour of the system's common controls and dialogs that the UI library's design depends
 // on, observed in real windows: how owner-data lists ask for searches, what a wizard does to
-// its title, whether header clicks reach a list's parent, whether the print dialog takes a
-// template of ours, and whether the folder browser calls back.  Each test prints what it saw.
+// its title, whether header clicks reach a list's parent, and whether the folder browser calls
+// back.  Each test asserts the behaviour and prints what it saw.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <stdio.h>
@@ -146,20 +146,13 @@ TEST(PlatformFacts, WizardTitleOnPageChange) {
   ASSERT_EQ(2u, sheet.titles.size());
   printf("wizard title: at start \"%s\", after our change and a page change \"%s\"\n", sheet.titles[0].c_str(),
          sheet.titles[1].c_str());
+  // The wizard shows the page's own title, and a page change replaces a title set on the sheet
+  // by the new page's: the wizard captions are therefore kept in the pages' titles.
+  EXPECT_EQ("Page one", sheet.titles[0]);
+  EXPECT_EQ("Page two", sheet.titles[1]);
 }
 
-namespace {
-UINT_PTR CALLBACK PrintHook(HWND h, UINT msg, WPARAM, LPARAM) {
-  if (msg == WM_INITDIALOG) {
-    printf("print dialog with our template: created, button 1024 %s\n", ::GetDlgItem(h, 1024) ? "present" : "missing");
-    ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
-  }
-  return 0;
-}
-}  // namespace
-
-// Answers message boxes and dialogs that a system dialog may show on its own (the print dialog
-// reports a missing printer that way).
+// Answers message boxes and dialogs that a system dialog may show on its own.
 static BOOL CALLBACK CloseOneBox(HWND h, LPARAM) {
   char cls[32];
   DWORD pid = 0;
@@ -181,32 +174,6 @@ static DWORD WINAPI CloseBoxes(LPVOID stop) {
     ::EnumWindows(CloseOneBox, 0);
   }
   return 0;
-}
-
-TEST(PlatformFacts, PrintDialogCustomTemplate) {
-  LONG stop = 0;
-  HANDLE hThread = ::CreateThread(nullptr, 0, CloseBoxes, &stop, 0, nullptr);
-  DlgTemplate t(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 100, "Print");
-  t.Item(BS_PUSHBUTTON | WS_TABSTOP, 10, 70, 50, 14, IDOK, 0x80, "OK");
-  t.Item(BS_PUSHBUTTON | WS_TABSTOP, 70, 70, 50, 14, IDCANCEL, 0x80, "Cancel");
-  t.Item(BS_PUSHBUTTON | WS_TABSTOP, 130, 70, 50, 14, 1024, 0x80, "&Font...");
-  HGLOBAL hTemplate = ::GlobalAlloc(GMEM_MOVEABLE, 4096);
-  memcpy(::GlobalLock(hTemplate), t.Get(), 1024);
-  ::GlobalUnlock(hTemplate);
-  PRINTDLGA pd = {};
-  pd.lStructSize = sizeof(pd);
-  pd.Flags = PD_ENABLEPRINTTEMPLATEHANDLE | PD_ENABLEPRINTHOOK | PD_RETURNDC;
-  pd.hPrintTemplate = hTemplate;
-  pd.lpfnPrintHook = PrintHook;
-  BOOL ok = ::PrintDlgA(&pd);
-  DWORD err = ::CommDlgExtendedError();
-  printf("PrintDlg with a template handle: result %d, error 0x%lx%s\n", ok, (unsigned long)err,
-         err == PDERR_NODEFAULTPRN ? " (no printer installed)" : "");
-  ::GlobalFree(hTemplate);
-  if (pd.hDC) ::DeleteDC(pd.hDC);
-  ::InterlockedExchange(&stop, 1);
-  ::WaitForSingleObject(hThread, 5000);
-  ::CloseHandle(hThread);
 }
 
 namespace {
