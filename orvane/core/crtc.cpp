@@ -342,7 +342,8 @@ void ClockOne() {
   // 5. HSYNC running
   if (g_crtc.flags & CRTC_HSYNC) {
     g_crtc.hsync_counter++;
-    if (g_crtc.hsync_counter == g_crtc.mon.sync_at && g_crtc.mon.chars_since_line >= 63) MonitorNewLine();
+    if (g_crtc.hsync_counter == g_crtc.mon.sync_at && g_crtc.mon.chars_since_line >= 63)
+      MonitorNewLine();
     if (g_crtc.hsync_counter == g_crtc.hsync_width) {
       g_crtc.hsync_counter = 0;
       g_crtc.flags &= ~CRTC_HSYNC;
@@ -361,7 +362,8 @@ void ClockOne() {
   if (g_crtc.hc == g_crtc.display_end) {
     g_crtc.lat.row_width = R(1);
     g_crtc.flags &= ~CRTC_HDISP;
-    if (g_crtc.flags & CRTC_LAST_RASTER) g_crtc.lat.next_row = (uint16_t)(g_crtc.lat.row_start + g_crtc.hc);
+    if (g_crtc.flags & CRTC_LAST_RASTER)
+      g_crtc.lat.next_row = (uint16_t)(g_crtc.lat.row_start + g_crtc.hc);
   }
 
   // 8. drawing

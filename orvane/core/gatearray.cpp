@@ -175,7 +175,9 @@ void GetPenRgb(int pen, uint8_t rgb[3]) {
 
 void GetMonitorColour(int monitor, int n, uint8_t rgb[3]) {
   n &= 31;
-  const uint8_t *c = monitor == 1 ? g_monitor.green[n] : monitor == 2 ? g_monitor.grey[n] : kScheme[g_monitor.scheme][n];
+  const uint8_t *c = monitor == 1   ? g_monitor.green[n]
+                     : monitor == 2 ? g_monitor.grey[n]
+                                    : kScheme[g_monitor.scheme][n];
   memcpy(rgb, c, 3);
 }
 

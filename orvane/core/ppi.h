@@ -5,8 +5,11 @@
 #pragma once
 #include <cstdint>
 
-enum { JOYPORT_AMX_MOUSE = 0, JOYPORT_JOYSTICK = 1, JOYPORT_WESTPHASER = 2, JOYPORT_SPANISH_GUN = 3 };
+enum {
+  JOYPORT_AMX_MOUSE = 0, JOYPORT_JOYSTICK = 1, JOYPORT_WESTPHASER = 2, JOYPORT_SPANISH_GUN = 3
+};
 
+// The chip's state (the keyboard matrix and the joystick line's devices are kept apart).
 struct PpiState {
   uint8_t latch[3];      // output latches A, B, C
   uint8_t effective[3];  // latch OR input mask
