@@ -23,7 +23,7 @@ struct MachineRoms {
 };
 
 struct Memory {
-  uint8_t *basic;          // the machine type's BASIC, the upper ROM of unused numbers
+  uint8_t *basic;          // the type's BASIC: upper-ROM numbers without a ROM of their own
   int ram_flags;
   uint8_t *expansion;      // one block for every allocated bank
   uint8_t *bank[32];
