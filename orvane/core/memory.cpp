@@ -234,9 +234,9 @@ void RebuildRomMap(void) {
   RecomputeMemoryMap();
 }
 
-// The frontend's rule (frontend/amsdos.cpp), kept here as well since the core links nothing of
-// the frontend's but its PNG writer: at least 128 bytes, and the low 16 bits of the sum of
-// bytes 0 to 66 equal the little-endian word at offset 67.
+// The frontend's rule (frontend/amsdos.cpp), kept here as well since the core links no part of
+// the frontend: at least 128 bytes, and the low 16 bits of the sum of bytes 0 to 66 equal the
+// little-endian word at offset 67.
 int AmsdosHeaderValid(const uint8_t *data, uint32_t size) {
   if (!data || size < AMSDOS_HEADER_BYTES) return 0;
   uint32_t sum = 0;
