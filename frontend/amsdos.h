@@ -1,6 +1,8 @@
 // The AMSDOS file header: the 128-byte header that the CPC's disc system puts in front of
 // every file other than plain ASCII text.  One validity rule for every user: the frontend's
 // disk extraction tool (BASIC programs) and the emulators' ROM loaders that strip headers.
+// The Orvane core, which links no part of the frontend, keeps its own copy of
+// the rule (AmsdosHeaderValid, orvane/core/memory.cpp); orvane_memory_test holds the two alike.
 #pragma once
 
 #include <stdint.h>

@@ -14,48 +14,10 @@
 
 namespace {
 
-struct CrtcLatches {
-  uint16_t frame_start;
-  uint16_t row_start;
-  uint16_t next_row;
-  uint8_t row_width;      // R1 latched at the display end
-  uint16_t raster_part;   // (render raster & 7) * 2048
-  // CPC+ soft scroll: the fetch side runs RA plus the vertical scroll.
-  uint8_t sscr;
-  uint8_t vscroll;
-  uint8_t fetch_raster;   // 3 bits
-  uint16_t fetch_row;
-  uint16_t fetch_raster_part;
-  uint8_t row_carry;
-  uint8_t black_override;  // border extension with skew 3
-};
-
-struct CrtcMonitor {
-  int chars_since_line;   // characters since the last monitor line start
-  int position;           // 0-63
-  int lines_since_vsync;  // CRTC lines since the last VSYNC-started monitor frame
-  int beam_line;          // 0-311
-  int blanking;           // lines of VSYNC blanking left
-  uint8_t flags;          // bit 0 blanking running, bit 1 VSYNC seen
-  uint8_t sync_at;        // HSYNC count at which the monitor syncs
-  int render_skip;
-};
-
-struct CrtcLightPen {
-  int armed;
-  int delay;
-  uint8_t status_latch;  // type 1: bit 0 light pen strobed
-};
-
 enum { MON_BLANKING = 1, MON_VSYNC_SEEN = 2 };
 
+// The whole chip in one record (registers, counters, latches, monitor, light pen).
 CrtcState g_crtc;
-uint8_t g_written[32];
-uint8_t g_regs[32];
-CrtcLatches g_lat;
-CrtcMonitor g_mon;
-CrtcLightPen g_pen;
-int g_family = CRTC_FAMILY_CPC;
 
 // Write masks of R0-R15 by type (registers 16-31 are read-only).
 const uint8_t kWriteMask0[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x1F, 0x7F, 0x7F,
@@ -63,16 +25,16 @@ const uint8_t kWriteMask0[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x1F, 0x7F, 0x7F,
 const uint8_t kWriteMask1[16] = {0xFF, 0xFF, 0xFF, 0x0F, 0x7F, 0x1F, 0x7F, 0x7F,
                                  0x03, 0x1F, 0x7F, 0x1F, 0x3F, 0xFF, 0x3F, 0xFF};
 
-inline uint8_t R(int n) { return g_regs[n]; }
+inline uint8_t R(int n) { return g_crtc.regs[n]; }
 inline int Type() { return g_crtc.chip_type; }
 inline int Il3() { return g_crtc.interlace == 3; }
 inline int HcAtR0() { return g_crtc.hc == R(0) || g_crtc.hc == (R(0) & 0xFE); }
 
 void MonitorNewLine() {
-  g_mon.chars_since_line = 0;
-  g_mon.position = 0;
-  if (++g_mon.beam_line >= 312) {
-    g_mon.beam_line = 0;
+  g_crtc.mon.chars_since_line = 0;
+  g_crtc.mon.position = 0;
+  if (++g_crtc.mon.beam_line >= 312) {
+    g_crtc.mon.beam_line = 0;
     RestartFrameBuffer();
   } else {
     NextFrameBufferRow();
@@ -80,16 +42,16 @@ void MonitorNewLine() {
 }
 
 void MonitorNewFrame() {
-  g_mon.beam_line = 0;
+  g_crtc.mon.beam_line = 0;
   RestartFrameBuffer();
 }
 
 void ApplyDisplayWindow() {
   uint8_t start = g_crtc.skew;
-  g_lat.black_override = 0;
-  if (g_lat.sscr & 0x80) {
+  g_crtc.lat.black_override = 0;
+  if (g_crtc.lat.sscr & 0x80) {
     if (g_crtc.skew == 3)
-      g_lat.black_override = 1;
+      g_crtc.lat.black_override = 1;
     else
       start++;
   }
@@ -118,7 +80,7 @@ void ApplyR8() {
 void ApplyR3() {
   int n = R(3) & 15;
   g_crtc.hsync_width = g_crtc.hsync_width_table[n];
-  g_mon.sync_at = g_crtc.monitor_sync_table[n];
+  g_crtc.mon.sync_at = g_crtc.monitor_sync_table[n];
   int v = R(3) >> 4;
   g_crtc.vsync_width = (uint8_t)(v ? v : 16);
 }
@@ -156,14 +118,14 @@ void R6R7CheckType2() {
 
 void NewFrame() {
   uint16_t start = (uint16_t)(R(12) << 8 | R(13));
-  g_lat.frame_start = g_lat.row_start = g_lat.next_row = start;
-  g_lat.row_width = 0;
+  g_crtc.lat.frame_start = g_crtc.lat.row_start = g_crtc.lat.next_row = start;
+  g_crtc.lat.row_width = 0;
   g_crtc.vc = 0;
   g_crtc.ra = (Il3() && Type() != 2) ? g_crtc.field : 0;
   g_crtc.flags &= ~CRTC_ADJUST;
-  if (g_family == CRTC_FAMILY_PLUS) {
-    g_lat.fetch_raster = g_lat.vscroll & 7;
-    g_lat.fetch_row = g_lat.row_start;
+  if (g_crtc.family == CRTC_FAMILY_PLUS) {
+    g_crtc.lat.fetch_raster = g_crtc.lat.vscroll & 7;
+    g_crtc.lat.fetch_row = g_crtc.lat.row_start;
   }
   g_crtc.flags |= CRTC_VDISP;
   if (Type() == 2)
@@ -186,18 +148,18 @@ void RenderRaster() {
         break;
     }
   }
-  g_lat.raster_part = (uint16_t)((raster & 7) * 2048);
-  g_lat.fetch_raster_part = (uint16_t)((g_lat.fetch_raster & 7) * 2048);
+  g_crtc.lat.raster_part = (uint16_t)((raster & 7) * 2048);
+  g_crtc.lat.fetch_raster_part = (uint16_t)((g_crtc.lat.fetch_raster & 7) * 2048);
 }
 
 void LineEnd() {
   const int type = Type();
-  const int plus = g_family == CRTC_FAMILY_PLUS;
-  const int scroll = plus && g_lat.vscroll != 0;
+  const int plus = g_crtc.family == CRTC_FAMILY_PLUS;
+  const int scroll = plus && g_crtc.lat.vscroll != 0;
 
   // 1. raster counters
   g_crtc.ra = (uint8_t)((g_crtc.ra + ((type == 3 && Il3()) ? 2 : 1)) & 31);
-  g_lat.fetch_raster = (g_lat.fetch_raster + 1) & 7;
+  g_crtc.lat.fetch_raster = (g_crtc.lat.fetch_raster + 1) & 7;
 
   // 2. VSYNC line count
   if (g_crtc.flags & CRTC_VSYNC_COUNT) {
@@ -210,12 +172,12 @@ void LineEnd() {
   }
 
   // 3. row carry of the soft scroll
-  if (g_lat.row_carry) {
-    g_lat.row_carry = 0;
+  if (g_crtc.lat.row_carry) {
+    g_crtc.lat.row_carry = 0;
     if (type == 1 || type == 4)
-      g_lat.fetch_row = g_lat.next_row;
+      g_crtc.lat.fetch_row = g_crtc.lat.next_row;
     else
-      g_lat.fetch_row = (uint16_t)(g_lat.fetch_row + g_lat.row_width);
+      g_crtc.lat.fetch_row = (uint16_t)(g_crtc.lat.fetch_row + g_crtc.lat.row_width);
   }
 
   // 4. last raster line of a character row
@@ -223,14 +185,14 @@ void LineEnd() {
     g_crtc.flags &= ~CRTC_LAST_RASTER;
     g_crtc.ra = (type == 3 && Il3()) ? (uint8_t)((R(9) & 1) ^ (g_crtc.ra & 1)) : 0;
     if (type == 1 || type == 4)
-      g_lat.row_start = g_lat.next_row;
+      g_crtc.lat.row_start = g_crtc.lat.next_row;
     else
-      g_lat.row_start = (uint16_t)(g_lat.row_start + g_lat.row_width);
-    if (!scroll) g_lat.fetch_row = g_lat.row_start;
+      g_crtc.lat.row_start = (uint16_t)(g_crtc.lat.row_start + g_crtc.lat.row_width);
+    if (!scroll) g_crtc.lat.fetch_row = g_crtc.lat.row_start;
     uint32_t hold = CRTC_LAST_ROW | (type == 0 ? CRTC_ADJUST : 0);
     if (!(g_crtc.flags & hold)) g_crtc.vc = (g_crtc.vc + 1) & 0x7F;
     if (type == 2) R6R7CheckType2();
-    if (plus) g_lat.fetch_raster = g_lat.vscroll & 7;
+    if (plus) g_crtc.lat.fetch_raster = g_crtc.lat.vscroll & 7;
   }
 
   // 5. vertical adjust
@@ -245,7 +207,7 @@ void LineEnd() {
 
   // 6. types 1 and 4 reload the start address on every line of row 0
   if ((type == 1 || type == 4) && g_crtc.vc == 0) {
-    g_lat.frame_start = g_lat.row_start = (uint16_t)(R(12) << 8 | R(13));
+    g_crtc.lat.frame_start = g_crtc.lat.row_start = (uint16_t)(R(12) << 8 | R(13));
   }
 
   // 7. end of the frame body
@@ -291,8 +253,8 @@ void LineEnd() {
   if (type == 0 || type == 1 || type == 4) R6R7Check();
 
   // 11. soft scroll carry
-  if (scroll && !adjust && (g_lat.fetch_raster >= R(9) || g_lat.fetch_raster == 7))
-    g_lat.row_carry = 1;
+  if (scroll && !adjust && (g_crtc.lat.fetch_raster >= R(9) || g_crtc.lat.fetch_raster == 7))
+    g_crtc.lat.row_carry = 1;
 
   // 13. render raster
   RenderRaster();
@@ -303,14 +265,14 @@ void HsyncEnd() {
   // A VSYNC that rose since the last HSYNC end starts the monitor's blanking and vertical
   // sync, and the gate array's two-line interrupt delay.
   if ((g_crtc.flags & CRTC_VSYNC) && !(g_crtc.hsync_end_flags & CRTC_VSYNC)) {
-    g_mon.blanking = 25;
-    g_mon.flags |= MON_BLANKING | MON_VSYNC_SEEN;
+    g_crtc.mon.blanking = 25;
+    g_crtc.mon.flags |= MON_BLANKING | MON_VSYNC_SEEN;
     GateArrayStartVsyncDelay();
   }
-  if (g_mon.flags & MON_BLANKING) {
-    if (--g_mon.blanking <= 0) {
-      g_mon.blanking = 0;
-      g_mon.flags &= ~MON_BLANKING;
+  if (g_crtc.mon.flags & MON_BLANKING) {
+    if (--g_crtc.mon.blanking <= 0) {
+      g_crtc.mon.blanking = 0;
+      g_crtc.mon.flags &= ~MON_BLANKING;
     }
   }
   g_crtc.hsync_end_flags = g_crtc.flags;
@@ -318,7 +280,7 @@ void HsyncEnd() {
 }
 
 inline int RenderState() {
-  if ((g_mon.flags & MON_BLANKING) || (g_crtc.flags & CRTC_HSYNC) || g_lat.black_override)
+  if ((g_crtc.mon.flags & MON_BLANKING) || (g_crtc.flags & CRTC_HSYNC) || g_crtc.lat.black_override)
     return CRTC_RENDER_BLACK;
   if ((g_crtc.flags & (CRTC_HDISP | CRTC_VDISP | CRTC_SKEW_OFF)) == (CRTC_HDISP | CRTC_VDISP))
     return CRTC_RENDER_PIXELS;
@@ -328,7 +290,7 @@ inline int RenderState() {
 inline void DrawCharacter() {
   switch (RenderState()) {
     case CRTC_RENDER_PIXELS: {
-      uint16_t a = CrtcScreenAddress((uint16_t)(g_lat.row_start + g_crtc.hc));
+      uint16_t a = CrtcScreenAddress((uint16_t)(g_crtc.lat.row_start + g_crtc.hc));
       const uint8_t *ram = GetBaseRam();
       g_crtc_draw.pixels((uint16_t)(ram[a] << 8 | ram[(uint16_t)(a + 1)]));
       break;
@@ -345,21 +307,21 @@ inline void DrawCharacter() {
 void ClockOne() {
   // 1. character and monitor counters; a monitor without a usable sync pulse free-runs.
   g_crtc.hc++;
-  g_mon.position = (g_mon.position + 1) & 63;
-  if (++g_mon.chars_since_line >= 64 && g_mon.sync_at == 0) MonitorNewLine();
+  g_crtc.mon.position = (g_crtc.mon.position + 1) & 63;
+  if (++g_crtc.mon.chars_since_line >= 64 && g_crtc.mon.sync_at == 0) MonitorNewLine();
 
   // 2. line end
   if (g_crtc.flags & CRTC_HC_R0) {
     g_crtc.hc = 0;
     g_crtc.flags &= ~CRTC_HC_R0;
-    g_mon.lines_since_vsync++;
+    g_crtc.mon.lines_since_vsync++;
     uint32_t before = g_crtc.flags;
     LineEnd();
     if ((before ^ g_crtc.flags) & CRTC_VSYNC_COUNT) VsyncFollowCounting();
-    if (g_mon.flags & MON_VSYNC_SEEN) {
-      g_mon.flags &= ~MON_VSYNC_SEEN;
-      if (g_mon.lines_since_vsync >= 272) {
-        g_mon.lines_since_vsync = 0;
+    if (g_crtc.mon.flags & MON_VSYNC_SEEN) {
+      g_crtc.mon.flags &= ~MON_VSYNC_SEEN;
+      if (g_crtc.mon.lines_since_vsync >= 272) {
+        g_crtc.mon.lines_since_vsync = 0;
         MonitorNewFrame();
       }
     }
@@ -380,7 +342,8 @@ void ClockOne() {
   // 5. HSYNC running
   if (g_crtc.flags & CRTC_HSYNC) {
     g_crtc.hsync_counter++;
-    if (g_crtc.hsync_counter == g_mon.sync_at && g_mon.chars_since_line >= 63) MonitorNewLine();
+    if (g_crtc.hsync_counter == g_crtc.mon.sync_at && g_crtc.mon.chars_since_line >= 63)
+      MonitorNewLine();
     if (g_crtc.hsync_counter == g_crtc.hsync_width) {
       g_crtc.hsync_counter = 0;
       g_crtc.flags &= ~CRTC_HSYNC;
@@ -397,13 +360,14 @@ void ClockOne() {
   // 7. display window
   if (g_crtc.hc == g_crtc.display_start) g_crtc.flags |= CRTC_HDISP;
   if (g_crtc.hc == g_crtc.display_end) {
-    g_lat.row_width = R(1);
+    g_crtc.lat.row_width = R(1);
     g_crtc.flags &= ~CRTC_HDISP;
-    if (g_crtc.flags & CRTC_LAST_RASTER) g_lat.next_row = (uint16_t)(g_lat.row_start + g_crtc.hc);
+    if (g_crtc.flags & CRTC_LAST_RASTER)
+      g_crtc.lat.next_row = (uint16_t)(g_crtc.lat.row_start + g_crtc.hc);
   }
 
   // 8. drawing
-  if (!g_mon.render_skip) DrawCharacter();
+  if (!g_crtc.mon.render_skip) DrawCharacter();
 }
 
 void LoadTypeTables(int type) {
@@ -441,9 +405,9 @@ void CrtcWriteRegister(int value) {
   const int r = g_crtc.selected & 31;
   const int type = Type();
   uint32_t before = g_crtc.flags;
-  g_written[r] = (uint8_t)value;
-  if (r < 16) g_regs[r] = (uint8_t)(value & g_crtc.write_mask[r]);
-  if (type == 1) g_regs[31] = 0xFF;
+  g_crtc.written[r] = (uint8_t)value;
+  if (r < 16) g_crtc.regs[r] = (uint8_t)(value & g_crtc.write_mask[r]);
+  if (type == 1) g_crtc.regs[31] = 0xFF;
   switch (r) {
     case 0:
       if (type == 1 || type == 4) {
@@ -531,24 +495,24 @@ static uint8_t Type3Status1() {
 uint8_t CrtcReadRegister(void) {
   if (Type() == 3) {
     switch (g_crtc.selected & 7) {
-      case 0: return g_regs[16];
-      case 1: return g_regs[17];
+      case 0: return g_crtc.regs[16];
+      case 1: return g_crtc.regs[17];
       case 2: return Type3Status1();
       case 3: return (uint8_t)((g_crtc.ra != 0 ? 0x1F : 0x9F) | (g_crtc.ra < R(9) ? 0x20 : 0));
-      case 4: return g_regs[12];
-      case 5: return g_regs[13];
+      case 4: return g_crtc.regs[12];
+      case 5: return g_crtc.regs[13];
       default: return 0;
     }
   }
   int r = g_crtc.selected & 31;
-  if (Type() == 1 && (r == 16 || r == 17)) g_pen.status_latch &= ~1;
-  return (uint8_t)(g_regs[r] & ~g_crtc.read_mask[r]);
+  if (Type() == 1 && (r == 16 || r == 17)) g_crtc.pen.status_latch &= ~1;
+  return (uint8_t)(g_crtc.regs[r] & ~g_crtc.read_mask[r]);
 }
 
 uint8_t CrtcReadStatus(void) {
   switch (Type()) {
     case 1:
-      return (uint8_t)((g_pen.status_latch | ((g_crtc.flags & CRTC_VSYNC) ? 0x20 : 0)) & 0xBF);
+      return (uint8_t)((g_crtc.pen.status_latch | ((g_crtc.flags & CRTC_VSYNC) ? 0x20 : 0)) & 0xBF);
     case 3:
     case 4:
       return CrtcReadRegister();
@@ -557,7 +521,7 @@ uint8_t CrtcReadStatus(void) {
   }
 }
 
-uint8_t CrtcGetRegister(int index) { return g_regs[index & 31]; }
+uint8_t CrtcGetRegister(int index) { return g_crtc.regs[index & 31]; }
 CrtcState *GetCrtcState(void) { return &g_crtc; }
 
 // ---- chip type, reset ---------------------------------------------------------------------
@@ -566,8 +530,8 @@ void SetCrtcChipType(int type) {
   if (type < 0 || type > 4) type = 0;
   g_crtc.chip_type = (uint8_t)type;
   LoadTypeTables(type);
-  for (int r = 0; r < 16; r++) g_regs[r] = (uint8_t)(g_written[r] & g_crtc.write_mask[r]);
-  if (type == 1) g_regs[31] = 0xFF;
+  for (int r = 0; r < 16; r++) g_crtc.regs[r] = (uint8_t)(g_crtc.written[r] & g_crtc.write_mask[r]);
+  if (type == 1) g_crtc.regs[31] = 0xFF;
   ApplyR8();
   ApplyR3();
   ClearFrameBuffer();
@@ -575,7 +539,7 @@ void SetCrtcChipType(int type) {
 
 void CrtcReset(void) {
   g_crtc.flags &= ~0x3FFu;
-  g_mon.render_skip = 1;
+  g_crtc.mon.render_skip = 1;
   for (int r = 0; r < 16; r++) {
     CrtcSelectRegister(r);
     CrtcWriteRegister(0);
@@ -585,30 +549,25 @@ void CrtcReset(void) {
   g_crtc.hsync_counter = g_crtc.vsync_counter = g_crtc.adjust_counter = 0;
   g_crtc.pending_vsync = 0;
   g_crtc.hsync_end_flags = g_crtc.line_end_flags = 0;
-  g_lat.frame_start = g_lat.row_start = g_lat.next_row = g_lat.fetch_row = 0;
-  g_lat.row_width = 0;
-  g_lat.row_carry = 0;
-  g_lat.fetch_raster = g_lat.vscroll & 7;
+  g_crtc.lat.frame_start = g_crtc.lat.row_start = g_crtc.lat.next_row = g_crtc.lat.fetch_row = 0;
+  g_crtc.lat.row_width = 0;
+  g_crtc.lat.row_carry = 0;
+  g_crtc.lat.fetch_raster = g_crtc.lat.vscroll & 7;
   RenderRaster();
-  int skip = g_mon.render_skip;
-  uint8_t sync = g_mon.sync_at;
-  memset(&g_mon, 0, sizeof g_mon);
-  g_mon.render_skip = skip;
-  g_mon.sync_at = sync;
-  g_pen.armed = 0;
-  g_pen.delay = 0;
-  g_pen.status_latch = 0;
+  int skip = g_crtc.mon.render_skip;
+  uint8_t sync = g_crtc.mon.sync_at;
+  memset(&g_crtc.mon, 0, sizeof g_crtc.mon);
+  g_crtc.mon.render_skip = skip;
+  g_crtc.mon.sync_at = sync;
+  g_crtc.pen.armed = 0;
+  g_crtc.pen.delay = 0;
+  g_crtc.pen.status_latch = 0;
   RestartFrameBuffer();
 }
 
 void CrtcInit(void) {
   memset(&g_crtc, 0, sizeof g_crtc);
-  memset(g_written, 0, sizeof g_written);
-  memset(g_regs, 0, sizeof g_regs);
-  memset(&g_lat, 0, sizeof g_lat);
-  memset(&g_mon, 0, sizeof g_mon);
-  memset(&g_pen, 0, sizeof g_pen);
-  g_family = CRTC_FAMILY_CPC;
+  g_crtc.family = CRTC_FAMILY_CPC;
   g_crtc.chip_type = 0;
   LoadTypeTables(0);
   CrtcReset();
@@ -618,43 +577,43 @@ void CrtcInit(void) {
 
 void CrtcClock(int n) {
   if (n <= 0) return;
-  if (g_pen.armed) {
-    if (n >= g_pen.delay) {
-      uint16_t a = (uint16_t)((g_lat.row_start + g_crtc.hc) & 0x3FFF);
-      g_regs[16] = (uint8_t)(a >> 8);
-      g_regs[17] = (uint8_t)a;
-      g_pen.status_latch |= 1;
-      g_pen.armed = 0;
+  if (g_crtc.pen.armed) {
+    if (n >= g_crtc.pen.delay) {
+      uint16_t a = (uint16_t)((g_crtc.lat.row_start + g_crtc.hc) & 0x3FFF);
+      g_crtc.regs[16] = (uint8_t)(a >> 8);
+      g_crtc.regs[17] = (uint8_t)a;
+      g_crtc.pen.status_latch |= 1;
+      g_crtc.pen.armed = 0;
     } else {
-      g_pen.delay -= n;
+      g_crtc.pen.delay -= n;
     }
   }
   while (n-- > 0) ClockOne();
 }
 
-void SetRenderSkip(int flag) { g_mon.render_skip = flag ? 1 : 0; }
-int GetRenderSkip(void) { return g_mon.render_skip; }
+void SetRenderSkip(int flag) { g_crtc.mon.render_skip = flag ? 1 : 0; }
+int GetRenderSkip(void) { return g_crtc.mon.render_skip; }
 
 void CrtcSetAsicScroll(uint8_t sscr) {
-  g_lat.sscr = sscr;
-  g_lat.vscroll = (sscr >> 4) & 7;
-  g_lat.fetch_raster = (uint8_t)((g_crtc.ra + g_lat.vscroll) & 7);
+  g_crtc.lat.sscr = sscr;
+  g_crtc.lat.vscroll = (sscr >> 4) & 7;
+  g_crtc.lat.fetch_raster = (uint8_t)((g_crtc.ra + g_crtc.lat.vscroll) & 7);
   ApplyDisplayWindow();
 }
 
 void CrtcLightPenStrobe(int delay) {
-  g_pen.armed = 1;
-  g_pen.delay = delay < 0 ? 0 : delay;
+  g_crtc.pen.armed = 1;
+  g_crtc.pen.delay = delay < 0 ? 0 : delay;
 }
 
-void CrtcSetMachineFamily(int family) { g_family = family; }
+void CrtcSetMachineFamily(int family) { g_crtc.family = family; }
 
-uint16_t CrtcGetFrameStart(void) { return g_lat.frame_start; }
-uint16_t CrtcGetRowStart(void) { return g_lat.row_start; }
+uint16_t CrtcGetFrameStart(void) { return g_crtc.lat.frame_start; }
+uint16_t CrtcGetRowStart(void) { return g_crtc.lat.row_start; }
 int CrtcGetRenderState(void) { return RenderState(); }
-int CrtcGetBeamLine(void) { return g_mon.beam_line; }
-int CrtcGetBeamPosition(void) { return g_mon.position; }
+int CrtcGetBeamLine(void) { return g_crtc.mon.beam_line; }
+int CrtcGetBeamPosition(void) { return g_crtc.mon.position; }
 
 uint16_t CrtcScreenAddress(uint16_t ma) {
-  return (uint16_t)((ma & 0x3000) * 4 + g_lat.raster_part + (ma & 0x3FF) * 2);
+  return (uint16_t)((ma & 0x3000) * 4 + g_crtc.lat.raster_part + (ma & 0x3FF) * 2);
 }

@@ -22,6 +22,44 @@ enum {
 enum { CRTC_RENDER_PIXELS = 1, CRTC_RENDER_BORDER = 2, CRTC_RENDER_BLACK = 3 };
 enum { CRTC_FAMILY_PLUS = 1, CRTC_FAMILY_CPC = 2, CRTC_FAMILY_KCC = 3 };
 
+// Address latches.
+struct CrtcLatches {
+  uint16_t frame_start;
+  uint16_t row_start;
+  uint16_t next_row;
+  uint8_t row_width;      // R1 latched at the display end
+  uint16_t raster_part;   // (render raster & 7) * 2048
+  // CPC+ soft scroll: the fetch side runs RA plus the vertical scroll.
+  uint8_t sscr;
+  uint8_t vscroll;
+  uint8_t fetch_raster;   // 3 bits
+  uint16_t fetch_row;
+  uint16_t fetch_raster_part;
+  uint8_t row_carry;
+  uint8_t black_override;  // border extension with skew 3
+};
+
+// The monitor model: where each CRTC line lands in the frame buffer.
+struct CrtcMonitor {
+  int chars_since_line;   // characters since the last monitor line start
+  int position;           // 0-63
+  int lines_since_vsync;  // CRTC lines since the last VSYNC-started monitor frame
+  int beam_line;          // 0-311
+  int blanking;           // lines of VSYNC blanking left
+  uint8_t flags;          // bit 0 blanking running, bit 1 VSYNC seen
+  uint8_t sync_at;        // HSYNC count at which the monitor syncs
+  int render_skip;
+};
+
+struct CrtcLightPen {
+  int armed;
+  int delay;
+  uint8_t status_latch;  // type 1: bit 0 light pen strobed
+};
+
+// The whole chip in one record, so a snapshot or the debugger reads and writes it at once and
+// CrtcInit clears it at once: first the counters, flags and type tables, then the register
+// file (values as written and as stored), the address latches, the monitor and the light pen.
 struct CrtcState {
   uint32_t flags;
   uint8_t pending_vsync;     // VSYNC output value waiting for the half line
@@ -46,6 +84,12 @@ struct CrtcState {
   uint8_t skew;
   uint8_t chip_type;
   uint8_t selected;
+  uint8_t written[32];  // register values as written
+  uint8_t regs[32];     // stored: written AND the type's write mask
+  CrtcLatches lat;
+  CrtcMonitor mon;
+  CrtcLightPen pen;
+  int family;           // CRTC_FAMILY_*
 };
 
 void CrtcInit(void);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core.h"
 #include "memory.h"
 #include "renderer.h"
@@ -46,6 +48,31 @@ class Crtc : public ::testing::Test {
     return false;
   }
 };
+
+// The whole chip is one record: a copy taken mid-frame and written back replays the same
+// frames (registers, counters, latches, monitor and light pen all come back with it), and the
+// reset alone puts the chip back to its start.
+TEST_F(Crtc, OneRecordSavesAndRestoresTheWholeChip) {
+  Program(1);
+  SetRenderSkip(1);
+  CrtcClock(64 * 312 + 1234);  // mid-frame, mid-line
+  CrtcLightPenStrobe(5000);
+  const CrtcState saved = *GetCrtcState();
+  CrtcClock(64 * 312 * 2 + 77);
+  const CrtcState after = *GetCrtcState();
+  ASSERT_NE(std::memcmp(&saved, &after, sizeof saved), 0);
+  *GetCrtcState() = saved;
+  EXPECT_EQ(CrtcGetRegister(1), 40);
+  CrtcClock(64 * 312 * 2 + 77);
+  EXPECT_EQ(std::memcmp(GetCrtcState(), &after, sizeof after), 0);
+  EXPECT_NE(CrtcGetRegister(16) | CrtcGetRegister(17), 0);  // the pen fired in both runs
+
+  CrtcReset();
+  EXPECT_EQ(GetCrtcState()->hc, 0);
+  EXPECT_EQ(GetCrtcState()->vc, 0);
+  EXPECT_EQ(CrtcGetRegister(1), 0);
+  EXPECT_EQ(GetCrtcState()->chip_type, 1);  // the chip type is no part of the reset
+}
 
 TEST_F(Crtc, HsyncWidthAndMonitorSyncOfR3) {
   Program(0);

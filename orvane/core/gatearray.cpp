@@ -13,24 +13,18 @@
 
 namespace {
 
-struct GateArray {
-  uint8_t pen_select;
-  uint8_t pen;  // 0-15, 16 the border
-  uint8_t ink[17];
-  uint8_t last_ink;
-  uint8_t mode_rom;
-  uint8_t ram_config;
-  uint8_t line_counter;  // 0-51
-  uint8_t vsync_delay;   // lines still to wait
-  uint8_t colours[32][3];
-  int monitor;
+// The monitor on the gate array's colour output: a setting of the host, not machine state.
+struct Monitor {
+  uint8_t colours[32][3];  // hardware colour table of the current monitor type
+  int type;
   int brightness;
   int scheme;
+  uint8_t green[32][3];
+  uint8_t grey[32][3];     // built from the scheme chosen at start-up
 };
 
-GateArray g_ga = {0, 0, {0}, 0, 0, 0, 0, 0, {{0}}, 0, 256, 1};
-uint8_t g_green[32][3];
-uint8_t g_grey[32][3];
+GateArrayState g_ga;
+Monitor g_monitor = {{{0}}, 0, 256, 1, {{0}}, {{0}}};
 
 const uint8_t kScheme[2][32][3] = {
     {{96, 96, 96},   {96, 96, 96},   {0, 255, 96},   {255, 255, 96}, {0, 0, 96},
@@ -53,15 +47,15 @@ const uint8_t kGreenLevel[32] = {13, 13, 19, 25, 1,  7,  10, 16, 7, 25, 24, 26, 
 
 void SendPen(int pen) {
   uint8_t rgb[3];
-  memcpy(rgb, g_ga.colours[g_ga.ink[pen] & 31], 3);
+  memcpy(rgb, g_monitor.colours[g_ga.ink[pen] & 31], 3);
   SetRendererPen(rgb, pen);
 }
 
 void BuildMonitorTables() {
   for (int n = 0; n < 32; n++) {
-    g_green[n][0] = g_green[n][2] = 0;
-    g_green[n][1] = (uint8_t)((kGreenLevel[n] * 642756) / 65536);
-    RgbToGrey(kScheme[g_ga.scheme][n], g_grey[n]);
+    g_monitor.green[n][0] = g_monitor.green[n][2] = 0;
+    g_monitor.green[n][1] = (uint8_t)((kGreenLevel[n] * 642756) / 65536);
+    RgbToGrey(kScheme[g_monitor.scheme][n], g_monitor.grey[n]);
   }
 }
 
@@ -70,10 +64,11 @@ void BuildMonitorTables() {
 void GateArrayInit(void) {
   // The colour scheme is a setting of the program, chosen before the core starts (the grey
   // monitor is built from it here); everything else starts afresh.
-  const int scheme = g_ga.scheme;
+  const int scheme = g_monitor.scheme;
   memset(&g_ga, 0, sizeof g_ga);
-  g_ga.scheme = scheme;
-  g_ga.brightness = 256;
+  memset(&g_monitor, 0, sizeof g_monitor);
+  g_monitor.scheme = scheme;
+  g_monitor.brightness = 256;
   BuildMonitorTables();
   SetHardwarePalette(0);
 }
@@ -145,6 +140,8 @@ void GateArrayRaiseInterrupt(void) {
   Z80RaiseInt();
 }
 
+GateArrayState *GetGateArrayState(void) { return &g_ga; }
+
 int GetPenColour(int pen) { return (pen >= 0 && pen < 17) ? g_ga.ink[pen] : 0; }
 void SetPenColour(int pen, int colour) {
   if (pen < 0 || pen > 16) return;
@@ -173,42 +170,44 @@ void SetVsyncDelay(int passed) {
   g_ga.vsync_delay = (uint8_t)(2 - passed);
 }
 void GetPenRgb(int pen, uint8_t rgb[3]) {
-  memcpy(rgb, g_ga.colours[GetPenColour(pen) & 31], 3);
+  memcpy(rgb, g_monitor.colours[GetPenColour(pen) & 31], 3);
 }
 
 void GetMonitorColour(int monitor, int n, uint8_t rgb[3]) {
   n &= 31;
-  const uint8_t *c = monitor == 1 ? g_green[n] : monitor == 2 ? g_grey[n] : kScheme[g_ga.scheme][n];
+  const uint8_t *c = monitor == 1   ? g_monitor.green[n]
+                     : monitor == 2 ? g_monitor.grey[n]
+                                    : kScheme[g_monitor.scheme][n];
   memcpy(rgb, c, 3);
 }
 
 void SetHardwarePalette(int monitor) {
-  for (int n = 0; n < 32; n++) GetMonitorColour(monitor, n, g_ga.colours[n]);
+  for (int n = 0; n < 32; n++) GetMonitorColour(monitor, n, g_monitor.colours[n]);
   for (int p = 0; p < 17; p++) SendPen(p);
 }
 
 void SetMonitorType(int type) {
   if (type < 0 || type > 2) type = 0;
   if (type == 1 && GetMachineFamily() == MACHINE_FAMILY_PLUS) type = 2;
-  g_ga.monitor = type;
+  g_monitor.type = type;
   SetHardwarePalette(type);
   // Colour and grey also recolour the CPC+ 4096-colour table (with the ASIC).
 }
 
-int GetMonitorType(void) { return g_ga.monitor; }
+int GetMonitorType(void) { return g_monitor.type; }
 
 void SetMonitorBrightness(int b) {
   if (b < 10) b = 10;
   if (b > 256) b = 256;
-  g_ga.brightness = b;
-  SetMonitorType(g_ga.monitor);
+  g_monitor.brightness = b;
+  SetMonitorType(g_monitor.type);
 }
 
-int GetMonitorBrightness(void) { return g_ga.brightness; }
+int GetMonitorBrightness(void) { return g_monitor.brightness; }
 
 void SetColourScheme(int scheme) {
-  g_ga.scheme = scheme ? 1 : 0;
-  SetHardwarePalette(g_ga.monitor);
+  g_monitor.scheme = scheme ? 1 : 0;
+  SetHardwarePalette(g_monitor.type);
 }
 
-int GetColourScheme(void) { return g_ga.scheme; }
+int GetColourScheme(void) { return g_monitor.scheme; }

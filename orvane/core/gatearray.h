@@ -5,6 +5,20 @@
 #pragma once
 #include <cstdint>
 
+// The chip's state in one record (snapshots and the debugger read and write it whole; the
+// monitor's colour tables are the host's setting and live apart).
+struct GateArrayState {
+  uint8_t pen_select;
+  uint8_t pen;  // 0-15, 16 the border
+  uint8_t ink[17];
+  uint8_t last_ink;
+  uint8_t mode_rom;
+  uint8_t ram_config;
+  uint8_t line_counter;  // 0-51
+  uint8_t vsync_delay;   // lines still to wait
+};
+GateArrayState *GetGateArrayState(void);
+
 void GateArrayInit(void);  // builds the monitor palettes (core start-up)
 void GateArrayWrite(uint8_t value);
 void GateArrayReset(void);

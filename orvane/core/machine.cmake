@@ -1,11 +1,15 @@
-# Memory, ROMs, keyboard, PPI and port decoding of the Orvane core (the stand-ins of devices
-# not written yet live in pending_devices.cpp, which the core's component collects).
+# The machine module (start-up, reset and tear-down of the chips in order, machine types, bus
+# tables), memory and ROMs, keyboard, PPI and port decoding of the Orvane core (the stand-ins of
+# devices not written yet live in pending_devices.cpp, which the core's component collects).
 target_sources(orvane_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ppi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ports.cpp)
+# The memory test also holds the core's AMSDOS header rule against the frontend's own.
 tarnbox_add_test(orvane_memory_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/memory_test.cpp
-  LIBS orvane_testhost orvane_core)
+  ${PROJECT_SOURCE_DIR}/frontend/amsdos.cpp LIBS orvane_testhost orvane_core)
+target_include_directories(orvane_memory_test PRIVATE ${PROJECT_SOURCE_DIR}/frontend)
 tarnbox_add_test(orvane_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/boot_test.cpp
   LIBS orvane_testhost orvane_core)
 

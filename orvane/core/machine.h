@@ -2,7 +2,7 @@
 // another.  It holds
 //  - the machine bus through which the Z80 reaches memory and ports (the 8 KB read-page table
 //    that opcode fetches read directly, and the installed read, write, port and acknowledge
-//    routines), owned by bus.cpp and filled by the memory module;
+//    routines), owned by bus.cpp and filled by the machine and memory modules;
 //  - the running cycle counter (unsigned 32-bit microseconds since the machine reset, wrapping
 //    after about 71.6 minutes: compare two times only through their unsigned difference);
 //  - the calls that the core's start-up, frame loop and shutdown make into the chips.
@@ -59,7 +59,7 @@ inline int CycleReached(uint32_t time, uint32_t now) {
 
 // ---- Calls of the core's start-up, frame loop and shutdown into the chips -----------------
 
-// Memory, ROMs and ports.
+// The machine (machine.cpp): start-up and tear-down of every chip in order, reset, types.
 int LoadRomSet(void);            // machine start-up; 0 when base RAM or a required ROM is missing
 void FreeMachine(void);          // machine tear-down
 void ResetMachine(void);

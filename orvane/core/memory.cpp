@@ -1,23 +1,16 @@
-// Memory, ROMs and the machine of the Orvane core. Owns the machine type and family, the base
-// RAM and the expansion banks, the 64 RAM-configuration maps, the 8 KB read and write page
-// tables (the Z80 fetches through the read pages directly), the machine ROM images, the
-// upper-ROM map, the expansion-ROM slots and the RAM-ROM board; runs the machine start-up,
-// reset and tear-down. Called by the core's start-up and shutdown, the gate array (paging),
-// the Z80 (through the bus table) and the host's settings.
+// Memory and ROMs of the Orvane core. Owns the base RAM and the expansion banks, the 64
+// RAM-configuration maps, the 8 KB read and write page tables (the Z80 fetches through the
+// read pages directly), the machine ROM images, the upper-ROM map, the expansion-ROM slots and
+// the RAM-ROM board. Called by the machine module (start-up, reset, tear-down, machine type),
+// the gate array (paging), the Z80 (through the machine's bus table) and the host's settings.
 #include "memory.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "bmp.h"
-#include "core.h"
-#include "crtc.h"
-#include "devices.h"
 #include "gatearray.h"
 #include "orvane_host.h"
-#include "renderer.h"
-#include "z80.h"
 
 namespace {
 
@@ -30,9 +23,7 @@ struct MachineRoms {
 };
 
 struct Memory {
-  int cpc_type;
-  int family;
-  int crtc_type;
+  uint8_t *basic;          // the type's BASIC: upper-ROM numbers without a ROM of their own
   int ram_flags;
   uint8_t *expansion;      // one block for every allocated bank
   uint8_t *bank[32];
@@ -65,12 +56,6 @@ uint8_t g_empty_rom[ROM_SIZE];
 
 const uint8_t kConfigBanks[8][4] = {{0, 1, 2, 3}, {0, 1, 2, 7}, {4, 5, 6, 7}, {0, 3, 2, 7},
                                     {0, 4, 2, 3}, {0, 5, 2, 3}, {0, 6, 2, 3}, {0, 7, 2, 3}};
-
-uint8_t BusRead(uint16_t a) { return g_m.read[a >> 13][a]; }
-void BusWrite(uint16_t a, uint8_t v) { g_m.write[a >> 13][a] = v; }
-
-// The plain machines' bus: memory through the page tables, ports through the decoder.
-const MachineBus kPlainBus = {BusRead, BusWrite, IoRead, IoWrite, AcknowledgeInterrupt};
 
 // Copies a ROM image into a new full-size block (the rest filled with 0xFF), so no later test
 // or read can run past a short image.
@@ -129,21 +114,102 @@ void BuildConfigMaps() {
   }
 }
 
-void BuildRomMap() {
-  uint8_t *basic = g_empty_rom;
-  uint8_t *amsdos = OrEmpty(g_roms.amsdos);
-  switch (g_m.cpc_type) {
+int ValidRomImage(const uint8_t *block, uint32_t length) {
+  if (length < 1 || length > ROM_SIZE) return 0;
+  if ((block[0] & 0x7F) > 2) return 0;
+  uint16_t names = (uint16_t)(block[4] | block[5] << 8);
+  if (names < 0xC000) return 1;
+  int seen_end = 0;
+  for (uint32_t i = names & 0x3FFF; i < length; i++) {
+    if (block[i] & 0x80) seen_end = 1;
+    if (block[i] == 0 && seen_end) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---- memory bus, start-up, reset and tear-down ----------------------------------------------
+
+uint8_t MemoryBusRead(uint16_t a) { return g_m.read[a >> 13][a]; }
+void MemoryBusWrite(uint16_t a, uint8_t v) { g_m.write[a >> 13][a] = v; }
+
+void MemoryInit(void) {
+  memset(&g_m, 0, sizeof g_m);
+  memset(g_empty_rom, 0xFF, sizeof g_empty_rom);
+  g_m.ramrom = (uint8_t *)calloc(16, ROM_SIZE);
+  g_m.ramrom_banks = 0xFFFF;
+  memset(g_base_ram, 0, sizeof g_base_ram);
+}
+
+void MemoryReset(void) { g_m.lower_page = 0; }
+
+int LoadMachineRoms(void) {
+  HostSelectRomSet(HOST_ROMSET_AMSDOS);
+  g_roms.amsdos = LoadMachineRom("amsdos.rom");
+  for (int i = 0; i < 3; i++) {
+    HostSelectRomSet(HOST_ROMSET_CPC464 + i);
+    g_roms.basic[i] = LoadMachineRom("basic.rom");
+    g_roms.os[i] = LoadMachineRom("os.rom");
+  }
+  HostSelectRomSet(HOST_ROMSET_KCC);
+  g_roms.kcc_basic = LoadMachineRom("kccbas.rom");
+  g_roms.kcc_os = LoadMachineRom("kccos.rom");
+  HostSelectRomSet(HOST_ROMSET_NONE);
+  if (!g_roms.amsdos) return 0;
+  for (int i = 0; i < 3; i++)
+    if (!g_roms.os[i] || !g_roms.basic[i]) return 0;
+  return 1;
+}
+
+int HasMachineRoms(int type) {
+  switch (type) {
     case CPC_TYPE_464:
     case CPC_TYPE_664:
     case CPC_TYPE_6128:
-      basic = OrEmpty(g_roms.basic[g_m.cpc_type]);
+      return g_roms.os[type] && g_roms.basic[type];
+    case CPC_TYPE_KCC:
+      return g_roms.kcc_os && g_roms.kcc_basic;
+    default:
+      return 0;  // the CPC+ runs from its system cartridge (with the ASIC)
+  }
+}
+
+void SelectMachineRoms(int type) {
+  switch (type) {
+    case CPC_TYPE_464:
+    case CPC_TYPE_664:
+    case CPC_TYPE_6128:
+      g_m.lower_rom = g_roms.os[type];
+      g_m.basic = g_roms.basic[type];
       break;
     case CPC_TYPE_KCC:
-      basic = OrEmpty(g_roms.kcc_basic);
+      g_m.lower_rom = g_roms.kcc_os;
+      g_m.basic = g_roms.kcc_basic;
       break;
     default:
       break;  // the CPC+ maps its cartridge (with the ASIC)
   }
+}
+
+void MemoryFree(void) {
+  FreeBlock(&g_m.ramrom);
+  FreeExpansionRoms();
+  FreeBlock(&g_m.expansion);
+  memset(g_m.bank, 0, sizeof g_m.bank);
+  g_m.bank_mask = 0;
+  FreeMachineRoms();
+  g_m.lower_rom = nullptr;
+  g_m.upper_rom = nullptr;
+  g_m.basic = nullptr;
+  memset(g_m.rom_map, 0, sizeof g_m.rom_map);
+}
+
+// ---- ROM map --------------------------------------------------------------------------------
+
+void RebuildRomMap(void) {
+  uint8_t *basic = OrEmpty(g_m.basic);
+  uint8_t *amsdos = OrEmpty(g_roms.amsdos);
   for (int n = 0; n < 256; n++) {
     g_m.rom_map[n] = basic;
     g_m.rom_writable[n] = 0;
@@ -168,157 +234,14 @@ void BuildRomMap() {
   RecomputeMemoryMap();
 }
 
-int ValidRomImage(const uint8_t *block, uint32_t length) {
-  if (length < 1 || length > ROM_SIZE) return 0;
-  if ((block[0] & 0x7F) > 2) return 0;
-  uint16_t names = (uint16_t)(block[4] | block[5] << 8);
-  if (names < 0xC000) return 1;
-  int seen_end = 0;
-  for (uint32_t i = names & 0x3FFF; i < length; i++) {
-    if (block[i] & 0x80) seen_end = 1;
-    if (block[i] == 0 && seen_end) return 1;
-  }
-  return 0;
-}
-
-int ValidAmsdosHeader(const uint8_t *data, uint32_t length) {
-  if (length <= 128) return 0;
+// The frontend's rule (frontend/amsdos.cpp), kept here as well since the core links no part of
+// the frontend: at least 128 bytes, and the low 16 bits of the sum of bytes 0 to 66 equal the
+// little-endian word at offset 67.
+int AmsdosHeaderValid(const uint8_t *data, uint32_t size) {
+  if (!data || size < AMSDOS_HEADER_BYTES) return 0;
   uint32_t sum = 0;
-  for (int i = 0; i <= 66; i++) sum += data[i];
-  return (uint16_t)sum == (uint16_t)(data[67] | data[68] << 8);
-}
-
-}  // namespace
-
-// ---- machine type and family --------------------------------------------------------------
-
-int SetCpcType(int t) {
-  if (t < 0 || t > 5) t = 0;
-  switch (t) {
-    case CPC_TYPE_464PLUS:
-    case CPC_TYPE_6128PLUS:
-      // The CPC+ runs from its system cartridge, which this machine does not hold.
-      return 0;
-    case CPC_TYPE_KCC:
-      if (!g_roms.kcc_os || !g_roms.kcc_basic) return 0;
-      break;
-    default:
-      if (!g_roms.os[t] || !g_roms.basic[t]) return 0;
-      break;
-  }
-  g_m.cpc_type = t;
-  if (t == CPC_TYPE_KCC) {
-    g_m.lower_rom = g_roms.kcc_os;
-    SetCrtcType(0);
-  } else {
-    g_m.lower_rom = g_roms.os[t];
-    if (g_m.crtc_type == 3) SetCrtcType(0);
-    if (t == CPC_TYPE_6128) SetRamExpansion(g_m.ram_flags | RAM_EXPANSION_64K);
-  }
-  ResetMachine();
-  return 1;
-}
-
-int GetCpcType(void) { return g_m.cpc_type; }
-
-void SetCrtcType(int c) {
-  if (c < 0 || c > 4) c = 0;
-  if (g_m.cpc_type == CPC_TYPE_KCC)
-    c = 0;
-  else if (g_m.cpc_type == CPC_TYPE_464PLUS || g_m.cpc_type == CPC_TYPE_6128PLUS)
-    c = 3;
-  else if (c == 3)
-    c = 0;
-  g_m.crtc_type = c;
-  SetCrtcChipType(c);
-}
-
-int GetCrtcType(void) { return g_m.crtc_type; }
-
-void SetMachineFamily(int f) {
-  g_m.family = f;
-  CrtcSetMachineFamily(f);
-  BusInstall(&kPlainBus);
-  if (f == MACHINE_FAMILY_PLUS && GetMonitorType() == 1) SetMonitorType(2);
-  SelectRenderPath(1);
-  PpiSetPortBConstant(0x1E);
-}
-
-int GetMachineFamily(void) { return g_m.family; }
-
-void ResetMachine(void) {
-  g_m.lower_page = 0;
-  Z80SetBusVector(0xFF);
-  if (g_m.cpc_type == CPC_TYPE_KCC)
-    SetMachineFamily(MACHINE_FAMILY_KCC);
-  else if (g_m.cpc_type == CPC_TYPE_464PLUS || g_m.cpc_type == CPC_TYPE_6128PLUS)
-    SetMachineFamily(MACHINE_FAMILY_PLUS);
-  else
-    SetMachineFamily(MACHINE_FAMILY_CPC);
-  if (g_m.family == MACHINE_FAMILY_PLUS) Z80SetBusVector(0);
-  SetFrameBudget();
-  ResetCycleCounter();
-  RestartSoundEvents(GetCycleCounter());
-  GateArrayReset();
-  PpiReset();
-  FdcReset();
-  CrtcReset();
-  PsgReset();
-  BuildRomMap();
-  SelectUpperRom(0);
-  Z80Reset();
-}
-
-// ---- start-up and tear-down -------------------------------------------------------------
-
-int LoadRomSet(void) {
-  FreeMachine();
-  memset(&g_m, 0, sizeof g_m);
-  memset(g_empty_rom, 0xFF, sizeof g_empty_rom);
-  g_m.ramrom = (uint8_t *)calloc(16, ROM_SIZE);
-  g_m.ramrom_banks = 0xFFFF;
-  GreyInit();
-  RendererInit();
-  memset(g_base_ram, 0, sizeof g_base_ram);
-  SetRamExpansion(RAM_EXPANSION_64K | RAM_EXPANSION_256K);
-  FdcInit();
-  CrtcInit();
-  GateArrayInit();
-  ClearRomSlots();
-  ReleaseAllKeys();
-  HostSelectRomSet(HOST_ROMSET_AMSDOS);
-  g_roms.amsdos = LoadMachineRom("amsdos.rom");
-  for (int i = 0; i < 3; i++) {
-    HostSelectRomSet(HOST_ROMSET_CPC464 + i);
-    g_roms.basic[i] = LoadMachineRom("basic.rom");
-    g_roms.os[i] = LoadMachineRom("os.rom");
-  }
-  HostSelectRomSet(HOST_ROMSET_KCC);
-  g_roms.kcc_basic = LoadMachineRom("kccbas.rom");
-  g_roms.kcc_os = LoadMachineRom("kccos.rom");
-  HostSelectRomSet(HOST_ROMSET_NONE);
-  g_m.cpc_type = CPC_TYPE_6128;
-  g_m.lower_rom = g_roms.os[2];
-  BuildRomMap();
-  SetMachineFamily(MACHINE_FAMILY_CPC);
-  if (!g_roms.amsdos) return 0;
-  for (int i = 0; i < 3; i++)
-    if (!g_roms.os[i] || !g_roms.basic[i]) return 0;
-  return 1;
-}
-
-void FreeMachine(void) {
-  BusInstall(nullptr);
-  BusSetReadPages(nullptr);
-  FreeBlock(&g_m.ramrom);
-  FreeExpansionRoms();
-  FreeBlock(&g_m.expansion);
-  memset(g_m.bank, 0, sizeof g_m.bank);
-  g_m.bank_mask = 0;
-  FreeMachineRoms();
-  g_m.lower_rom = nullptr;
-  g_m.upper_rom = nullptr;
-  memset(g_m.rom_map, 0, sizeof g_m.rom_map);
+  for (int i = 0; i < 67; i++) sum += data[i];
+  return (sum & 0xFFFF) == (uint32_t)(data[67] | data[68] << 8);
 }
 
 // ---- memory -------------------------------------------------------------------------------
@@ -402,9 +325,10 @@ int LoadExpansionRom(const char *path, int slot) {
   if (!HostLoadFile(path, &data, &length, &owned)) return 0;
   const uint8_t *image = data;
   uint32_t size = length;
-  if (ValidAmsdosHeader(data, length)) {
-    image += 128;
-    size -= 128;
+  // A file with more than its header behind a valid AMSDOS header holds the image after it.
+  if (length > AMSDOS_HEADER_BYTES && AmsdosHeaderValid(data, length)) {
+    image += AMSDOS_HEADER_BYTES;
+    size -= AMSDOS_HEADER_BYTES;
   }
   uint8_t *block = nullptr;
   if (size >= 1 && size <= ROM_SIZE) {
@@ -415,14 +339,14 @@ int LoadExpansionRom(const char *path, int slot) {
   if (!block) return 0;
   g_m.slot[slot] = block;
   g_m.slot_active[slot] = 1;
-  BuildRomMap();
+  RebuildRomMap();
   return 1;
 }
 
 void SetRomSlotActive(int slot, int active) {
   if (slot < 0 || slot >= ROM_SLOT_COUNT) return;
   g_m.slot_active[slot] = active ? 1 : 0;
-  BuildRomMap();
+  RebuildRomMap();
 }
 
 int IsRomSlotActive(int slot) {
@@ -454,7 +378,7 @@ void FreeExpansionRom(int slot) {
   if (slot < 0 || slot >= ROM_SLOT_COUNT) return;
   FreeBlock(&g_m.slot[slot]);
   g_m.slot_active[slot] = 0;
-  BuildRomMap();
+  RebuildRomMap();
 }
 
 void ClearRomSlots(void) {
@@ -462,7 +386,7 @@ void ClearRomSlots(void) {
     FreeBlock(&g_m.slot[s]);
     g_m.slot_active[s] = 0;
   }
-  BuildRomMap();
+  RebuildRomMap();
 }
 
 void FreeExpansionRoms(void) {
@@ -479,7 +403,7 @@ static void SetRamRomFlag(int flag, int on) {
     g_m.ramrom_flags |= flag;
   else
     g_m.ramrom_flags &= ~flag;
-  BuildRomMap();
+  RebuildRomMap();
 }
 
 void SetRamRomOn(int on) { SetRamRomFlag(RAMROM_ON, on); }
@@ -495,7 +419,7 @@ void SetRamRomBank(int bank, int on) {
     g_m.ramrom_banks |= (uint16_t)(1u << bank);
   else
     g_m.ramrom_banks &= (uint16_t)~(1u << bank);
-  BuildRomMap();
+  RebuildRomMap();
 }
 
 int IsRamRomBankOn(int bank) {
@@ -504,11 +428,4 @@ int IsRamRomBankOn(int bank) {
 
 uint8_t *GetRamRomBank(int bank) {
   return (bank >= 0 && bank <= 15 && g_m.ramrom) ? g_m.ramrom + bank * ROM_SIZE : nullptr;
-}
-
-// ---- interrupt acknowledge ----------------------------------------------------------------
-
-void AcknowledgeInterrupt(void) {
-  GateArrayAckInterrupt();
-  Z80ClearInt();
 }

@@ -13,6 +13,7 @@
 #include "devices.h"
 #include "gatearray.h"
 #include "memory.h"
+#include "amsdos.h"  // the frontend's header rule, which the core's copy must match
 #include "testhost.h"
 
 uint8_t GetPpiLatch(int port);
@@ -176,6 +177,59 @@ TEST_F(Machine, ExpansionRomFiles) {
   }
   EXPECT_EQ(LoadExpansionRom("missing.rom", 3), 0);
   EXPECT_EQ(LoadExpansionRom("", 3), 0);
+
+  // A valid header with nothing behind it is not dropped: the 128 bytes are the image.
+  TestHostPutFile("rom.bin", WithAmsdosHeader({}));
+  ASSERT_EQ(LoadExpansionRom("rom.bin", 3), 1);
+  EXPECT_EQ(GetRomSlotImage(3)[1], 'R');
+}
+
+// The core keeps its own copy of the AMSDOS header rule; it must answer as the frontend's for
+// every buffer, the 128-byte boundary included.
+TEST(AmsdosHeader, CoreRuleIsTheFrontendRule) {
+  auto sealed = [](std::vector<uint8_t> h) {
+    unsigned sum = 0;
+    for (int i = 0; i < 67; i++) sum += h[i];
+    h[67] = (uint8_t)sum;
+    h[68] = (uint8_t)(sum >> 8);
+    return h;
+  };
+  std::vector<uint8_t> named(128, 0);
+  memcpy(&named[1], "GAME    BAS", 11);
+  std::vector<uint8_t> high(128, 0xFF);  // sum 17085: both checksum bytes matter
+  std::vector<uint8_t> text(128, 'A');   // text whose bytes 67-68 happen to hold the sum
+  text[67] = (uint8_t)(67 * 'A');
+  text[68] = (uint8_t)((67 * 'A') >> 8);
+  std::vector<uint8_t> wrong_high = sealed(high);
+  wrong_high[68] ^= 1;
+  std::vector<uint8_t> tampered = sealed(named);
+  tampered[5] ^= 1;
+  std::vector<uint8_t> outside = sealed(named);
+  outside[100] ^= 1;  // not among the summed bytes
+  std::vector<uint8_t> with_body = sealed(named);
+  with_body.resize(16512, 0x55);
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> bytes;
+    size_t size;
+    int valid;
+  } cases[] = {
+      {"128 zero bytes", std::vector<uint8_t>(128, 0), 128, 1},
+      {"127 zero bytes", std::vector<uint8_t>(128, 0), 127, 0},
+      {"sealed header of 128 bytes", sealed(named), 128, 1},
+      {"sealed header, 127 bytes of it", sealed(named), 127, 0},
+      {"sealed header with a body", with_body, with_body.size(), 1},
+      {"0xFF bytes sealed", sealed(high), 128, 1},
+      {"0xFF bytes, high checksum byte wrong", wrong_high, 128, 0},
+      {"text that looks sealed", text, 128, 1},
+      {"summed byte changed", tampered, 128, 0},
+      {"byte outside the sum changed", outside, 128, 1},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(AmsdosHeaderValid(c.bytes.data(), (uint32_t)c.size), c.valid) << c.what;
+    EXPECT_EQ(amsdos_header_valid(c.bytes.data(), (int)c.size), c.valid) << c.what;
+  }
+  EXPECT_EQ(AmsdosHeaderValid(nullptr, 128), 0);
 }
 
 TEST_F(Machine, RomSlotNames) {

@@ -6,11 +6,7 @@
 #include "devices.h"
 #include "gatearray.h"
 #include "memory.h"
-
-void PenGunPortWrite(uint8_t value);
-uint8_t PortMouseX(void);
-uint8_t PortMouseY(void);
-uint8_t PortMouseButtons(void);
+#include "ppi.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // sound chip's register 14), the joystick line with its mice and light guns, the sound-chip
 // bus function, the cassette motor and levels. Called by the port decoder, the sound chip's
 // register 14, the machine reset and the host's input (keys, mice, guns).
+#include "ppi.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,23 +12,6 @@
 #include "memory.h"
 
 namespace {
-
-struct Ppi {
-  uint8_t latch[3];      // output latches A, B, C
-  uint8_t effective[3];  // latch OR input mask
-  uint8_t mask[3];       // 0xFF where the port (or half of port C) is an input
-  uint8_t control;
-  uint8_t input_a;  // the sound chip's data (0xFF when not reading)
-  uint8_t input_b;
-  uint8_t input_c;  // constant 0x2F
-  uint8_t previous_c;
-  uint8_t row;          // keyboard row, port C bits 0-3
-  uint8_t function;     // sound-chip bus function, port C bits 7-6
-  uint8_t plus_active;  // CPC+: a function is active until bits 7-6 return to 0
-  uint32_t tape_time;   // cycle count of the last tape sample
-  int tape_source;      // 0 sample file, 1 TZX/CDT image
-  uint8_t port_b_constant;
-};
 
 struct AmxMouse {
   uint8_t value;  // row-9 bits: 0 = active
@@ -46,12 +31,18 @@ struct Guns {
   uint32_t spanish_start;
 };
 
-Ppi g_ppi;
-uint8_t g_matrix[16];
-int g_joyport = JOYPORT_JOYSTICK;
-AmxMouse g_amx;
-PortMouse g_pmouse;
-Guns g_guns;
+// What hangs on the PPI's lines besides the sound chip: the keyboard matrix (16 rows, 10 to
+// 15 always 0xFF) and the devices of the joystick line.
+struct Inputs {
+  uint8_t matrix[16];
+  int joyport;
+  AmxMouse amx;
+  PortMouse pmouse;
+  Guns guns;
+};
+
+PpiState g_ppi;
+Inputs g_in = {{0}, JOYPORT_JOYSTICK, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0, 0}};
 
 void RunBusFunction() {
   switch (g_ppi.function) {
@@ -112,17 +103,17 @@ uint8_t PortBInput() {
 
 uint8_t AmxRow() {
   uint32_t now = GetCycleCounter();
-  uint32_t elapsed = CyclesBetween(g_amx.last, now);
-  g_amx.last = now;
-  if (g_amx.pulse) {
-    if (elapsed >= g_amx.pulse) {
-      g_amx.pulse = 0;
-      g_amx.value |= 0x0F;  // the direction bits go back to inactive
+  uint32_t elapsed = CyclesBetween(g_in.amx.last, now);
+  g_in.amx.last = now;
+  if (g_in.amx.pulse) {
+    if (elapsed >= g_in.amx.pulse) {
+      g_in.amx.pulse = 0;
+      g_in.amx.value |= 0x0F;  // the direction bits go back to inactive
     } else {
-      g_amx.pulse -= elapsed;
+      g_in.amx.pulse -= elapsed;
     }
   }
-  return g_amx.value;
+  return g_in.amx.value;
 }
 
 // Delay until the beam reaches screen position (x, y) of the 768 by 272 picture.
@@ -136,15 +127,15 @@ uint32_t BeamDelay(int x, int y) {
 }
 
 uint8_t SpanishRow() {
-  if (!g_guns.spanish_armed) return 0xFF;
+  if (!g_in.guns.spanish_armed) return 0xFF;
   uint32_t now = GetCycleCounter();
-  uint32_t elapsed = CyclesBetween(g_guns.spanish_start, now);
-  g_guns.spanish_start = now;
-  if (elapsed < g_guns.spanish_delay) {
-    g_guns.spanish_delay -= elapsed;
+  uint32_t elapsed = CyclesBetween(g_in.guns.spanish_start, now);
+  g_in.guns.spanish_start = now;
+  if (elapsed < g_in.guns.spanish_delay) {
+    g_in.guns.spanish_delay -= elapsed;
     return 0xCF;
   }
-  g_guns.spanish_armed = 0;
+  g_in.guns.spanish_armed = 0;
   return 0xCD;
 }
 
@@ -154,22 +145,22 @@ uint8_t SpanishRow() {
 
 void CpcKeyDown(int key) {
   if (key < 0 || key >= 80) return;
-  g_matrix[key >> 3] &= (uint8_t)~(1u << (key & 7));
+  g_in.matrix[key >> 3] &= (uint8_t)~(1u << (key & 7));
 }
 
 void CpcKeyUp(int key) {
   if (key < 0 || key >= 80) return;
-  g_matrix[key >> 3] |= (uint8_t)(1u << (key & 7));
+  g_in.matrix[key >> 3] |= (uint8_t)(1u << (key & 7));
 }
 
-void ReleaseAllKeys(void) { memset(g_matrix, 0xFF, sizeof g_matrix); }
+void ReleaseAllKeys(void) { memset(g_in.matrix, 0xFF, sizeof g_in.matrix); }
 
 uint8_t ReadKeyboardRow(int row) {
   row &= 15;
   if (row >= 10) return 0xFF;
-  if (row != 9) return g_matrix[row];
+  if (row != 9) return g_in.matrix[row];
   uint8_t low;
-  switch (g_joyport) {
+  switch (g_in.joyport) {
     case JOYPORT_AMX_MOUSE:
       low = AmxRow();
       break;
@@ -180,16 +171,16 @@ uint8_t ReadKeyboardRow(int row) {
       low = SpanishRow();
       break;
     default:
-      low = g_matrix[9];
+      low = g_in.matrix[9];
       break;
   }
-  return (uint8_t)((g_matrix[9] & 0x80) | (low & 0x7F));
+  return (uint8_t)((g_in.matrix[9] & 0x80) | (low & 0x7F));
 }
 
 void SetJoystickPortDevice(int device) {
-  g_joyport = (device >= 0 && device <= 3) ? device : JOYPORT_JOYSTICK;
+  g_in.joyport = (device >= 0 && device <= 3) ? device : JOYPORT_JOYSTICK;
 }
-int GetJoystickPortDevice(void) { return g_joyport; }
+int GetJoystickPortDevice(void) { return g_in.joyport; }
 
 void SetAmxMouseInput(int dx, int dy, int left, int right) {
   uint8_t bits = 0;
@@ -202,40 +193,40 @@ void SetAmxMouseInput(int dx, int dy, int left, int right) {
   uint8_t value = (uint8_t)~bits;
   if (left) value &= (uint8_t)~0x10;
   if (right) value &= (uint8_t)~0x20;
-  g_amx.value = value;
-  g_amx.pulse = bits ? pulse : 0;
-  g_amx.last = GetCycleCounter();
+  g_in.amx.value = value;
+  g_in.amx.pulse = bits ? pulse : 0;
+  g_in.amx.last = GetCycleCounter();
 }
 
 void SetPortMouseInput(int dx, int dy, int left, int right) {
-  g_pmouse.x = (uint8_t)(g_pmouse.x + dx);
-  g_pmouse.y = (uint8_t)(g_pmouse.y - dy);
+  g_in.pmouse.x = (uint8_t)(g_in.pmouse.x + dx);
+  g_in.pmouse.y = (uint8_t)(g_in.pmouse.y - dy);
   uint8_t b = 0xFF;
   if (left) b = 0xFE;
   if (right) b &= (uint8_t)~2;
-  g_pmouse.buttons = b;
+  g_in.pmouse.buttons = b;
 }
 
-uint8_t PortMouseX(void) { return g_pmouse.x; }
-uint8_t PortMouseY(void) { return g_pmouse.y; }
-uint8_t PortMouseButtons(void) { return g_pmouse.buttons; }
+uint8_t PortMouseX(void) { return g_in.pmouse.x; }
+uint8_t PortMouseY(void) { return g_in.pmouse.y; }
+uint8_t PortMouseButtons(void) { return g_in.pmouse.buttons; }
 
 void SetPenGunInput(int x, int y, int trigger) {
-  g_guns.pen_trigger = trigger ? 1 : 0;
+  g_in.guns.pen_trigger = trigger ? 1 : 0;
   if (trigger) CrtcLightPenStrobe((int)BeamDelay(x, y));
 }
 
 void PenGunPortWrite(uint8_t value) {
-  if ((value & 0x80) && !(g_guns.last_fbfe & 0x80) && !g_guns.pen_trigger)
+  if ((value & 0x80) && !(g_in.guns.last_fbfe & 0x80) && !g_in.guns.pen_trigger)
     CrtcLightPenStrobe(1);
-  g_guns.last_fbfe = value;
+  g_in.guns.last_fbfe = value;
 }
 
 void SetSpanishLightgunInput(int x, int y, int trigger) {
   if (!trigger) return;
-  g_guns.spanish_armed = 1;
-  g_guns.spanish_delay = BeamDelay(x, y);
-  g_guns.spanish_start = GetCycleCounter();
+  g_in.guns.spanish_armed = 1;
+  g_in.guns.spanish_delay = BeamDelay(x, y);
+  g_in.guns.spanish_start = GetCycleCounter();
 }
 
 // ---- PPI ------------------------------------------------------------------------------------
@@ -254,7 +245,7 @@ void PpiReset(void) {
   g_ppi.input_c = 0x2F;
   g_ppi.input_a = 0xFF;
   g_ppi.tape_source = source;
-  g_guns.last_fbfe = 0x7F;
+  g_in.guns.last_fbfe = 0x7F;
   PpiWrite(3, 0x9B);
 }
 
@@ -320,5 +311,6 @@ uint8_t PpiRead(int port) {
 void SetTapeSource(int source) { g_ppi.tape_source = source ? 1 : 0; }
 int GetTapeSource(void) { return g_ppi.tape_source; }
 int GetPpiKeyboardRow(void) { return g_ppi.row; }
+PpiState *GetPpiState(void) { return &g_ppi; }
 uint8_t GetPpiLatch(int port) { return g_ppi.latch[port & 3]; }
 uint8_t GetPpiControl(void) { return g_ppi.control; }

@@ -1,5 +1,7 @@
 // A flat 64 KB machine for the Z80's tests: all RAM, ports answering a programmable routine,
-// and a log of every port write, memory write and interrupt acknowledge.
+// a log of every port write and interrupt acknowledge, and a log of memory writes that is kept
+// only when a test asks for it (log_writes): a long run such as the instruction exerciser
+// writes memory billions of times.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,8 @@ struct FlatMachine {
   uint8_t ram[0x10000];
   MemoryPage pages[8];
   std::vector<uint32_t> port_writes;   // port << 8 | value
-  std::vector<uint16_t> mem_writes;    // addresses written
+  std::vector<uint16_t> mem_writes;    // addresses written, while log_writes is set
+  bool log_writes = false;
   int acknowledges = 0;
   uint8_t (*port_read)(uint16_t port) = nullptr;  // null: the port's high byte
 };
@@ -27,8 +30,9 @@ inline FlatMachine*& Current() {
 
 inline uint8_t FlatRead(uint16_t a) { return Current()->ram[a]; }
 inline void FlatWrite(uint16_t a, uint8_t v) {
-  Current()->ram[a] = v;
-  Current()->mem_writes.push_back(a);
+  FlatMachine* m = Current();
+  m->ram[a] = v;
+  if (m->log_writes) m->mem_writes.push_back(a);
 }
 inline uint8_t FlatIn(uint16_t p) {
   return Current()->port_read ? Current()->port_read(p) : static_cast<uint8_t>(p >> 8);
@@ -45,6 +49,7 @@ inline FlatMachine* InstallFlatMachine() {
   for (int n = 0; n < 8; ++n) machine.pages[n] = machine.ram;
   machine.port_writes.clear();
   machine.mem_writes.clear();
+  machine.log_writes = false;
   machine.acknowledges = 0;
   machine.port_read = nullptr;
   Current() = &machine;

@@ -74,6 +74,7 @@ TEST(Z80Reference, RandomStreamsAgree) {
   std::mt19937 rng(20261215);
   z80test::FlatMachine* m = z80test::InstallFlatMachine();
   m->port_read = PortValue;
+  m->log_writes = true;  // every step's writes are compared with the reference's
   Z80EX_CONTEXT* ref = z80ex_create(RefRead, nullptr, RefWrite, nullptr, RefIn, nullptr, RefOut,
                                     nullptr, RefInt, nullptr);
   ASSERT_NE(ref, nullptr);
