@@ -31,7 +31,7 @@ protected:
     // The only box that comes up: its caption and text, then OK.
     void expect_box(const std::string &caption, const std::string &text)
     {
-        HWND box = e2e::wait_window(p, "#32770", kWait);
+        HWND box = e2e::wait_box(p, kWait);
         ASSERT_NE(box, nullptr) << "no message box";
         EXPECT_EQ(e2e::window_text(box), caption);
         EXPECT_EQ(e2e::box_text(box), text);
@@ -57,7 +57,7 @@ protected:
 TEST_F(Companion, NoSettingsFileIsAConfigurationError)
 {
     run(VEXMOOR95_EXE, nullptr, " \"A.DSK\"");
-    HWND box = e2e::wait_window(p, "#32770", kWait);
+    HWND box = e2e::wait_box(p, kWait);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(e2e::window_text(box).rfind(std::string(kVexmoorTitle) + " - ", 0), 0u);
     EXPECT_EQ(e2e::box_text(box), "Configuration error!\r\n");
@@ -69,7 +69,7 @@ TEST_F(Companion, NoSettingsFileIsAConfigurationError)
 TEST_F(Companion, WrongSwitchesGiveTheSyntax)
 {
     run(VEXMOOR95_EXE, "SOUND=0\r\n", " /t6 \"A.DSK\"");
-    HWND box = e2e::wait_window(p, "#32770", kWait);
+    HWND box = e2e::wait_box(p, kWait);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(e2e::box_text(box),
               "Syntax: VEXMOOR95 [/b3c[4]defg[4]h[3]jkmpqr[9]s[2]t[2]v[3]wxy[3]z] [file]\r\n");
@@ -79,7 +79,7 @@ TEST_F(Companion, WrongSwitchesGiveTheSyntax)
     e2e::finish(&p);
 
     run(LUTEBOX95_EXE, nullptr, " /t song.ym");
-    box = e2e::wait_window(p, "#32770", kWait);
+    box = e2e::wait_box(p, kWait);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(e2e::window_text(box).rfind(std::string(kLuteboxTitle) + " - ", 0), 0u);
     EXPECT_EQ(e2e::box_text(box), "Syntax: LUTEBOX95 [/efqr9s2t3wy3] [file]\r\n");
@@ -107,7 +107,7 @@ TEST_F(Companion, WindowWithAFileArgumentEndsWithZero)
 TEST_F(Companion, WithoutAFileTheAboutBoxComesFirst)
 {
     run(VEXMOOR95_EXE, "SOUND=0\r\n", "");
-    HWND box = e2e::wait_window(p, "#32770", kWait);
+    HWND box = e2e::wait_box(p, kWait);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(e2e::window_text(box), "About");
     EXPECT_EQ(e2e::box_text(box).rfind(std::string(kVexmoorTitle) + " - ", 0), 0u);
@@ -123,7 +123,7 @@ TEST_F(Companion, WithoutAFileTheAboutBoxComesFirst)
 TEST_F(Companion, PlayerWithoutAWaveDeviceEndsWithOne)
 {
     run(LUTEBOX95_EXE, nullptr, " song.ym");
-    HWND box = e2e::wait_window(p, "#32770", kWait);
+    HWND box = e2e::wait_box(p, kWait);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(e2e::window_text(box), kLuteboxTitle);
     EXPECT_EQ(e2e::box_text(box), "No sound device.");

@@ -162,6 +162,21 @@ HWND wait_window(const program &p, const char *class_name, DWORD timeout_ms)
     }
 }
 
+HWND wait_box(const program &p, DWORD timeout_ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND box : windows_of(p, "#32770")) {
+            if (IsWindowVisible(box) && !box_text(box).empty())
+                return box;
+        }
+        if (GetTickCount() - start > timeout_ms)
+            return nullptr;
+        if (WaitForSingleObject(p.process.hProcess, 20) == WAIT_OBJECT_0)
+            return nullptr;  // the program ended
+    }
+}
+
 std::string window_text(HWND window)
 {
     char text[1024] = {0};

@@ -38,6 +38,10 @@ std::vector<HWND> windows_of(const program &p, const char *class_name);
 // Waits up to timeout_ms for one such window.
 HWND wait_window(const program &p, const char *class_name, DWORD timeout_ms);
 
+// Waits up to timeout_ms for a message box of the process that shows its text (a box is
+// found as soon as it exists, before its caption and text are set).
+HWND wait_box(const program &p, DWORD timeout_ms);
+
 std::string window_text(HWND window);
 // The text of a message box (its static control 0xFFFF).
 std::string box_text(HWND box);
