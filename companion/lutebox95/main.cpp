@@ -1,0 +1,25 @@
+// Entry of lutebox95: installs the Windows host and the player's parts (the window, the wave
+// output and the player), then runs the host layer's start-up, loop and shutdown.
+#include <windows.h>
+
+#include "hostlayer.h"
+#include "player.h"
+#include "wave.h"
+#include "win32_host.h"
+
+namespace {
+
+const companion_parts kParts = {
+    video_start,  video_stop,   window_close, wave_start, wave_stop,      wave_pause,
+    wave_restart, player_sound_start, player_frame, ym_unload, player_command, nullptr,
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    companion_use_host(win32_host());
+    companion_use_parts(&kParts);
+    player_main();
+    return 0;
+}

@@ -1,0 +1,270 @@
+// The companion GUI-test helpers (e2e.h) over the Windows API; used by the tests beside it.
+#include "e2e.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace e2e {
+
+namespace {
+
+bool write_file(const std::string &path, const std::string &text)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    CloseHandle(h);
+    return ok && done == text.size();
+}
+
+void remove_tree(const std::string &folder)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = data.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = folder + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                remove_tree(path + "\\");
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(h, &data));
+        FindClose(h);
+    }
+    RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
+}
+
+struct window_search {
+    DWORD pid;
+    const char *class_name;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM context)
+{
+    window_search *s = reinterpret_cast<window_search *>(context);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char name[64] = {0};
+    GetClassNameA(window, name, sizeof name);
+    if (pid == s->pid && strcmp(name, s->class_name) == 0)
+        s->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::string windows_path(const std::string &unix_path)
+{
+    std::string out = "Z:" + unix_path;
+    for (char &c : out) {
+        if (c == '/')
+            c = '\\';
+    }
+    return out;
+}
+
+bool prepare(program *p, const std::string &exe, const char *ini)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    char unique[32];
+    static int counter = 0;
+    snprintf(unique, sizeof unique, "companion-e2e-%lu-%d\\", GetCurrentProcessId(), ++counter);
+    p->folder = std::string(temp) + unique;
+    remove_tree(p->folder);
+    if (!CreateDirectoryA(p->folder.c_str(), nullptr))
+        return false;
+    CreateDirectoryA((p->folder + "temp").c_str(), nullptr);
+    CreateDirectoryA((p->folder + "home").c_str(), nullptr);
+    p->exe = p->folder + exe.substr(exe.find_last_of("\\/") + 1);
+    if (!CopyFileA(exe.c_str(), p->exe.c_str(), FALSE))
+        return false;
+    return !ini || write_file(p->folder + "VEXMOOR.INI", ini);
+}
+
+bool start(program *p, const std::string &arguments)
+{
+    // The environment: ours, with TMP, TEMP and HOME replaced.
+    std::string block;
+    char *env = GetEnvironmentStringsA();
+    for (const char *e = env; *e; e += strlen(e) + 1) {
+        if (_strnicmp(e, "TMP=", 4) == 0 || _strnicmp(e, "TEMP=", 5) == 0 || _strnicmp(e, "HOME=", 5) == 0)
+            continue;
+        block += e;
+        block += '\0';
+    }
+    FreeEnvironmentStringsA(env);
+    std::string temp = p->folder + "temp";
+    block += "TMP=" + temp + '\0' + "TEMP=" + temp + '\0' + "HOME=" + p->folder + "home" + '\0';
+    block += '\0';
+
+    std::string line = "\"" + p->exe + "\"" + arguments;
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    char here[MAX_PATH];
+    GetTempPathA(sizeof here, here);  // another folder than the program's
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, &block[0], here, &si,
+                          &p->process) != 0;
+}
+
+int wait_exit(program *p, DWORD timeout_ms)
+{
+    if (!p->process.hProcess)
+        return -1;
+    if (WaitForSingleObject(p->process.hProcess, timeout_ms) != WAIT_OBJECT_0)
+        return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(p->process.hProcess, &code);
+    return static_cast<int>(code);
+}
+
+void finish(program *p)
+{
+    if (p->process.hProcess) {
+        if (WaitForSingleObject(p->process.hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(p->process.hProcess, 99);
+            WaitForSingleObject(p->process.hProcess, 5000);
+        }
+        CloseHandle(p->process.hProcess);
+        CloseHandle(p->process.hThread);
+        p->process = PROCESS_INFORMATION();
+    }
+    if (!p->folder.empty())
+        remove_tree(p->folder);
+}
+
+std::vector<HWND> windows_of(const program &p, const char *class_name)
+{
+    window_search s = {p.process.dwProcessId, class_name, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND wait_window(const program &p, const char *class_name, DWORD timeout_ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<HWND> found = windows_of(p, class_name);
+        if (!found.empty())
+            return found[0];
+        if (GetTickCount() - start > timeout_ms)
+            return nullptr;
+        if (WaitForSingleObject(p.process.hProcess, 20) == WAIT_OBJECT_0)
+            return nullptr;  // the program ended
+    }
+}
+
+HWND wait_box(const program &p, DWORD timeout_ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND box : windows_of(p, "#32770")) {
+            if (IsWindowVisible(box) && !box_text(box).empty())
+                return box;
+        }
+        if (GetTickCount() - start > timeout_ms)
+            return nullptr;
+        if (WaitForSingleObject(p.process.hProcess, 20) == WAIT_OBJECT_0)
+            return nullptr;  // the program ended
+    }
+}
+
+std::string window_text(HWND window)
+{
+    char text[1024] = {0};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string box_text(HWND box)
+{
+    char text[2048] = {0};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    return text;
+}
+
+void press(HWND dialog, int button_id)
+{
+    PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(button_id), 0);
+}
+
+void post_command(HWND window, WORD id)
+{
+    PostMessageA(window, WM_COMMAND, id, 0);
+}
+
+void post_key(HWND window, UINT message, WPARAM virtual_key, int scan, bool extended, bool alt_context)
+{
+    LPARAM l = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
+    if (extended)
+        l |= 1 << 24;
+    if (alt_context)
+        l |= 1 << 29;
+    if (message == WM_KEYUP || message == WM_SYSKEYUP)
+        l |= static_cast<LPARAM>(3u) << 30;
+    PostMessageA(window, message, virtual_key, l);
+}
+
+bool set_dialog_text(HWND dialog, int id, const std::string &text)
+{
+    return SetDlgItemTextA(dialog, id, text.c_str()) != 0;
+}
+
+LONG_PTR window_style(HWND window)
+{
+    return GetWindowLongPtrA(window, GWL_STYLE);
+}
+
+int close_and_wait(program *p, HWND window, DWORD timeout_ms)
+{
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return wait_exit(p, timeout_ms);
+}
+
+bool screenshot(HWND window, const std::string &path)
+{
+    RECT r;
+    if (!GetWindowRect(window, &r))
+        return false;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // bottom-up, as BMP files store it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    SelectObject(memory, old);
+    DWORD row = static_cast<DWORD>((width * 3 + 3) & ~3);
+    DWORD size = row * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + size;
+    info.bmiHeader.biSizeImage = size;
+    std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char *>(&info.bmiHeader), sizeof info.bmiHeader);
+    bytes.append(static_cast<const char *>(bits), size);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return write_file(path, bytes);
+}
+
+}  // namespace e2e

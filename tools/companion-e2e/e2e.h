@@ -1,0 +1,59 @@
+// Helpers for GUI tests of the companion programs under wine64: start a program with an exact
+// command line and an environment of its own in a fresh folder holding a copy of the exe (and
+// its VEXMOOR.INI), find the process's windows by class, read and answer message boxes, post
+// commands and keys, set dialog edit texts, read window styles, save screenshots and end the
+// program with a time limit on its exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Windows form of a path of the build machine (Wine shows / as drive Z:).
+std::string windows_path(const std::string &unix_path);
+
+struct program {
+    std::string folder;  // the fresh folder, ending in a backslash
+    std::string exe;     // the copy's full path
+    PROCESS_INFORMATION process = {};
+};
+
+// Makes a fresh folder under the temp folder with a copy of exe (a Windows path) and, when
+// ini is not null, a VEXMOOR.INI of that text.  The temp folder given to the program (TMP,
+// TEMP) is a folder "temp" inside it, HOME a folder "home".
+bool prepare(program *p, const std::string &exe, const char *ini);
+// Starts the copy with the command line "<quoted exe path>" + arguments (exactly), from
+// another current folder, with TMP, TEMP and HOME set as above.
+bool start(program *p, const std::string &arguments);
+// Waits up to timeout_ms for the process to end; gives its exit code, or -1 on time-out.
+int wait_exit(program *p, DWORD timeout_ms);
+// Ends a process still running (after a failed test) and removes its folder.
+void finish(program *p);
+
+// Top-level windows of the process with the class name (visible or not).
+std::vector<HWND> windows_of(const program &p, const char *class_name);
+// Waits up to timeout_ms for one such window.
+HWND wait_window(const program &p, const char *class_name, DWORD timeout_ms);
+
+// Waits up to timeout_ms for a message box of the process that shows its text (a box is
+// found as soon as it exists, before its caption and text are set).
+HWND wait_box(const program &p, DWORD timeout_ms);
+
+std::string window_text(HWND window);
+// The text of a message box (its static control 0xFFFF).
+std::string box_text(HWND box);
+void press(HWND dialog, int button_id);
+void post_command(HWND window, WORD id);
+// A key press and its release with a crafted lParam: scan code, extended bit, context bit.
+void post_key(HWND window, UINT message, WPARAM virtual_key, int scan, bool extended, bool alt_context);
+bool set_dialog_text(HWND dialog, int id, const std::string &text);
+LONG_PTR window_style(HWND window);
+// Posts WM_CLOSE and waits for the exit code.
+int close_and_wait(program *p, HWND window, DWORD timeout_ms);
+// Saves the window (frame included) as a 24-bit BMP.
+bool screenshot(HWND window, const std::string &path);
+
+}  // namespace e2e
