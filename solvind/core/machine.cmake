@@ -11,6 +11,7 @@ target_sources(solvind_core PRIVATE ${_solvind_machine_sources})
 add_library(solvind_testhost OBJECT ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp)
 target_include_directories(solvind_testhost PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testhost ${CMAKE_CURRENT_LIST_DIR})
 tarnbox_warnings(solvind_testhost)
+target_compile_definitions(solvind_testhost PRIVATE TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
 
 tarnbox_add_test(solvind_machine_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/machine_test.cpp
   $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
