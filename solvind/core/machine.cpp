@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "solvind.h"
+#include "video.h"
 
 namespace solvind {
 
@@ -455,9 +456,11 @@ void emulator_reset(int) {
   const uint8_t* defaults = kCrtcDefaults[(solvind_config.jumpers >> 4) & 1];
   for (int reg = 0; reg < 14; ++reg) crtc_write_register(reg, defaults[reg]);
   crtc_reset();
+  video_set_offsets(1);
   std::memset(&GateArray, 0, sizeof GateArray);
   for (int pen = 0; pen < 17; ++pen) video_set_pen_colour(pen);
   video_set_mode_function(1);
+  video_activate_requested_mode();
   map_ram_banks();
   std::memset(&PPI, 0, sizeof PPI);
   psg_reset_mixer();
@@ -501,6 +504,7 @@ void machine_clear(void) {
   std::memset(&PSG, 0, sizeof PSG);
   std::memset(keyboard_matrix, 0xFF, sizeof keyboard_matrix);
   monitor_retrace_width = 0;
+  video_clear();
 }
 
 // ---- printer -----------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // and bounded runs (see testhost.h).
 #include "testhost.h"
 
+#include "video.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +18,8 @@ struct held_key {
 };
 std::vector<held_key> g_keys;
 int g_slices;
+std::vector<uint8_t> g_surface;
+int g_pitch, g_bytes;
 
 void apply_keys(void) {
   std::memset(solvind::keyboard_matrix, 0xFF, sizeof solvind::keyboard_matrix);
@@ -43,6 +47,7 @@ void testhost_reset(void) {
   g_requests = 0;
   g_keys.clear();
   g_slices = 0;
+  g_surface.clear();
   solvind::config& c = solvind::solvind_config;
   std::memset(&c, 0, sizeof c);
   c.model = 2;
@@ -56,6 +61,32 @@ void testhost_reset(void) {
   std::snprintf(c.rom_path, sizeof c.rom_path, "rom");
   std::snprintf(c.printer_file, sizeof c.printer_file, "printer.dat");
   std::snprintf(c.rom_file[7], sizeof c.rom_file[7], "<amsdos.rom>");
+  solvind::z80_init_tables();
+  solvind::video_init_tables();
+}
+
+bool testhost_set_surface(int depth, int style, int padding) {
+  g_bytes = depth == 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4;
+  g_pitch = (solvind::BACK_BUFFER_WIDTH * g_bytes + padding + 3) & ~3;
+  g_surface.assign(static_cast<size_t>(g_pitch) * solvind::BACK_BUFFER_HEIGHT, 0);
+  solvind::solvind_config.scr_depth = depth;
+  solvind::solvind_config.scr_style = style;
+  solvind::solvind_config.scr_pitch = g_pitch / 4;
+  if (solvind::video_compute_colours()) return false;
+  solvind::video_select_renderers();
+  solvind::video_set_back_buffer(g_surface.data(), g_pitch, solvind::BACK_BUFFER_WIDTH, solvind::BACK_BUFFER_HEIGHT);
+  solvind::video_set_offsets(1);
+  return true;
+}
+
+std::vector<uint8_t>& testhost_surface(void) { return g_surface; }
+int testhost_surface_pitch(void) { return g_pitch; }
+
+uint32_t testhost_pixel(int x, int y) {
+  const uint8_t* at = g_surface.data() + static_cast<size_t>(y) * g_pitch + static_cast<size_t>(x) * g_bytes;
+  uint32_t v = 0;
+  for (int b = 0; b < g_bytes; ++b) v |= static_cast<uint32_t>(at[b]) << (8 * b);
+  return v;
 }
 
 void testhost_add_resource(const std::string& name, const std::string& type, const std::vector<uint8_t>& bytes) {

@@ -26,6 +26,16 @@ bool testhost_serve_rom_folder(const std::string& folder);
 bool testhost_read_file(const std::string& path, std::vector<uint8_t>* bytes);
 std::string testhost_rom_folder(void);  // the shared test data's ROM folder
 
+// The back buffer: a memory surface of 1024 x 624 pixels at a depth of 8, 15, 16, 24 or 32
+// bits whose lines are `padding` bytes longer than the pixels need, drawn at a style (0-3).
+// Selects the renderers and colours as the SDL side does at video start; false for a depth
+// the renderer refuses.
+bool testhost_set_surface(int depth, int style, int padding = 64);
+std::vector<uint8_t>& testhost_surface(void);
+int testhost_surface_pitch(void);
+// The surface pixel at (x, y) as a number (1 to 4 bytes).
+uint32_t testhost_pixel(int x, int y);
+
 // Keys: a matrix code (row x 16 + bit) pressed for a number of frames, then released.
 void testhost_hold_key(int code, int frames);
 void testhost_release_all(void);
