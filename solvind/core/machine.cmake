@@ -5,6 +5,9 @@ set(_solvind_machine_sources
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/psg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fdc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disk_image.cpp
   ${_solvind_pending})
 target_sources(solvind_core PRIVATE ${_solvind_machine_sources})
 
@@ -34,3 +37,6 @@ if(_solvind_symbols_lib)
             $<TARGET_FILE:${_solvind_symbols_lib}> ${CMAKE_CURRENT_LIST_DIR}/core-symbols.allow)
   set_tests_properties(solvind_core_symbols PROPERTIES LABELS quick TIMEOUT 60)
 endif()
+tarnbox_add_test(solvind_psg_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/psg_test.cpp
+  $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
+target_include_directories(solvind_psg_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)

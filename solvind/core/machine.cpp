@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "solvind.h"
+#include "fdc.h"
+#include "psg.h"
 #include "video.h"
 
 namespace solvind {
@@ -505,6 +507,8 @@ void machine_clear(void) {
   std::memset(keyboard_matrix, 0xFF, sizeof keyboard_matrix);
   monitor_retrace_width = 0;
   video_clear();
+  psg_clear();
+  fdc_clear();
 }
 
 // ---- printer -----------------------------------------------------------------------------------

@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "fdc.h"
 #include "solvind.h"
 #include "testhost.h"
 
-namespace solvind {
-extern uint8_t fdc_last_write;
-extern int fdc_motor;
-extern int fdc_data_reads;
-}  // namespace solvind
 
 namespace {
 
@@ -104,7 +100,8 @@ TEST(SolvindMemory, EdgeCases) {
   EXPECT_EQ(std::memcmp(&crtc, &CRTC, sizeof crtc), 0);
   EXPECT_EQ(std::memcmp(&ppi, &PPI, sizeof ppi), 0);
   EXPECT_EQ(solvind_config.printer_data, printer);
-  EXPECT_EQ(fdc_last_write, 0);
+  EXPECT_EQ(FDC.phase, 0);
+  EXPECT_EQ(FDC.byte_count, 0);
 
   // A ram_size below 64 is taken as 64.
   StartMachine(2, 16);
@@ -262,14 +259,15 @@ TEST(SolvindPorts, PrinterCapture) {
 TEST(SolvindPorts, FloppyPortsReachTheController) {
   StartMachine(2, 128);
   Out(0xFA7E, 1);
-  EXPECT_EQ(fdc_motor, 1);
-  Out(0xFB7F, 0x4A);
-  EXPECT_EQ(fdc_last_write, 0x4A);
+  EXPECT_EQ(FDC.motor, 1);
   EXPECT_EQ(In(0xFB7E), 0x80);
-  In(0xFB7F);
-  EXPECT_EQ(fdc_data_reads, 1);
+  Out(0xFB7F, 0x08);  // sense interrupt status: drive A's ready change, no disk
+  EXPECT_EQ(In(0xFB7E), 0xD0);
+  EXPECT_EQ(In(0xFB7F), 0xC8);
+  EXPECT_EQ(In(0xFB7F), 0);
+  EXPECT_EQ(In(0xFB7E), 0x80);
   Out(0xFAFE, 0);  // low byte 0x80 or above: not the floppy
-  EXPECT_EQ(fdc_motor, 1);
+  EXPECT_EQ(FDC.motor, 1);
   EXPECT_EQ(In(0xFBFF), 0xFF);
 }
 
