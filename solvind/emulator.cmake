@@ -40,7 +40,7 @@ tarnbox_add_test(solvind_window_test GUI TIMEOUT 300
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp $<TARGET_OBJECTS:solvind_resources>
           ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms_rc.o
   LIBS solvind_sdl)
-target_include_directories(solvind_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core)
+target_include_directories(solvind_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core ${CMAKE_CURRENT_LIST_DIR}/core/testhost)
 if(_solvind_have_roms)
   target_compile_definitions(solvind_window_test PRIVATE SOLVIND_TEST_ROMS=1)
 endif()
