@@ -44,21 +44,40 @@ void Key(WORD vk, bool up) {
   SendInput(1, &in, sizeof in);
 }
 
-void Tap(WORD vk, bool shift = false) {
-  if (shift) Key(VK_SHIFT, false), Sleep(40);
-  Key(vk, false);
-  Sleep(80);
-  Key(vk, true);
-  if (shift) Sleep(40), Key(VK_SHIFT, true);
-  Sleep(80);
-}
-
 bool WaitFor(const std::function<bool()>& done, int ms) {
   for (int waited = 0; waited < ms; waited += 50) {
     if (done()) return true;
     Sleep(50);
   }
   return done();
+}
+
+// Emulated frames (312 horizontal syncs each), whatever the speed of the host.
+void WaitFrames(int n) {
+  const uint32_t start = Monitor.syncs_since_reset;
+  WaitFor([&] { return Monitor.syncs_since_reset - start >= 312u * n; }, 20000);
+}
+
+bool Pressed(int code) { return !(keyboard_matrix[code >> 4] & (1 << (code & 7))); }
+
+// A key held until the emulation has seen it for a few frames, then released the same way;
+// code is its place in the CPC's key matrix (-1 for a key that has none).
+void Tap(WORD vk, int code, bool shift = false) {
+  const int kShift = 0x25;
+  if (shift) {
+    Key(VK_SHIFT, false);
+    WaitFor([&] { return Pressed(kShift); }, 5000);
+  }
+  Key(vk, false);
+  if (code >= 0) WaitFor([&] { return Pressed(code); }, 5000);
+  WaitFrames(3);
+  Key(vk, true);
+  if (code >= 0) WaitFor([&] { return !Pressed(code); }, 5000);
+  if (shift) {
+    Key(VK_SHIFT, true);
+    WaitFor([&] { return !Pressed(kShift); }, 5000);
+  }
+  if (code >= 0) WaitFrames(3);
 }
 
 // The window's client area as 32-bit pixels, saved as a BMP.
@@ -125,15 +144,20 @@ void Drive(Driver* d) {
   SetFocus(window);
   Sleep(200);
   if (d->saw_ready && d->type_and_shoot) {
-    for (char c : std::string("PRINT 6")) Tap(c == ' ' ? VK_SPACE : static_cast<WORD>(c));
-    Tap(VK_OEM_1, true);  // '*'
-    Tap('7');
-    Tap(VK_RETURN);
+    const struct {
+      WORD vk;
+      int code;
+      bool shift;
+    } keys[] = {{'P', 0x33, false}, {'R', 0x62, false}, {'I', 0x43, false}, {'N', 0x56, false},
+                {'T', 0x63, false}, {VK_SPACE, 0x57, false}, {'6', 0x60, false},
+                {VK_OEM_1, 0x35, true},  // '*'
+                {'7', 0x51, false}, {VK_RETURN, 0x22, false}};
+    for (const auto& k : keys) Tap(k.vk, k.code, k.shift);
     d->saw_answer = WaitFor([] { return solvind_screen_text().find(" 42 ") != std::string::npos; }, 20000);
     Sleep(300);  // a few frames more, so the window shows the answer
     d->shot_taken = TakeShot(window, "solvind_window.bmp", &d->shot);
   }
-  Tap(VK_F10);
+  Tap(VK_F10, -1);
 }
 
 TEST(SolvindWindow, BootsTypesAndAnswersTwiceInOneProcess) {
