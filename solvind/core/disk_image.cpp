@@ -1,0 +1,216 @@
+// Solvind32's readers of disk images (standard "MV - CPC" and "EXTENDED" DSK) into the drive
+// records of the floppy controller, and of snapshots ("MV - SNA" versions 1 to 3) into the
+// machine.  Every length and index from a file is checked; a failed read leaves the drive
+// empty or the machine reset.  Called by emulator_main and the drivers.
+#include <cstdlib>
+#include <cstring>
+
+#include "fdc.h"
+#include "media.h"
+#include "psg.h"
+#include "solvind.h"
+#include "video.h"
+
+namespace solvind {
+
+namespace {
+
+constexpr int MAX_SIZE_CODE = 8;
+
+disk_drive& drive_of(int drive) { return drive ? driveB : driveA; }
+
+// Reads one track: its header, the sector records (laid out only inside the track buffer) and
+// the data.  extended: the sector sizes come from the header's 16-bit lengths.
+int read_track(FILE* f, disk_track* t, int track_bytes, bool extended) {
+  uint8_t header[256];
+  if (std::fread(header, 1, 256, f) != 256 || std::memcmp(header, "Track-Info", 10) != 0) return ERR_DSK_FORMAT;
+  const int sectors = header[0x15];
+  if (sectors >= 30) return ERR_DSK_SECTORS;
+  if (track_bytes <= 0) return ERR_DSK_FORMAT;
+  t->data = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(track_bytes)));
+  if (!t->data) return ERR_MEMORY;
+  t->size = track_bytes;
+  int offset = 0;
+  for (int n = 0; n < sectors; ++n) {
+    const uint8_t* info = header + 0x18 + 8 * n;
+    disk_sector& s = t->sector[n];
+    std::memcpy(s.chrn, info, 4);
+    s.st1 = info[4];
+    s.st2 = info[5];
+    const int code = header[0x14] > MAX_SIZE_CODE ? MAX_SIZE_CODE : header[0x14];
+    s.size = extended ? (info[6] | info[7] << 8) : (128 << code);
+    if (s.size > track_bytes - offset) return ERR_DSK_FORMAT;  // sectors past the track buffer
+    s.data = t->data + offset;
+    offset += s.size;
+  }
+  t->sectors = sectors;
+  if (std::fread(t->data, 1, static_cast<size_t>(track_bytes), f) != static_cast<size_t>(track_bytes)) return ERR_DSK_FORMAT;
+  return 0;
+}
+
+int read_image(FILE* f, disk_drive& d) {
+  uint8_t header[256];
+  if (std::fread(header, 1, 256, f) != 256) return ERR_DSK_FORMAT;
+  const bool standard = std::memcmp(header, "MV - CPC", 8) == 0;
+  const bool extended = std::memcmp(header, "EXTENDED", 8) == 0;
+  if (!standard && !extended) return ERR_DSK_FORMAT;
+  int tracks = header[0x30];
+  const int stored_tracks = tracks;
+  if (tracks > MAX_TRACKS) tracks = MAX_TRACKS;
+  const int sides = extended ? (header[0x31] & 3) : header[0x31];
+  if (sides > 2) return ERR_DSK_SIDES;
+  if (sides == 0) return ERR_DSK_FORMAT;
+  const int standard_size = (header[0x32] | header[0x33] << 8) - 256;
+  if (standard && standard_size < 256) return ERR_DSK_FORMAT;
+  d.tracks = tracks;
+  d.sides = sides - 1;
+  for (int track = 0; track < tracks; ++track) {
+    for (int side = 0; side < sides; ++side) {
+      int bytes;
+      if (extended) {
+        const int index = track * sides + side;
+        if (0x34 + index >= 256) return ERR_DSK_FORMAT;
+        const int units = header[0x34 + index];
+        if (!units) continue;  // unformatted
+        bytes = units * 256 - 256;
+        if (bytes <= 0) return ERR_DSK_FORMAT;
+      } else {
+        bytes = standard_size;
+      }
+      if (const int r = read_track(f, &d.track[track][side], bytes, extended)) return r;
+    }
+  }
+  (void)stored_tracks;
+  return 0;
+}
+
+}  // namespace
+
+void eject_disk_image(int drive) {
+  disk_drive& d = drive_of(drive);
+  const int current = d.current_track;
+  for (auto& cyl : d.track)
+    for (disk_track& t : cyl) std::free(t.data);
+  std::memset(&d, 0, sizeof d);
+  d.current_track = current;
+}
+
+int load_disk_image(const char* path, int drive) {
+  eject_disk_image(drive);
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return ERR_FILE_OPEN;
+  const int r = read_image(f, drive_of(drive));
+  std::fclose(f);
+  if (r) eject_disk_image(drive);
+  return r;
+}
+
+// ---- snapshots -------------------------------------------------------------------------------
+
+int load_snapshot(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return ERR_FILE_OPEN;
+  uint8_t h[256];
+  if (std::fread(h, 1, 256, f) != 256 || std::memcmp(h, "MV - SNA", 8) != 0) {
+    std::fclose(f);
+    return ERR_SNA_SIGNATURE;
+  }
+  const int kb = (h[0x6B] | h[0x6C] << 8) & ~0x3F;
+  if (kb == 0) {
+    std::fclose(f);
+    return ERR_SNA_NO_MEMORY;
+  }
+  if (kb > solvind_config.ram_size) {
+    // The larger RAM is had before the old one goes.
+    uint8_t* bigger = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(kb), 1024));
+    if (!bigger) {
+      std::fclose(f);
+      return ERR_MEMORY;
+    }
+    std::free(pbRAM);
+    pbRAM = bigger;
+    solvind_config.ram_size = kb;
+  }
+  emulator_reset(0);
+  if (std::fread(pbRAM, 1024, static_cast<size_t>(kb), f) != static_cast<size_t>(kb)) {
+    std::fclose(f);
+    emulator_reset(0);
+    return ERR_SNA_SIGNATURE;
+  }
+  std::fclose(f);
+  auto word = [&h](int at) { return static_cast<uint16_t>(h[at] | h[at + 1] << 8); };
+  z80.af.w = word(0x11), z80.bc.w = word(0x13), z80.de.w = word(0x15), z80.hl.w = word(0x17);
+  z80.r = h[0x19] & 0x7F, z80.r7 = h[0x19] & 0x80, z80.i = h[0x1A];
+  z80.iff1 = h[0x1B] ? 1 : 0, z80.iff2 = h[0x1C] ? 1 : 0;
+  z80.ix.w = word(0x1D), z80.iy.w = word(0x1F), z80.sp.w = word(0x21), z80.pc.w = word(0x23);
+  z80.im = h[0x25] > 2 ? 0 : h[0x25];
+  z80.af2.w = word(0x26), z80.bc2.w = word(0x28), z80.de2.w = word(0x2A), z80.hl2.w = word(0x2C);
+  for (int pen = 0; pen < 17; ++pen) {
+    z80_out_handler(0x7F00, static_cast<uint8_t>(pen < 16 ? pen : 0x10));
+    z80_out_handler(0x7F00, static_cast<uint8_t>(0x40 | (h[0x2F + pen] & 0x1F)));
+  }
+  const uint8_t pen = h[0x2E] & 0x3F;
+  z80_out_handler(0x7F00, static_cast<uint8_t>(pen & 0x10 ? 0x10 : pen & 0x0F));
+  z80_out_handler(0x7F00, static_cast<uint8_t>(0x80 | (h[0x40] & 0x3F)));
+  z80_out_handler(0x7F00, static_cast<uint8_t>(0xC0 | (h[0x41] & 0x3F)));
+  for (int reg = 0; reg < 18; ++reg) {
+    z80_out_handler(0xBC00, static_cast<uint8_t>(reg));
+    z80_out_handler(0xBD00, h[0x43 + reg]);
+  }
+  z80_out_handler(0xBC00, h[0x42]);
+  z80_out_handler(0xDF00, h[0x55]);
+  // The control byte before the port values (written after, it would clear them).
+  z80_out_handler(0xF700, h[0x59] | 0x80);
+  PPI.control = h[0x59];
+  PPI.portA = h[0x56], PPI.portB = h[0x57], PPI.portC = h[0x58];
+  PPI.bus_copy = h[0x58];
+  solvind_config.keyboard_line = h[0x58];
+  solvind_config.tape_motor = h[0x58] & 0x10;
+  PSG.reg_select = h[0x5A];
+  for (int reg = 0; reg < 16; ++reg) {
+    if (reg < 14) psg_write_register(reg, h[0x5B + reg]);
+    else PSG.registers[reg] = h[0x5B + reg];
+  }
+  if (h[0x10] >= 2 && h[0x6D] != solvind_config.model) {
+    if (h[0x6D] > 2) {
+      emulator_reset(0);
+      return ERR_SNA_MODEL;
+    }
+    static const char* const kRoms[3] = {"cpc464.rom", "cpc664.rom", "cpc6128.rom"};
+    char rom_path[TEXT_SIZE * 2];
+    std::snprintf(rom_path, sizeof rom_path, "%s/%s", solvind_config.rom_path, kRoms[h[0x6D]]);
+    FILE* r = std::fopen(rom_path, "rb");
+    const bool ok = r && std::fread(pbROMlo, 1, 0x8000, r) == 0x8000;
+    if (r) std::fclose(r);
+    if (!ok) {
+      emulator_reset(0);
+      return ERR_SYSTEM_ROM;
+    }
+    solvind_config.model = h[0x6D];
+  }
+  if (h[0x10] >= 3) {
+    fdc_set_motor(h[0x9C] & 1);
+    driveA.current_track = h[0x9D] > 101 ? 101 : h[0x9D];
+    driveB.current_track = h[0x9E] > 101 ? 101 : h[0x9E];
+    solvind_config.printer_data = (h[0xA1] + 128) & 0xFF;
+    Psg.env_level = (h[0xA2] & 0x0F) * 2;
+    const int shape = PSG.registers[13] & 15;
+    const bool up = (shape >= 4 && shape <= 7) || shape >= 13, down = shape <= 3 || (shape >= 9 && shape <= 11);
+    Psg.env_running = (h[0xA3] == 1 && up) || (h[0xA3] == 0xFF && down);
+    CRTC.addr = word(0xA4);
+    Monitor.syncs_since_reset = word(0xA6);
+    CRTC.char_count = h[0xA8];
+    CRTC.line_count = h[0xAA] & 0x7F;
+    CRTC.raster_count = static_cast<uint8_t>((h[0xAB] & 7) << 3);
+    CRTC.vt_adjust_count = h[0xAC];
+    CRTC.hsw_count = h[0xAD];
+    CRTC.vsw_count = h[0xAE];
+    CRTC.flags = word(0xAF);
+    GateArray.int_delay = h[0xB1];
+    GateArray.int_counter = h[0xB2];
+    z80.int_pending = h[0xB3] ? 1 : 0;
+  }
+  return 0;
+}
+
+}  // namespace solvind

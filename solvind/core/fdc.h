@@ -1,0 +1,59 @@
+// The Solvind32 floppy controller's drives and state: two drives holding disk images in memory
+// (changes are never written back to a file), and the uPD765's phases, command and result
+// bytes and byte timer.
+#pragma once
+
+#include <cstdint>
+
+namespace solvind {
+
+enum { MAX_TRACKS = 102, MAX_SECTORS = 29 };
+
+struct disk_sector {
+  uint8_t chrn[4];
+  uint8_t st1, st2;
+  int size;
+  uint8_t* data;
+};
+
+struct disk_track {
+  int sectors;   // 0: unformatted
+  int size;      // bytes of the data buffer
+  uint8_t* data; // owned
+  disk_sector sector[MAX_SECTORS];
+};
+
+struct disk_drive {
+  int tracks;          // 0: no disk
+  int current_track;   // survives ejecting
+  int sides;           // sides minus one
+  int current_side;
+  int current_sector;
+  disk_track track[MAX_TRACKS][2];
+};
+
+struct fdc_state {
+  int timer;
+  int motor;
+  int flags;
+  int phase;
+  int byte_count;
+  int buffer_count;
+  int cmd_length, res_length;
+  int cmd_direction;
+  void (*handler)(void);
+  uint8_t* buffer_ptr;
+  uint8_t* buffer_end;
+  uint8_t command[9];
+  uint8_t result[7];
+  disk_drive* active_drive;
+  disk_track* active_track;
+  int read_status_delay;
+};
+
+extern disk_drive driveA, driveB;
+extern fdc_state FDC;
+
+void fdc_clear(void);
+
+}  // namespace solvind

@@ -1,0 +1,29 @@
+// The media readers of Solvind32 (snapshots, disk images, tapes, zip archives) and the zip
+// member list that the main loop fills from the command line and the settings.
+#pragma once
+
+#include <cstdint>
+
+namespace solvind {
+
+struct zip_member_list {
+  char path[261];       // the archive
+  char extensions[20];  // wanted extensions run together, such as ".dsk.sna"
+  char* members;        // each: name, zero byte, 32-bit local header offset (owned)
+  int count;
+  uint32_t chosen_offset;
+};
+extern zip_member_list zip_info;
+
+int load_snapshot(const char* path);
+int load_disk_image(const char* path, int drive);
+void eject_disk_image(int drive);
+int insert_cdt_tape(const char* path);
+int insert_voc_tape(const char* path);
+void eject_tape(void);
+bool tape_loaded(void);
+int zip_scan_directory(zip_member_list* list);
+int zip_extract_to_temp(const char* archive, char* temp_name, uint32_t local_header_offset);
+void zip_free_list(zip_member_list* list);
+
+}  // namespace solvind

@@ -1,0 +1,46 @@
+# Solvind32's SDL and Windows side: entry, main loop and configuration, video and audio through
+# SDL, the program's own ROM resources; and its tests under Wine.
+add_library(solvind_sdl STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_sdl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audio_sdl.cpp)
+target_include_directories(solvind_sdl PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(solvind_sdl PUBLIC solvind_core tb_sdl tarnbox_settings tb_zlib)
+tarnbox_warnings(solvind_sdl)
+# The resource seam answered from the program's own resources (the test host answers from
+# files instead).
+add_library(solvind_resources OBJECT ${CMAKE_CURRENT_LIST_DIR}/resources_win.cpp)
+target_include_directories(solvind_resources PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core)
+tarnbox_warnings(solvind_resources)
+
+# Test programs carry the ROMs of the shared test data as their "ROM" resources.
+set(_solvind_roms amsdos cpc464 cpc664 cpc6128)
+set(_solvind_have_roms TRUE)
+foreach(r ${_solvind_roms})
+  if(NOT EXISTS ${TARNBOX_TESTDATA}/roms/${r}.rom)
+    set(_solvind_have_roms FALSE)
+  endif()
+endforeach()
+set(_solvind_rc ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms.rc)
+if(_solvind_have_roms)
+  file(WRITE ${_solvind_rc} "")
+  foreach(r ${_solvind_roms})
+    string(TOUPPER ${r} _name)
+    file(APPEND ${_solvind_rc} "${_name} ROM \"${TARNBOX_TESTDATA}/roms/${r}.rom\"\n")
+  endforeach()
+else()
+  file(WRITE ${_solvind_rc} "// the shared test data holds no ROMs\n")
+endif()
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms_rc.o
+  COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${_solvind_rc} -o ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms_rc.o
+  DEPENDS ${_solvind_rc}
+  COMMENT "ROM resources of the Solvind32 tests")
+
+tarnbox_add_test(solvind_window_test GUI TIMEOUT 300
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp $<TARGET_OBJECTS:solvind_resources>
+          ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms_rc.o
+  LIBS solvind_sdl)
+target_include_directories(solvind_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core ${CMAKE_CURRENT_LIST_DIR}/core/testhost)
+if(_solvind_have_roms)
+  target_compile_definitions(solvind_window_test PRIVATE SOLVIND_TEST_ROMS=1)
+endif()

@@ -1,0 +1,39 @@
+// Solvind32's entry as the frontend and its drivers see it: run the emulator from its
+// settings and an argument vector, release it afterwards, read the configuration, and the
+// settings root in the registry that the frontend sets at its start-up.
+#pragma once
+
+namespace solvind {
+
+// 0 when the user quits (window closed or F10), 1 when start-up or a video restart fails (the
+// failure written to the standard error stream).  source non-zero: settings from the registry
+// at the settings root; zero: from solv32.cfg in the current folder.  argv[0] is never read.
+// emulator_shutdown must follow, whatever the result.
+int emulator_main(int argc, char** argv, int source);
+void emulator_shutdown(void);
+void load_configuration(int source);
+// Splits a path into its folder (with the trailing separator) and file name; both buffers hold
+// 260 bytes.
+void split_folder_file(const char* path, char* folder, char* file);
+// The registry key below HKEY_CURRENT_USER\Software that holds the settings ("Solvind32"
+// until the frontend sets its own profile followed by "Solvind32").
+void solvind_set_settings_root(const char* root);
+const char* solvind_settings_root(void);
+
+// The SDL side of the picture and the sound.
+int video_init(void);
+int video_set_palette(void);
+void video_display(void);
+void video_shutdown(void);
+bool video_lock(void);
+void video_unlock(void);
+int audio_init(void);
+void audio_shutdown(void);
+void audio_pause(void);
+void audio_resume(void);
+bool audio_active(void);
+// The ring's fill in bytes (write position minus read position, around the ring).
+int audio_ring_fill(void);
+int audio_buffer_samples(int n);
+
+}  // namespace solvind
