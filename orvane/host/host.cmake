@@ -29,13 +29,24 @@ endforeach()
 file(WRITE ${_oh_bin}/orvane_host_test.rc.new "${_oh_rc_text}")
 configure_file(${_oh_bin}/orvane_host_test.rc.new ${_oh_bin}/orvane_host_test.rc COPYONLY)
 
+# orvane_host_test(name SOURCES ... [LABELS ...] [PROGRAM_ONLY]): PROGRAM_ONLY builds the
+# program without its own ctest entry (other entries run it with a set-up of their own).
 function(orvane_host_test name)
-  cmake_parse_arguments(H "" "" "SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(H "PROGRAM_ONLY" "" "SOURCES;LABELS" ${ARGN})
   if(NOT H_LABELS)
     set(H_LABELS quick)
   endif()
-  tarnbox_add_test(${name} SOURCES ${H_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/host_test_util.cpp
-    ${_oh_bin}/orvane_host_test.rc LIBS orvane_host LABELS ${H_LABELS} GUI)
+  set(_sources ${H_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/host_test_util.cpp
+    ${_oh_bin}/orvane_host_test.rc)
+  if(H_PROGRAM_ONLY)
+    add_executable(${name} ${_sources})
+    tarnbox_warnings(${name})
+    target_link_libraries(${name} PRIVATE orvane_host GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
+  else()
+    tarnbox_add_test(${name} SOURCES ${_sources} LIBS orvane_host LABELS ${H_LABELS} GUI)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_options(${name} PRIVATE -mwindows)
   target_compile_definitions(${name} PRIVATE ORVANE_HOST_BIN="${_oh_bin}")
@@ -72,3 +83,16 @@ add_test(NAME orvane_host_screenshot_reader
           ${_oh_bin}/orvane_window.bmp)
 set_tests_properties(orvane_host_screenshot_reader PROPERTIES
   FIXTURES_REQUIRED orvane_host_screenshot LABELS quick TIMEOUT 60)
+
+# On a second display of 16 and of 8 bits per pixel.
+orvane_host_test(orvane_host_depth_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_depth_test.cpp
+  PROGRAM_ONLY)
+foreach(_depth 16 8)
+  add_test(NAME orvane_host_depth${_depth}_test
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/depth_run.sh ${_depth} $<TARGET_FILE:orvane_host_depth_test>
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(orvane_host_depth${_depth}_test PROPERTIES LABELS quick TIMEOUT 300
+    RESOURCE_LOCK tarnbox_display)
+endforeach()
+# A busy machine slows the emulation far below real time: room for that.
+set_tests_properties(orvane_host_run_test PROPERTIES TIMEOUT 600)

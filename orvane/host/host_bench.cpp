@@ -42,7 +42,7 @@ TEST(HostBench, IdleAtReadyDrawnThroughDirectDraw) {
   char* argv[1] = {nullptr};
   RunWatched([&] { row->run(inst, nullptr, 1, argv); },
              [&] {
-               if (!WaitForEmulatorWindow(10000) || !WaitForText("Ready", 20000)) return;
+               if (!WaitForEmulatorWindow(30000) || !WaitForText("Ready", 60000)) return;
                HostSetFramePacing(0);
                clock.target = kFrames;
                const DWORD end = GetTickCount() + 120000;

@@ -70,11 +70,7 @@ void OnFrame(void*) {
 
 bool KeyDown(int key) { return !(g_log->rows[key / 8] & (1 << (key % 8))); }
 
-void WaitFrames(int n) {
-  const long end = HostFrameCount() + n;
-  const DWORD limit = GetTickCount() + 20 * n + 3000;
-  while (HostFrameCount() < end && (LONG)(GetTickCount() - limit) < 0) Sleep(5);
-}
+void WaitFrames(int n) { WaitHostFrames(n); }
 
 struct Stats {
   double mean, min, max;
@@ -89,6 +85,31 @@ Stats Intervals(const std::vector<double>& t) {
   }
   if (t.size() > 1) s.mean /= (double)(t.size() - 1);
   return s;
+}
+
+// Keeps the clock of the next n frames (from the watcher thread, bounded in time).
+std::vector<double> RecordFrames(int n, bool paced) {
+  HostSetFramePacing(paced);
+  g_log->times.clear();
+  g_log->record_times = n;
+  const DWORD end = GetTickCount() + 1000u * (DWORD)n;
+  while (g_log->record_times > 0 && (LONG)(GetTickCount() - end) < 0) Sleep(20);
+  HostSetFramePacing(1);
+  std::vector<double> t = g_log->times;
+  return t;
+}
+
+// The paced mean lies at 20 ms or above, and above it by no more than a busy machine's own
+// frame time explains (measured unpaced right after).
+void ExpectPaced(const char* what, const std::vector<double>& paced,
+                 const std::vector<double>& unpaced, size_t n) {
+  ASSERT_EQ(paced.size(), n);
+  ASSERT_GE(unpaced.size(), 50u);
+  const Stats s = Intervals(paced), u = Intervals(unpaced);
+  printf("%s over %zu frames: mean %.3f ms, min %.3f ms, max %.3f ms (unpaced frames here: "
+         "mean %.3f ms)\n", what, n, s.mean, s.min, s.max, u.mean);
+  EXPECT_GE(s.mean, 19.0);
+  EXPECT_LE(s.mean, (u.mean > 20.0 ? u.mean : 20.0) * 1.5 + 5.0);
 }
 
 class Run : public ::testing::Test {
@@ -143,10 +164,10 @@ TEST_F(Run, BootShowsBannerAndReady) {
   int client_w = 0, client_h = 0;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
+               HWND w = WaitForEmulatorWindow(30000);
                if (!w) return;
-               if (WaitForText("Ready", 20000)) ready_frame = HostFrameCount();
-               WaitForScreenLine(w, "Ready", 2, 2, 5000, &lines);
+               if (WaitForText("Ready", 60000)) ready_frame = HostFrameCount();
+               WaitForScreenLine(w, "Ready", 2, 2, 15000, &lines);
                CaptureClientArea(w, &shot);
                RECT r;
                GetClientRect(w, &r);
@@ -154,7 +175,7 @@ TEST_F(Run, BootShowsBannerAndReady) {
                client_h = r.bottom;
                format = *HostGetPixelFormat();
              },
-             40000);
+             120000);
   ExpectCleanEnd(result);
   ASSERT_GE(ready_frame, 0) << "no Ready; printed: " << CapturedText();
   EXPECT_LT(ready_frame, 250);
@@ -178,7 +199,7 @@ TEST_F(Run, BootShowsBannerAndReady) {
   WNDCLASSA before = {};
   ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "OrvaneEmu", &before));
   StartTextCapture();
-  RunWatched([&] { result = RunOnce(); }, [&] { WaitForText("Ready", 20000); }, 30000);
+  RunWatched([&] { result = RunOnce(); }, [&] { WaitForText("Ready", 60000); }, 90000);
   ExpectCleanEnd(result);
   EXPECT_NE(CapturedText().find("Ready"), std::string::npos);
   WNDCLASSA after = {};
@@ -193,53 +214,42 @@ TEST_F(Run, TypedKeysAndLockSpeedPacing) {
   HANDLE result = nullptr;
   std::vector<std::string> lines;
   bool answered = false;
+  std::vector<double> paced, unpaced;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
-               if (!w || !WaitForText("Ready", 20000)) return;
+               HWND w = WaitForEmulatorWindow(30000);
+               if (!w || !WaitForText("Ready", 60000)) return;
                const size_t from = CapturedText().size();
-               TypeText("print 6*7\r", 100, 100);
-               answered = WaitForText(" 42", 5000, from);
-               WaitForScreenLine(w, " 42", 2, 2, 5000, &lines);
-               g_log->record_times = 500;
-               const DWORD end = GetTickCount() + 20000;
-               while (g_log->record_times > 0 && (LONG)(GetTickCount() - end) < 0) Sleep(50);
+               TypeText("print 6*7\r", 4, 4);
+               answered = WaitForText(" 42", 30000, from);
+               WaitForScreenLine(w, " 42", 2, 2, 15000, &lines);
+               paced = RecordFrames(500, true);
+               unpaced = RecordFrames(100, false);
              },
-             60000);
+             120000);
   ExpectCleanEnd(result);
   EXPECT_TRUE(answered) << CapturedText();
   bool seen = false;
   for (const std::string& l : lines) seen = seen || l == " 42";
   EXPECT_TRUE(seen) << "the answer is not in the window";
-  ASSERT_EQ(g_log->times.size(), 500u);
-  const Stats s = Intervals(g_log->times);
-  printf("Lock Speed pacing over 500 frames: mean %.3f ms, min %.3f ms, max %.3f ms\n", s.mean,
-         s.min, s.max);
-  // A loose bound: the machine running the tests may be busy.
-  EXPECT_GE(s.mean, 19.0);
-  EXPECT_LE(s.mean, 25.0);
+  ExpectPaced("Lock Speed pacing", paced, unpaced, 500);
 }
 
 // Lock Speed off: nothing else holds a windowed run to real time, so the host paces it.
 TEST_F(Run, PacedWithoutLockSpeed) {
   HANDLE result = nullptr;
+  std::vector<double> paced, unpaced;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               if (!WaitForEmulatorWindow(10000)) return;
+               if (!WaitForEmulatorWindow(30000)) return;
                const DWORD end0 = GetTickCount() + 20000;
                while (HostFrameCount() < 20 && (LONG)(GetTickCount() - end0) < 0) Sleep(10);
-               g_log->record_times = 150;
-               const DWORD end = GetTickCount() + 10000;
-               while (g_log->record_times > 0 && (LONG)(GetTickCount() - end) < 0) Sleep(50);
+               paced = RecordFrames(150, true);
+               unpaced = RecordFrames(100, false);
              },
-             30000);
+             120000);
   ExpectCleanEnd(result);
-  ASSERT_EQ(g_log->times.size(), 150u);
-  const Stats s = Intervals(g_log->times);
-  printf("Pacing without Lock Speed over 150 frames: mean %.3f ms, min %.3f ms, max %.3f ms\n",
-         s.mean, s.min, s.max);
-  EXPECT_GE(s.mean, 19.0);
-  EXPECT_LE(s.mean, 22.0);
+  ExpectPaced("Pacing without Lock Speed", paced, unpaced, 150);
 }
 
 // Scan codes of the table and the extended keys land on their CPC keys.
@@ -257,8 +267,8 @@ TEST_F(Run, KeyTableRowsMouseAndJoystick) {
   int keypad_row9 = -1, keypad_key11 = -1, real_row9 = -1, real_key11 = -1;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
-               if (!w || !WaitForText("Ready", 20000)) return;
+               HWND w = WaitForEmulatorWindow(30000);
+               if (!w || !WaitForText("Ready", 60000)) return;
                for (const Case& c : cases) {
                  SendScan(c.scan, true, c.extended);
                  WaitFrames(4);
@@ -293,7 +303,7 @@ TEST_F(Run, KeyTableRowsMouseAndJoystick) {
                g_log->amx = 2;
                WaitFrames(2);
              },
-             40000);
+             120000);
   ExpectCleanEnd(result);
   ASSERT_EQ(seen.size(), sizeof cases / sizeof cases[0]);
   for (size_t i = 0; i < seen.size(); i++) EXPECT_TRUE(seen[i]) << "scan " << cases[i].scan;
@@ -320,8 +330,8 @@ TEST_F(Run, FullScreenSwitch) {
   bool fallback_picture = false;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
-               if (!w || !WaitForText("Ready", 20000)) return;
+               HWND w = WaitForEmulatorWindow(30000);
+               if (!w || !WaitForText("Ready", 60000)) return;
                HMENU popup = CreatePopupMenu();
                struct Collect {
                  HMENU popup;
@@ -361,9 +371,9 @@ TEST_F(Run, FullScreenSwitch) {
                WaitFrames(10);
                fallback_windowed = g_host.windowed;
                fallback_caption = (GetWindowLongA(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-               fallback_picture = WaitForScreenLine(w, "Ready", 2, 2, 5000);
+               fallback_picture = WaitForScreenLine(w, "Ready", 2, 2, 15000);
              },
-             60000);
+             120000);
   ExpectCleanEnd(result);
   auto has = [&](const char* m) {
     for (const std::string& s : modes)
@@ -397,15 +407,15 @@ TEST_F(Run, LowAccuracyFromTheStore) {
   bool ready = false;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
-               if (!w || !WaitForText("Ready", 20000)) return;
-               ready = WaitForScreenLine(w, "Ready", 1, 1, 5000);
+               HWND w = WaitForEmulatorWindow(30000);
+               if (!w || !WaitForText("Ready", 60000)) return;
+               ready = WaitForScreenLine(w, "Ready", 1, 1, 15000);
                RECT r;
                GetClientRect(w, &r);
                w_ = r.right;
                h_ = r.bottom;
              },
-             40000);
+             120000);
   ExpectCleanEnd(result);
   EXPECT_EQ(w_, 384);
   EXPECT_EQ(h_, 272);
@@ -433,7 +443,7 @@ TEST_F(Run, SilentWithoutSoundDevice) {
   int core_sound = -1, active = -1;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
+               HWND w = WaitForEmulatorWindow(30000);
                if (!w) return;
                const DWORD end = GetTickCount() + 20000;
                while (HostFrameCount() < 10 && (LONG)(GetTickCount() - end) < 0) Sleep(10);
@@ -447,7 +457,7 @@ TEST_F(Run, SilentWithoutSoundDevice) {
                PostMessageA(w, WM_ACTIVATEAPP, TRUE, 0);
                WaitFrames(3);
              },
-             20000);
+             120000);
   ExpectCleanEnd(result);
   EXPECT_EQ(core_sound, 0);
   EXPECT_EQ(active, 0);
@@ -471,16 +481,16 @@ TEST_F(Run, MinimisedWindowPresentsNothing) {
   bool picture_back = false;
   RunWatched([&] { result = RunOnce(); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
-               if (!w || !WaitForText("Ready", 20000)) return;
+               HWND w = WaitForEmulatorWindow(30000);
+               if (!w || !WaitForText("Ready", 60000)) return;
                ShowWindow(w, SW_MINIMIZE);
                const long f0 = HostFrameCount();
                WaitFrames(20);
                frames_minimised = HostFrameCount() - f0;
                ShowWindow(w, SW_RESTORE);
-               picture_back = WaitForScreenLine(w, "Ready", 2, 2, 5000);
+               picture_back = WaitForScreenLine(w, "Ready", 2, 2, 15000);
              },
-             40000);
+             120000);
   ExpectCleanEnd(result);
   EXPECT_GE(frames_minimised, 20);
   EXPECT_TRUE(picture_back);

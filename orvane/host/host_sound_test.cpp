@@ -73,7 +73,7 @@ TEST(SoundDevice, MenuLoopStopsAndResumes) {
   char* argv[1] = {nullptr};
   RunWatched([&] { result = row->run(inst, nullptr, 1, argv); },
              [&] {
-               HWND w = WaitForEmulatorWindow(10000);
+               HWND w = WaitForEmulatorWindow(30000);
                if (!w) return;
                // Frames run once the devices and the core have started.
                const DWORD end = GetTickCount() + 20000;

@@ -287,7 +287,13 @@ void TapScan(WORD scan, DWORD hold_ms, bool extended) {
   SendScan(scan, false, extended);
 }
 
-void TypeText(const std::string& text, DWORD hold_ms, DWORD gap_ms) {
+void WaitHostFrames(int n) {
+  const long end = HostFrameCount() + n;
+  const DWORD limit = GetTickCount() + 1000u * (DWORD)n + 5000;
+  while (HostFrameCount() < end && (LONG)(GetTickCount() - limit) < 0) Sleep(5);
+}
+
+void TypeText(const std::string& text, int hold_frames, int gap_frames) {
   static const char kLetters[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
   for (char ch : text) {
     WORD scan = 0;
@@ -303,9 +309,11 @@ void TypeText(const std::string& text, DWORD hold_ms, DWORD gap_ms) {
         if (kLetters[i] && kLetters[i] == lower) scan = (WORD)(16 + i);
     if (!scan) continue;
     if (shift) SendScan(42, true);
-    TapScan(scan, hold_ms);
+    SendScan(scan, true);
+    WaitHostFrames(hold_frames);
+    SendScan(scan, false);
     if (shift) SendScan(42, false);
-    Sleep(gap_ms);
+    WaitHostFrames(gap_frames);
   }
 }
 

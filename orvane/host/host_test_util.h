@@ -62,7 +62,10 @@ bool WaitForScreenLine(HWND window, const std::string& line, int pixel_width, in
 // Keys as hardware scan codes (extended: the E0 prefix).
 void SendScan(WORD scan, bool down, bool extended = false);
 void TapScan(WORD scan, DWORD hold_ms, bool extended = false);
-// Types text on the PC keyboard (letters, digits, space, '*' and Return).
-void TypeText(const std::string& text, DWORD hold_ms, DWORD gap_ms);
+// Waits until the running emulator has ended n more frames (bounded by a second a frame).
+void WaitHostFrames(int n);
+// Types text on the PC keyboard (letters, digits, space, '*' and Return), each key held for
+// some frames of the running emulator.
+void TypeText(const std::string& text, int hold_frames, int gap_frames);
 
 std::string TestBinDir(void);
