@@ -41,7 +41,7 @@ function(orvane_host_test name)
   if(H_PROGRAM_ONLY)
     add_executable(${name} ${_sources})
     tarnbox_warnings(${name})
-    target_link_libraries(${name} PRIVATE orvane_host GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE orvane_host tarnbox_test_main)
     target_compile_definitions(${name} PRIVATE TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
   else()
@@ -65,7 +65,7 @@ set_tests_properties(orvane_host_nodx_test PROPERTIES ENVIRONMENT
 add_test(NAME orvane_host_noinput_test COMMAND orvane_host_nodx_test
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(orvane_host_noinput_test PROPERTIES LABELS quick TIMEOUT 300
-  RESOURCE_LOCK tarnbox_display ENVIRONMENT
+  RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT} ENVIRONMENT
   "ORVANE_WITHHELD_DLL=dinput.dll;WINEDLLOVERRIDES=mscoree,mshtml=\;winedbg.exe=d\;dinput=d")
 
 # With a sound device: ALSA's null device, for this program only.
@@ -87,12 +87,15 @@ set_tests_properties(orvane_host_screenshot_reader PROPERTIES
 # On a second display of 16 and of 8 bits per pixel.
 orvane_host_test(orvane_host_depth_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_depth_test.cpp
   PROGRAM_ONLY)
-foreach(_depth 16 8)
+foreach(_case "16;SixteenBitDesktop" "8;EightBitDesktopRefused")
+  list(GET _case 0 _depth)
+  list(GET _case 1 _test)
   add_test(NAME orvane_host_depth${_depth}_test
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/depth_run.sh ${_depth} $<TARGET_FILE:orvane_host_depth_test>
+            --gtest_filter=Depth.${_test}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(orvane_host_depth${_depth}_test PROPERTIES LABELS quick TIMEOUT 300
-    RESOURCE_LOCK tarnbox_display)
+    RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
 endforeach()
 # A busy machine slows the emulation far below real time: room for that.
 set_tests_properties(orvane_host_run_test PROPERTIES TIMEOUT 600)

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "shared_testdata.h"
+
 // True when the test program carries the real CPC 6128 ROM (the shared test data was found).
 bool HaveRealRoms(void);
-#define REQUIRE_REAL_ROMS()                                                              \
-  do {                                                                                   \
-    if (!HaveRealRoms()) GTEST_SKIP() << "CPC ROM images not found in " TARNBOX_TESTDATA \
-                                         "/roms";                                        \
+#define REQUIRE_REAL_ROMS()                                                             \
+  do {                                                                                  \
+    if (!HaveRealRoms())                                                                \
+      GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA "/roms/cpc6128.rom"; \
   } while (0)
 
 // The emulator's main window, or null.
