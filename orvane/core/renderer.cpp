@@ -60,6 +60,9 @@ struct Renderer {
 Renderer g_r;
 uint8_t g_mode_pens[4][256][8];
 ScreenshotPngWriter g_png_writer = nullptr;
+// An accuracy set while there is no frame buffer (between runs, before the core starts) is
+// kept for the next start-up, which otherwise begins at High.
+int g_kept_accuracy = 0;
 char g_screenshot_author[81];
 const int kScrollShift[4] = {2, 1, 0, 2};
 
@@ -336,7 +339,8 @@ void RendererInit(void) {
   for (int i = 0; i < 256; i++)
     if (cache[i].flags & CACHE_RESERVED) g_r.cache[i] = cache[i];
   for (int p = 0; p < 32; p++) g_r.pen_map[p] = -1;
-  g_r.accuracy = RENDER_HIGH;
+  g_r.accuracy = g_kept_accuracy ? g_kept_accuracy : RENDER_HIGH;
+  g_kept_accuracy = 0;
   ApplyGeometry(g_r.accuracy);
   g_r.kind = 1;
   g_r.path = 1;
@@ -364,6 +368,7 @@ void RendererInit(void) {
 void SetRenderingAccuracy(int accuracy) {
   if (accuracy != RENDER_LOW && accuracy != RENDER_HIGH && accuracy != RENDER_HIGHER) return;
   g_r.accuracy = accuracy;
+  if (!g_r.fb) g_kept_accuracy = accuracy;
   ApplyGeometry(accuracy);
   InstallRoutines();
 }

@@ -17,6 +17,8 @@ enum { RENDER_LOW = 1, RENDER_HIGH = 2, RENDER_HIGHER = 4 };
 enum { FRAME_BUFFER_WIDTH = 1024, FRAME_BUFFER_ROWS = 313 };
 
 void RendererInit(void);
+// 1, 2 or 4 (another value changes nothing).  Set while there is no frame buffer (before the
+// core starts), it is kept for the next start-up, which otherwise begins at High.
 void SetRenderingAccuracy(int accuracy);
 int GetRenderingAccuracy(void);
 int SetupWindowedRenderer(void);

@@ -447,4 +447,21 @@ TEST_F(Video, ColourCacheOf8BitSurfaces) {
   EXPECT_EQ(flags, 7);
 }
 
+// An accuracy set before the core starts (the host applies the stored one) holds for that
+// start only; one set while a frame buffer exists does not outlive the run.
+TEST_F(Video, AccuracyKeptForTheNextStart) {
+  CoreShutdown();
+  SetRenderingAccuracy(RENDER_LOW);
+  ASSERT_EQ(CoreInit(), 1);
+  EXPECT_EQ(GetRenderingAccuracy(), RENDER_LOW);
+  TestHostSetSurfaceFormat(32, 64);
+  ASSERT_EQ(SetupWindowedRenderer(), 1);
+  EXPECT_EQ(TestHostGetStats()->display_width, 384);
+  EXPECT_EQ(TestHostGetStats()->display_height, 272);
+  SetRenderingAccuracy(RENDER_HIGHER);
+  CoreShutdown();
+  ASSERT_EQ(CoreInit(), 1);
+  EXPECT_EQ(GetRenderingAccuracy(), RENDER_HIGH);
+}
+
 }  // namespace

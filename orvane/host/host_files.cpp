@@ -1,0 +1,167 @@
+// Files and ROM resources of the Orvane Windows host: the core's file functions over the C
+// library's streams, whole-file loads and safe saves, and the ROM images that the program
+// carries as resources of type "ROM" (named "AMSDOS", "CPC464", "CPC664", "CPC6128", ...).
+// Called by the core (orvane_host.h) and by the host's own modules.
+#include <windows.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host_internal.h"
+#include "orvane_host.h"
+
+namespace {
+
+// Resource names of the ROM sets 2-7 (sets 0 and 1 use the requested stem).
+const char* const kRomSetNames[8] = {nullptr,   nullptr,   "amsdos",  "cpc464",
+                                     "cpc664",  "cpc6128", "cpcplus", "kcc"};
+int g_rom_set = HOST_ROMSET_NONE;
+
+enum { ROM_HALF = 0x4000, ROM_WHOLE = 0x8000 };
+
+}  // namespace
+
+int ParseResourceName(const char* path, char* name, int size) {
+  if (!path || !name || size <= 0) return 0;
+  const size_t n = strlen(path);
+  if (n < 3 || path[0] != '<' || path[n - 1] != '>') return 0;
+  if (n - 2 >= (size_t)size) return 0;
+  for (size_t i = 1; i + 1 < n; i++) name[i - 1] = (char)toupper((unsigned char)path[i]);
+  name[n - 2] = 0;
+  return 1;
+}
+
+int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned) {
+  if (data) *data = nullptr;
+  if (length) *length = 0;
+  if (owned) *owned = 0;
+  if (!path || !*path || !data || !length) return 0;
+  char resource[MAX_PATH];
+  if (ParseResourceName(path, resource, sizeof resource))
+    return HostLoadRomResource(resource, data, length) != nullptr;
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  uint8_t* buffer = nullptr;
+  long size = -1;
+  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+  if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
+    buffer = (uint8_t*)malloc((size_t)size);
+    if (buffer && fread(buffer, 1, (size_t)size, f) != (size_t)size) {
+      free(buffer);
+      buffer = nullptr;
+    }
+  }
+  fclose(f);
+  if (!buffer) return 0;
+  *data = buffer;
+  *length = (uint32_t)size;
+  if (owned) *owned = 1;
+  return 1;
+}
+
+HostFile HostOpenFile(const char* path, int mode) {
+  if (!path || !*path) return nullptr;
+  return fopen(path, mode == HOST_FILE_READ ? "rb" : "wb");
+}
+
+int HostCloseFile(HostFile file) {
+  if (!file) return 0;
+  return fclose((FILE*)file) == 0;
+}
+
+uint32_t HostFileLength(HostFile file) {
+  if (!file) return 0;
+  FILE* f = (FILE*)file;
+  const long at = ftell(f);
+  if (at < 0 || fseek(f, 0, SEEK_END) != 0) return 0;
+  const long end = ftell(f);
+  fseek(f, at, SEEK_SET);
+  return end < 0 ? 0 : (uint32_t)end;
+}
+
+int HostReadFile(HostFile file, void* buffer, uint32_t n) {
+  if (!file || !buffer) return 0;
+  return fread(buffer, n, 1, (FILE*)file) == 1;
+}
+
+int HostWriteFile(HostFile file, const void* buffer, uint32_t n) {
+  if (!file || !buffer) return 0;
+  return fwrite(buffer, n, 1, (FILE*)file) == 1;
+}
+
+// The bytes go to a new file beside the target, which replaces the target only once every
+// byte is written and the file closed: a failed write (a full disk) keeps the old file.
+int HostSaveFile(const char* path, const void* buffer, uint32_t length) {
+  if (!path || !*path || !buffer || length == 0) return 0;
+  char folder[MAX_PATH], temp[MAX_PATH];
+  const char* slash = strrchr(path, '\\');
+  const char* fwd = strrchr(path, '/');
+  if (fwd && (!slash || fwd > slash)) slash = fwd;
+  if (slash) {
+    const size_t n = (size_t)(slash - path) + 1;
+    if (n >= sizeof folder) return 0;
+    memcpy(folder, path, n);
+    folder[n] = 0;
+  } else {
+    strcpy(folder, ".");
+  }
+  if (!GetTempFileNameA(folder, "orv", 0, temp)) return 0;
+  FILE* f = fopen(temp, "wb");
+  int ok = f != nullptr;
+  if (ok) ok = fwrite(buffer, 1, length, f) == length;
+  if (ok) ok = fflush(f) == 0;
+  if (f && fclose(f) != 0) ok = 0;
+  if (ok) ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileA(temp);
+  return ok;
+}
+
+void HostSelectRomSet(int index) {
+  g_rom_set = index >= 0 && index <= HOST_ROMSET_KCC ? index : HOST_ROMSET_NONE;
+}
+
+// "stem.ext": the resource of type EXT named after the ROM set (or the stem for sets 0 and 1).
+// "os" and "basic" take the halves of an image of at least 32 KB; of a smaller image "os"
+// takes at most its first 16 KB and "basic" fails.
+uint8_t* HostLoadRomResource(const char* name, uint8_t** data, uint32_t* length) {
+  if (data) *data = nullptr;
+  if (length) *length = 0;
+  if (!name || !data || !length) return nullptr;
+  char stem[MAX_PATH], type[MAX_PATH];
+  const char* dot = strrchr(name, '.');
+  if (!dot || dot == name || !dot[1]) return nullptr;
+  const size_t stem_length = (size_t)(dot - name);
+  if (stem_length >= sizeof stem || strlen(dot + 1) >= sizeof type) return nullptr;
+  memcpy(stem, name, stem_length);
+  stem[stem_length] = 0;
+  strcpy(type, dot + 1);
+  for (char* p = type; *p; p++) *p = (char)toupper((unsigned char)*p);
+  char resource[MAX_PATH];
+  const char* set_name = kRomSetNames[g_rom_set];
+  snprintf(resource, sizeof resource, "%s", set_name ? set_name : stem);
+  for (char* p = resource; *p; p++) *p = (char)toupper((unsigned char)*p);
+
+  HMODULE module = HostModule();
+  HRSRC found = FindResourceA(module, resource, type);
+  if (!found) return nullptr;
+  HGLOBAL handle = LoadResource(module, found);
+  uint8_t* bytes = handle ? (uint8_t*)LockResource(handle) : nullptr;
+  DWORD size = SizeofResource(module, found);
+  if (!bytes || size == 0) return nullptr;
+  if (_stricmp(stem, "os") == 0) {
+    if (size > ROM_HALF) size = ROM_HALF;
+  } else if (_stricmp(stem, "basic") == 0) {
+    if (size < ROM_WHOLE) return nullptr;
+    bytes += ROM_HALF;
+    size = ROM_HALF;
+  }
+  *data = bytes;
+  *length = size;
+  return bytes;
+}
+
+void FreeIfNotNull(void* block) {
+  if (block) free(block);
+}
