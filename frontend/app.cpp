@@ -319,9 +319,7 @@ BOOL CApp::InitInstance() {
   VS_FIXEDFILEINFO info;
   memset(&info, 0, sizeof(info));
   if (!GetModuleFixedFileInfo(nullptr, &info)) info.dwFileVersionMS = MAKELONG(0, 1);
-  info.dwFileVersionMS &= 0xFFFF0000u;
-  info.dwFileVersionLS = 0;
-  SetRegistryKeyVersioned(this, kRegistryKey, &info);
+  SetRegistryKeyAndProfile(this, kRegistryKey, version_folder(info));
   m_bRegistrySet = TRUE;
   // 11: the settings roots of the built-in emulators.
   char* orvane = JoinRoot(m_pszRegistryKey, m_pszProfileName, settings_keys[SK_ORVANE]);
