@@ -257,3 +257,19 @@ TEST(StartSheet, FreshInstallWritesTheDefaultsAndShowsTheEmulatorPage) {
     expected.push_back("Emulator" + std::to_string(s) + "=" + (s < 5 ? f.program.Folder() + "\\" + paths[s] : ""));
   EXPECT_EQ(expected, lines);
 }
+
+TEST(StartSheet, SettingsOptionOpensOnTheSettingsPage) {
+  struct Case {
+    const char* args;
+    const char* title;
+  } cases[] = {{"-settings", "Tarnwick - Settings"}, {"-Tools", "Tarnwick - Emulator"}, {"", "Tarnwick - Emulator"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Fresh f("pages");
+    ASSERT_TRUE(f.program.Start(c.args));
+    HWND sheet = WaitSheet(f.program);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(WaitFor([&] { return Text(sheet) == c.title; }, 5000)) << Text(sheet);
+    EXPECT_EQ(0, CancelSheet(f.program, sheet));
+  }
+}
