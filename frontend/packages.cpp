@@ -14,7 +14,9 @@ namespace {
 
 const char kDizName[] = "file_id.diz";
 const char kDatabaseName[] = "tarnbox.dbf";
-// The labels of "file_id.diz" (the program's string 1191, upper-cased before use).
+// The labels of "file_id.diz": the program's string 1191, upper-cased before use; this copy
+// serves programs that carry no such string (the tests of this module).
+const int kDizLabelsString = 1191;
 const char kDizLabels[] =
     "Title\nCompany\nYear\nLanguage\nType\nSubtype\nTitle screen\nCheat mode\nProtected\n"
     "Problems\nUploaded\nComments";
@@ -488,7 +490,9 @@ int read_file_id_diz(CGamePackage* package, CString& text) {
 int parse_file_id_diz(DizParsed* parsed) {
   for (auto& v : parsed->values) v = nullptr;
   if (parsed->text.IsEmpty()) return 0;
-  CString labels(kDizLabels);
+  char loaded[512];
+  int n = ::LoadStringA(AfxGetResourceHandle(), kDizLabelsString, loaded, (int)sizeof(loaded));
+  CString labels(n > 0 ? loaded : kDizLabels);
   labels.MakeUpper();
   char* text = parsed->text.GetBuffer(0);
   // Step 1: find every value (all searches before any cut).

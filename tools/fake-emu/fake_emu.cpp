@@ -4,8 +4,10 @@
 // the real drivers end to end.  It writes a report beside itself (its own path with the extension
 // ".report"): its command line, its working folder, its arguments as the C runtime reads them
 // with each one's file (existence, size, CRC-32), and the lines of the ini file beside it (its
-// own path with the extension ".ini", as WinAPE reads it).  Then it exits with the code given
-// in the environment variable FAKE_EMU_EXIT (0 when unset).
+// own path with the extension ".ini", as WinAPE reads it).  With FAKE_EMU_HOLD naming a file it
+// then waits until that file exists (at most FAKE_EMU_HOLD_LIMIT seconds, 60 when unset), so a
+// test can look at its caller while the "emulator" runs.  Then it exits with the code given in
+// the environment variable FAKE_EMU_EXIT (0 when unset).
 #include <windows.h>
 
 #include <stdio.h>
@@ -72,6 +74,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
     fprintf(out, "end\n");
     fclose(out);
+    const char *hold = getenv("FAKE_EMU_HOLD");
+    if (hold && *hold) {
+        const char *limit = getenv("FAKE_EMU_HOLD_LIMIT");
+        DWORD ms = (DWORD)((limit ? atoi(limit) : 60) * 1000);
+        DWORD start = GetTickCount();
+        while (GetFileAttributesA(hold) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < ms)
+            Sleep(20);
+    }
     const char *code = getenv("FAKE_EMU_EXIT");
     return code ? atoi(code) : 0;
 }

@@ -1,0 +1,50 @@
+// resource.h - numbers of tarnbox.exe's own resources (tarnbox.rc): the icon, the strings, the
+// dialogs of the start-up and emulator settings pages with their controls, and the zip and ROM
+// resources.  Included by the resource script and by the frontend's windows.
+#ifndef TARNBOX_RESOURCE_H
+#define TARNBOX_RESOURCE_H
+
+// Icon and strings.
+#define IDI_TARNWICK 1110
+#define IDS_APP_TITLE 57344        // "Tarnwick", the class library's application title
+#define IDS_DIZ_LABELS 1191        // the labels of "file_id.diz", one per line
+
+// Zip resources (type "zip").
+#define IDR_ZIP_HELP 1050          // the help pages, first page index.htm
+#define IDR_ZIP_TEMPLATE 1051      // the empty game database TARNBOX.DBF
+// The built-in disk's files are the "zip" resource named "TARNBOX"; the ROM images are
+// resources of type "ROM" named AMSDOS, CPC464, CPC664, CPC6128, PROTEXT and UTOPIA.
+
+// Dialogs.
+#define IDD_SETTINGS_PAGE 1203     // the main sheet's Settings page
+#define IDD_OPTIONS_PAGE 1204      // the emulator Options page
+#define IDD_ORVANE_SETTINGS 1212   // the in-process Windows emulator's settings page
+#define IDD_ROM_SETTINGS 30116     // ROM slots of one emulator
+#define IDD_SOLVIND_SETTINGS 30118 // the in-process SDL emulator's settings page
+
+// Controls shared by several pages.
+#define IDC_ROM_LIST 1000
+#define IDC_FOLDER 1001
+#define IDC_FLAG 1011
+#define IDC_BROWSE_FOLDER 1025
+#define IDC_AUTHOR 1028
+#define IDC_LABEL_OUTPUT 1040
+#define IDC_LABEL_TEMP 1041
+#define IDC_INSTALL_PROTEXT 3
+#define IDC_RADIO_FIRST 2010
+#define IDC_RADIO_SECOND 2011
+#define IDC_VIDEO_FIRST 40136      // radio group: Low, High, Higher, Console
+
+// The emulator page's per-slot controls (slot order 0 to 7).
+#define IDC_EMU_RADIO0 1170        // radios 1170 to 1177
+#define IDC_EMU_PROGRAM0 1130      // combos 1130 to 1133 (slots 0 to 3)
+#define IDC_EMU_PROGRAM4 1136      // combo of slot 4
+#define IDC_EMU_TEXT5 1135         // texts of slots 5, 6 and 7
+#define IDC_EMU_TEXT6 1134
+#define IDC_EMU_TEXT7 1137
+#define IDC_EMU_BROWSE0 1140       // browse buttons 1140 to 1146 (slots 0 to 6)
+#define IDC_EMU_BROWSE7 1154
+#define IDC_EMU_SETUP0 1147        // Setup... buttons 1147 to 1153 (slots 0 to 6)
+#define IDC_EMU_SETUP7 1155
+
+#endif

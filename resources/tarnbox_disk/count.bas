@@ -1,0 +1,5 @@
+10 MODE 1
+20 FOR i=1 TO 10
+30 PRINT "Number";i
+40 NEXT
+50 PRINT "Done"
