@@ -39,8 +39,10 @@ BOOL CPrintJob::Print(BOOL bWithDialog, CWnd* pParentWnd, CPrintInfo* pInfo) {
   pInfo->m_pPD->m_pParentWnd = pParentWnd;
   if (!OnPreparePrinting(pInfo)) {
     // Only a cancel by the user is no failure: a dialog that could not work (no printer
-    // installed) leaves an extended error.
-    BOOL bCancelled = bWithDialog && ::CommDlgExtendedError() == 0;
+    // installed) leaves an extended error, and one answered with OK that gave no printer
+    // context is no cancel either.
+    CMyPrintDialog* pDlg = DYNAMIC_DOWNCAST(CMyPrintDialog, pInfo->m_pPD);
+    BOOL bCancelled = bWithDialog && ::CommDlgExtendedError() == 0 && (!pDlg || pDlg->m_nModalResult == IDCANCEL);
     delete pOwnInfo;
     return bCancelled;
   }
@@ -88,7 +90,6 @@ BOOL CPrintJob::Print(BOOL bWithDialog, CWnd* pParentWnd, CPrintInfo* pInfo) {
       dc.EndDoc();
     else
       dc.AbortDoc();
-    if (!bDrawn) bOK = FALSE;
   }
   dc.Detach();
   delete pOwnInfo;
@@ -333,6 +334,11 @@ CMyPrintDialog::CMyPrintDialog(LPCSTR lpszDocName, BOOL bPrintSetupOnly, DWORD d
       m_lf(),
       m_fontDialog(&m_lf, 0x803, nullptr, this),
       m_strDocName(lpszDocName ? lpszDocName : "") {}
+
+INT_PTR CMyPrintDialog::DoModal() {
+  m_nModalResult = (int)CPrintDialog::DoModal();
+  return m_nModalResult;
+}
 
 BOOL CMyPrintDialog::OnInitDialog() {
   BOOL r = CPrintDialog::OnInitDialog();

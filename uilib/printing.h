@@ -115,6 +115,8 @@ class CMyPrintDialog : public CPrintDialog {
   CMyPrintDialog(LPCSTR lpszDocName, BOOL bPrintSetupOnly,
                  DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
                  CWnd* pParentWnd = nullptr);
+  // The dialog's answer is kept in m_nModalResult (a cancel is told from a failure by it).
+  INT_PTR DoModal() override;
   BOOL OnInitDialog() override;
   // Runs the font dialog on the logical font (printer fonts only when the dialog has a
   // printer context to list them from).

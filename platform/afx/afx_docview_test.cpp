@@ -349,6 +349,20 @@ TEST(DocViewTest, FailedOpenLeavesNoFrameAndReopenMakesNewOnes) {
   }
 }
 
+namespace {
+// Collects the print comments and counts the text runs of a metafile.
+int CALLBACK ReadPrintRecord(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM data) {
+  auto* p = reinterpret_cast<std::pair<std::vector<std::string>*, int*>*>(data);
+  if (rec->iType == EMR_GDICOMMENT) {
+    const EMRGDICOMMENT* c = (const EMRGDICOMMENT*)rec;
+    p->first->push_back(std::string((const char*)c->Data, c->cbData));
+  } else if (rec->iType == EMR_EXTTEXTOUTW || rec->iType == EMR_EXTTEXTOUTA) {
+    ++*p->second;
+  }
+  return 1;
+}
+}  // namespace
+
 TEST(DocViewTest, ViewPrintsIntoMetafilePrinter) {
   ASSERT_NE(nullptr, theApp.OpenDocumentFile("E:\\print.me"));
   CTestFrame* f = MainFrame();
@@ -363,18 +377,8 @@ TEST(DocViewTest, ViewPrintsIntoMetafilePrinter) {
   ASSERT_NE(nullptr, h);
   std::vector<std::string> marks;
   int texts = 0;
-  auto proc = [](HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM data) -> int {
-    auto* p = reinterpret_cast<std::pair<std::vector<std::string>*, int*>*>(data);
-    if (rec->iType == EMR_GDICOMMENT) {
-      const EMRGDICOMMENT* c = (const EMRGDICOMMENT*)rec;
-      p->first->push_back(std::string((const char*)c->Data, c->cbData));
-    } else if (rec->iType == EMR_EXTTEXTOUTW || rec->iType == EMR_EXTTEXTOUTA) {
-      ++*p->second;
-    }
-    return 1;
-  };
   std::pair<std::vector<std::string>*, int*> data(&marks, &texts);
-  ::EnumEnhMetaFile(nullptr, h, proc, &data, nullptr);
+  ::EnumEnhMetaFile(nullptr, h, ReadPrintRecord, &data, nullptr);
   ::DeleteEnhMetaFile(h);
   std::vector<std::string> want = {"AFXPRINT StartDoc print.me", "AFXPRINT StartPage", "AFXPRINT EndPage",
                                    "AFXPRINT EndDoc"};
