@@ -10,6 +10,7 @@
 #include <afxwin.h>
 #include <afxext.h>
 
+#include "buttons.h"
 #include "dialogs.h"
 
 enum {
@@ -44,8 +45,8 @@ class CBrowseEditButton : public CCmdTarget {
 
   CString m_strText;
   CEdit m_edit;
-  CBitmapButton m_btnExplore;
-  CBitmapButton m_btnBrowse;
+  CxBitmapButton m_btnExplore;
+  CxBitmapButton m_btnBrowse;
   CWnd* m_pEdit;
   BOOL m_bEnabled;
   LPCSTR* m_ppszTitle;

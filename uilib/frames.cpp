@@ -54,18 +54,22 @@ void CxSDIFrameWnd::OnSysCommand(UINT nID, LPARAM lParam) {
   if (!HandleAboutSysCommand(this, nID)) CFrameWnd::OnSysCommand(nID, lParam);
 }
 
-void CxSDIFrameWnd::OnSetPreviewMode(BOOL bPreview, void* pState) {
-  CFrameWnd::OnSetPreviewMode(bPreview, pState);
+void CxSDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
   if (bPreview) {
+    HACCEL hOwn = m_bPreviewKeys ? m_hNormalAccel : m_hAccelTable;
+    CFrameWnd::OnSetPreviewMode(bPreview, pState);
     HACCEL hPreview = ::LoadAcceleratorsA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_PREVIEW_ACCEL));
     if (!hPreview) return;
-    if (!m_bPreviewKeys) m_hNormalAccel = m_hAccelTable;
+    m_hNormalAccel = hOwn;
     m_bPreviewKeys = TRUE;
     m_hAccelTable = hPreview;
-  } else if (m_bPreviewKeys) {
-    m_hAccelTable = m_hNormalAccel;
-    m_hNormalAccel = nullptr;
-    m_bPreviewKeys = FALSE;
+  } else {
+    CFrameWnd::OnSetPreviewMode(bPreview, pState);
+    if (m_bPreviewKeys) {
+      m_hAccelTable = m_hNormalAccel;
+      m_hNormalAccel = nullptr;
+      m_bPreviewKeys = FALSE;
+    }
   }
 }
 

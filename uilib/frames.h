@@ -7,6 +7,8 @@
 #define TB_UILIB_FRAMES_H
 
 #include <afxwin.h>
+#include <afxext.h>
+#include <afxpriv.h>
 
 #include "hooks.h"
 #include "uihelpers.h"
@@ -28,7 +30,7 @@ class CxSDIFrameWnd : public CFrameWnd {
   // Restores placement and bar state (once, unless asked otherwise), then shows the frame.
   // A saved show command replaces SW_SHOWNORMAL unless it is SW_SHOWMINIMIZED.
   void ActivateFrame(int nCmdShow = -1) override;
-  void OnSetPreviewMode(BOOL bPreview, void* pState) override;
+  void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) override;
   virtual void LoadBarState();
   virtual void SaveBarState();
   BOOL RestorePlacement(CWindowPlacementEx* pwp = nullptr);

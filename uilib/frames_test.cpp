@@ -1,12 +1,15 @@
 // Tests of the single-document frame in real windows: title, placement restore on the first
 // activation (maximised, minimised, off-screen, malformed), placement kept at destruction,
-// the About system command and the preview keys.
+// the About system command and the preview keys, and a hidden tool bar staying hidden when
+// the frame opens again (read back from the registry with reg.exe).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "afx_test_util.h"
+#include "afxres.h"
 #include "frames.h"
+#include "uires.h"
 
 static CTestApp theApp;
 
@@ -116,4 +119,76 @@ TEST(FrameTest, AboutSystemCommandAndPreviewKeys) {
   f->OnSetPreviewMode(FALSE, nullptr);
   EXPECT_EQ(before, f->m_hAccelTable);
   f->DestroyWindow();
+}
+
+namespace {
+
+class CBarFrame : public CxSDIFrameWnd {
+  DECLARE_DYNCREATE(CBarFrame)
+ public:
+  CToolBar m_bar;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CxSDIFrameWnd::OnCreate(lpcs) == -1) return -1;
+    if (!m_bar.CreateEx(this) || !m_bar.LoadToolBar(IDR_UI_TOOLBAR1)) return -1;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CBarFrame, CxSDIFrameWnd)
+BEGIN_MESSAGE_MAP(CBarFrame, CxSDIFrameWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+// The output of a command line (reg.exe here).
+std::string RunCommand(std::string command) {
+  SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!::CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
+  ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi = {};
+  std::string out;
+  if (::CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    ::CloseHandle(writeEnd);
+    writeEnd = nullptr;
+    char buf[512];
+    DWORD n = 0;
+    while (::ReadFile(readEnd, buf, sizeof(buf), &n, nullptr) && n > 0) out.append(buf, n);
+    ::WaitForSingleObject(pi.hProcess, 10000);
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+  }
+  if (writeEnd) ::CloseHandle(writeEnd);
+  ::CloseHandle(readEnd);
+  return out;
+}
+
+std::string QueryBarVisible() {
+  return RunCommand("reg.exe query \"HKCU\\Software\\TarnboxUiFramesTest\\" + std::string(theApp.m_pszProfileName) +
+                    "\\WndPos\\Toolbar-Bar0\" /v Visible");
+}
+
+}  // namespace
+
+TEST(FrameTest, HiddenBarStaysHiddenWhenTheFrameOpensAgain) {
+  ASSERT_TRUE(theApp.WriteProfileInt("WndPos\\Toolbar-Summary", "Bars", 0));  // nothing kept yet
+  for (int round = 0; round < 2; round++) {
+    CBarFrame* f = new CBarFrame;
+    f->m_dwFlags = FRAME_KEEP_BARSTATE;
+    ASSERT_TRUE(f->LoadFrame(IDR_FRAME));
+    f->ActivateFrame(SW_SHOWNORMAL);
+    // First round: shown as made, then hidden; second round: restored hidden, then shown.
+    EXPECT_EQ(round == 0, !!f->m_bar.IsWindowVisible()) << round;
+    f->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+    EXPECT_EQ(round == 1, !!f->m_bar.IsWindowVisible()) << round;
+    f->DestroyWindow();
+    std::string out = QueryBarVisible();
+    EXPECT_NE(std::string::npos, out.find(round == 0 ? "0x0" : "0x1")) << out;
+  }
 }

@@ -1,6 +1,8 @@
 // pages.cpp - CTitleMenu, CIndirectPropertyPage and CListCtrlPropertyPage (see pages.h).
 #include "pages.h"
 
+#include "printing.h"
+
 #include <afxres.h>
 
 IMPLEMENT_DYNAMIC(CIndirectPropertyPage, CxPropertyPage)
@@ -108,8 +110,10 @@ BOOL CListCtrlPropertyPage::OnInitDialog() {
 }
 
 void CListCtrlPropertyPage::OnPrint() {
-  // Printing of the list goes through the list print job of the printing module, which this
-  // build does not have yet; the command is kept so that its place in the map stays.
+  CString title;
+  GetWindowText(title);
+  CListCtrlPrintJob job(title, m_pList, TRUE);
+  job.Print(TRUE, this);
 }
 
 CPoint CListCtrlPropertyPage::GetContextMenuPoint(CPoint pos) {

@@ -7,6 +7,8 @@
 
 #include "afxwin.h"
 #include "afxpriv.h"
+#include "afxdlgs.h"
+#include "afxres.h"
 
 namespace {
 CWinApp* g_pApp;
@@ -141,7 +143,12 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
   g_pApp = this;
 }
 
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
 CWinApp::~CWinApp() {
+  while (!m_templateList.IsEmpty()) delete (CDocTemplate*)m_templateList.RemoveHead();
   free((void*)m_pszAppName);
   free((void*)m_pszRegistryKey);
   free((void*)m_pszProfileName);
@@ -326,8 +333,44 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
-  // Documents are not part of this library: only the unregister request ends the program.
-  return rCmdInfo.m_nShellCommand != CCommandLineInfo::AppUnregister;
+  switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      // Without a template there is nothing to make, which is no failure.
+      if (m_templateList.IsEmpty()) return TRUE;
+      return OpenDocumentFile(nullptr) != nullptr;
+    case CCommandLineInfo::FileOpen:
+      return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::AppUnregister:
+      return FALSE;
+    default:
+      return TRUE;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printer set-up.
+
+BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg) {
+  if (HDC hPreset = CPrintDialog::GetPresetPrinterDC()) {
+    pPrintDlg->hDC = hPreset;
+    return TRUE;
+  }
+  PRINTDLGA pd = {};
+  pd.lStructSize = sizeof(pd);
+  pd.Flags = PD_RETURNDEFAULT;
+  if (!::PrintDlgA(&pd)) return FALSE;
+  if (pPrintDlg->hDevMode) ::GlobalFree(pPrintDlg->hDevMode);
+  if (pPrintDlg->hDevNames) ::GlobalFree(pPrintDlg->hDevNames);
+  pPrintDlg->hDevMode = pd.hDevMode;
+  pPrintDlg->hDevNames = pd.hDevNames;
+  return TRUE;
+}
+
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD) { return pPD->DoModal(); }
+
+void CWinApp::OnFilePrintSetup() {
+  CPrintDialog pd(TRUE);
+  DoPrintDialog(&pd);
 }
 
 // ---------------------------------------------------------------------------------------------

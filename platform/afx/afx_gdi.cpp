@@ -1,5 +1,7 @@
 // afx_gdi.cpp - GDI objects, device contexts (with the attribute DC and the printing flag),
 // paint/client/window DCs, point fonts, bitmaps and menus.
+#include <stdio.h>
+
 #include "afxwin.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
@@ -170,6 +172,49 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF
   FillSolidRect(x, y, 1, cy - 1, clrTopLeft);
   FillSolidRect(x + cx, y, -1, cy, clrBottomRight);
   FillSolidRect(x, y + cy, cx, -1, clrBottomRight);
+}
+
+// A metafile standing for a printer: the brackets become comments in it.
+static BOOL IsMetafilePrinter(HDC hDC) { return hDC && ::GetObjectType(hDC) == OBJ_ENHMETADC; }
+
+static void PrintComment(HDC hDC, LPCSTR text) {
+  char buf[300];
+  snprintf(buf, sizeof(buf), "AFXPRINT %s", text);
+  ::GdiComment(hDC, (UINT)strlen(buf), (const BYTE*)buf);
+}
+
+int CDC::StartDoc(LPDOCINFOA lpDocInfo) {
+  if (IsMetafilePrinter(m_hDC)) {
+    char text[280];
+    snprintf(text, sizeof(text), "StartDoc %s", lpDocInfo && lpDocInfo->lpszDocName ? lpDocInfo->lpszDocName : "");
+    PrintComment(m_hDC, text);
+    return 1;
+  }
+  return ::StartDocA(m_hDC, lpDocInfo);
+}
+
+int CDC::StartPage() {
+  if (!IsMetafilePrinter(m_hDC)) return ::StartPage(m_hDC);
+  PrintComment(m_hDC, "StartPage");
+  return 1;
+}
+
+int CDC::EndPage() {
+  if (!IsMetafilePrinter(m_hDC)) return ::EndPage(m_hDC);
+  PrintComment(m_hDC, "EndPage");
+  return 1;
+}
+
+int CDC::EndDoc() {
+  if (!IsMetafilePrinter(m_hDC)) return ::EndDoc(m_hDC);
+  PrintComment(m_hDC, "EndDoc");
+  return 1;
+}
+
+int CDC::AbortDoc() {
+  if (!IsMetafilePrinter(m_hDC)) return ::AbortDoc(m_hDC);
+  PrintComment(m_hDC, "AbortDoc");
+  return 1;
 }
 
 int CDC::StartDoc(LPCSTR lpszDocName) {

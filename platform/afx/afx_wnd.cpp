@@ -32,6 +32,7 @@ struct ThreadState {
   HWND hLockoutNotifyWindow = nullptr;
   CToolTipCtrl* pToolTip = nullptr;
   HWND hToolTipOwner = nullptr;
+  CWnd* pLastNcDestroyed = nullptr;  // the last object let go of at WM_NCDESTROY (may be deleted)
 };
 
 ThreadState& TS() {
@@ -201,7 +202,15 @@ void CCmdUI::SetCheck(int nCheck) {
 
 void CCmdUI::SetRadio(BOOL bOn) {
   if (m_pMenu) {
-    if (!m_pSubMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_CHECKED : MF_UNCHECKED));
+    if (m_pSubMenu) return;
+    // A round mark instead of the tick.
+    MENUITEMINFOA mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!::GetMenuItemInfoA(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii)) return;
+    mii.fType = bOn ? (mii.fType | MFT_RADIOCHECK) : (mii.fType & ~MFT_RADIOCHECK);
+    mii.fState = bOn ? (mii.fState | MFS_CHECKED) : (mii.fState & ~MFS_CHECKED);
+    ::SetMenuItemInfoA(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii);
   } else {
     SetCheck(bOn ? 1 : 0);
   }
@@ -596,12 +605,17 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     PostNcDestroy();
     return FALSE;
   }
+  ThreadState& ts = TS();
+  ts.pLastNcDestroyed = nullptr;
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   AfxUnhookWindowCreate();
   if (!hWnd) {
-    // The window may have been attached and destroyed again (OnCreate answered -1).
+    // The window may have been attached and destroyed again (OnCreate answered -1): then the
+    // object was let go of at WM_NCDESTROY and may be deleted already (frames and views
+    // delete themselves), so it is not touched.
+    if (ts.pLastNcDestroyed == this) return FALSE;
     if (m_hWnd) Detach();
     return FALSE;
   }
@@ -646,6 +660,7 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
   LRESULT r = pWnd->WindowProc(nMsg, wParam, lParam);
   // A class that handled WM_NCDESTROY without the base handler still lets go of the window.
   if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd) {
+    ts.pLastNcDestroyed = pWnd;
     pWnd->Detach();
     pWnd->PostNcDestroy();
   }
@@ -1171,6 +1186,7 @@ void CWnd::OnNcDestroy() {
     if (pThread->m_pActiveWnd == this) pThread->m_pActiveWnd = nullptr;
   }
   Detach();
+  ts.pLastNcDestroyed = this;
   PostNcDestroy();
 }
 
@@ -1281,8 +1297,26 @@ CWnd* CWnd::GetParentOwner() const {
   return CWnd::FromHandle(h);
 }
 
-CFrameWnd* CWnd::GetParentFrame() const { return nullptr; }
-CFrameWnd* CWnd::GetTopLevelFrame() const { return nullptr; }
+CFrameWnd* CWnd::GetParentFrame() const {
+  if (!m_hWnd) return nullptr;
+  // The nearest ancestor that is a frame window object.
+  for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h)) {
+    if (CFrameWnd* p = DYNAMIC_DOWNCAST(CFrameWnd, FromHandlePermanent(h))) return p;
+  }
+  return nullptr;
+}
+
+CFrameWnd* CWnd::GetTopLevelFrame() const {
+  if (!m_hWnd) return nullptr;
+  CFrameWnd* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, FromHandlePermanent(m_hWnd));
+  if (!pFrame) pFrame = GetParentFrame();
+  while (pFrame) {
+    CFrameWnd* pUp = pFrame->GetParentFrame();
+    if (!pUp) break;
+    pFrame = pUp;
+  }
+  return pFrame;
+}
 
 CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop) {
   HWND hWnd = pParent->GetSafeHwnd();
@@ -1539,8 +1573,9 @@ BOOL CWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
   TOOLTIPTEXTA* pA = (TOOLTIPTEXTA*)pNMHDR;
   if (pA->uFlags & TTF_IDISHWND) nID = (UINT_PTR)::GetDlgCtrlID((HWND)nID);
   if (nID == 0) return FALSE;
-  char full[256];
-  if (::LoadStringA(AfxGetResourceHandle(), (UINT)nID, full, (int)sizeof(full)) <= 0) return FALSE;
+  CString fullText;
+  if (!AfxLoadString((UINT)nID, fullText)) return FALSE;
+  const char* full = fullText;
   const char* tip = strchr(full, '\n');
   tip = tip ? tip + 1 : full;
   if (pNMHDR->code == TTN_NEEDTEXTA) {

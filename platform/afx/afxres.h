@@ -60,6 +60,27 @@
 #define ID_VIEW_TOOLBAR 0xE800
 #define ID_VIEW_STATUS_BAR 0xE801
 
+// View styles of list views.
+#define ID_VIEW_SMALLICON 0xE810
+#define ID_VIEW_LARGEICON 0xE811
+#define ID_VIEW_LIST 0xE812
+#define ID_VIEW_DETAILS 0xE813
+#define ID_VIEW_LINEUP 0xE814
+#define ID_VIEW_BYNAME 0xE815
+
+// Format commands.
+#define ID_FORMAT_FONT 0xE160
+
+// Status-bar panes.
+#define ID_SEPARATOR 0
+#define ID_INDICATOR_EXT 0xE700
+#define ID_INDICATOR_CAPS 0xE701
+#define ID_INDICATOR_NUM 0xE702
+#define ID_INDICATOR_SCRL 0xE703
+#define ID_INDICATOR_OVR 0xE704
+#define ID_INDICATOR_REC 0xE705
+#define ID_INDICATOR_KANA 0xE706
+
 // Property-sheet buttons.
 #define ID_APPLY_NOW 0x3021
 #define ID_WIZBACK 0x3023
@@ -90,6 +111,19 @@
 #define AFX_IDS_APP_TITLE_EMBEDDING 0xE003
 #define AFX_IDS_COMPANY_NAME 0xE004
 #define AFX_IDS_OBJ_TITLE_INPLACE 0xE005
-#define AFX_IDS_PREVIEWPAGEDESC 0xF004
+// "Page %u\nPages %u-%u\n": the preview's page text for one and for two pages.
+#define AFX_IDS_PREVIEWPAGEDESC 0xF044
+#define AFX_IDS_PRINTONPORT 0xF045
+#define AFX_IDS_PRINTPAGENUM 0xF047
+#define AFX_IDP_FAILED_TO_START_PRINT 0xF049
+
+// Dialogs of the class library's own script: the print-progress (abort) dialog and the plain
+// preview bar.
+#define AFX_IDD_PRINTDLG 30722
+#define AFX_IDD_PREVIEW_TOOLBAR 30723
+#define AFX_IDC_PRINT_DOCNAME 0xE004
+#define AFX_IDC_PRINT_PRINTERNAME 0xE005
+#define AFX_IDC_PRINT_PORTNAME 0xE006
+#define AFX_IDC_PRINT_PAGENUM 0xE007
 
 #endif

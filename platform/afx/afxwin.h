@@ -38,6 +38,11 @@ class CWinThread;
 class CWinApp;
 class CDataExchange;
 class CToolTipCtrl;
+class CPrintDialog;
+class CDocument;
+class CDocTemplate;
+class CView;
+class CFrameWnd;
 
 // The class library lets GetSafeHwnd and friends be called through a null pointer.  The
 // volatile read keeps the compiler from assuming 'this' is never null.
@@ -502,13 +507,16 @@ class CDC : public CObject {
     return ::GrayStringA(m_hDC, (HBRUSH)pBrush->GetSafeHandle(), lpfnOutput, lpData, nCount, x, y, nWidth, nHeight);
   }
 
-  // Printing.
-  int StartDoc(LPDOCINFOA lpDocInfo) { return ::StartDocA(m_hDC, lpDocInfo); }
+  // Printing.  An enhanced-metafile context stands for a printer here (a print run into a
+  // file the caller reads): the document and page brackets are recorded in it as comments
+  // "AFXPRINT StartDoc <name>", "AFXPRINT StartPage", "AFXPRINT EndPage", "AFXPRINT EndDoc"
+  // and "AFXPRINT AbortDoc", and they succeed.
+  int StartDoc(LPDOCINFOA lpDocInfo);
   int StartDoc(LPCSTR lpszDocName);
-  int StartPage() { return ::StartPage(m_hDC); }
-  int EndPage() { return ::EndPage(m_hDC); }
-  int EndDoc() { return ::EndDoc(m_hDC); }
-  int AbortDoc() { return ::AbortDoc(m_hDC); }
+  int StartPage();
+  int EndPage();
+  int EndDoc();
+  int AbortDoc();
   int SetAbortProc(BOOL(CALLBACK* lpfn)(HDC, int)) { return ::SetAbortProc(m_hDC, lpfn); }
   int Escape(int nEscape, int nCount, LPCSTR lpszInData, LPVOID lpOutData) {
     return ::Escape(m_hDC, nEscape, nCount, lpszInData, lpOutData);
@@ -763,6 +771,8 @@ class CWnd : public CCmdTarget {
   class CFrameWnd* GetParentFrame() const;
   class CFrameWnd* GetTopLevelFrame() const;
   CWnd* GetDlgItem(int nID) const { return CWnd::FromHandle(::GetDlgItem(m_hWnd, nID)); }
+  // A child with the id, else the first descendant with it (depth first).
+  CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
   void GetDlgItem(int nID, HWND* phWnd) const { *phWnd = ::GetDlgItem(m_hWnd, nID); }
   CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const {
     return CWnd::FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
@@ -1422,17 +1432,239 @@ class CWinApp : public CWinThread {
     (void)clrCtlBk;
     (void)clrCtlText;
   }
-  // Document templates and the recent-file list belong to document/view (not offered here).
+  // Document templates: the application owns them (deleted with it).  OpenDocumentFile and
+  // OnFileNew use the first template.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const { return (CDocTemplate*)m_templateList.GetNext(pos); }
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  void CloseAllDocuments(BOOL bEndSession);
+  // The printer defaults without asking (the preset device context when one is set).
+  BOOL GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg);
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  afx_msg void OnFileNew();
+  afx_msg void OnFilePrintSetup();
+  afx_msg void OnAppExit();
   UINT m_nMaxMRU;
+  CPtrList m_templateList;
 
  protected:
   void SetAppName_();
+  DECLARE_MESSAGE_MAP()
 };
 
 // ---------------------------------------------------------------------------------------------
-// Frame windows (minimal: a top-level window with its menu, icon, accelerators and title
-// from one resource id; no control bars, documents or views in this layer).  Frames delete
-// themselves after WM_NCDESTROY.  Implemented in afx_frame.cpp.
+// Documents, views and frames.  A frame holds control bars (afxext.h) and views (or a splitter
+// of views); the active view routes commands first, then its document and the document's
+// template, then the frame, then the application.  Frames and views delete themselves after
+// WM_NCDESTROY; a document deletes itself when its last view goes (unless told not to).
+// Implemented in afx_frame.cpp, afx_doc.cpp, afx_view.cpp and afx_print.cpp.
+class CDocument;
+class CView;
+class CDocTemplate;
+class CFrameWnd;
+class CControlBar;
+class CPrintInfo;
+class CPreviewView;
+struct CPrintPreviewState;
+
+// Frame-window styles, kept among the window's style bits as the class library does (so
+// FWS_PREFIXTITLE shares its bit with WS_THICKFRAME).
+#define FWS_ADDTOTITLE 0x00008000L
+#define FWS_PREFIXTITLE 0x00040000L
+#define FWS_SNAPTOBARS 0x00020000L
+
+// What a frame's creation needs to make its views.
+struct CCreateContext {
+  CRuntimeClass* m_pNewViewClass;
+  CDocument* m_pCurrentDoc;
+  CDocTemplate* m_pNewDocTemplate;
+  CView* m_pLastView;
+  CFrameWnd* m_pCurrentFrame;
+  CCreateContext()
+      : m_pNewViewClass(nullptr), m_pCurrentDoc(nullptr), m_pNewDocTemplate(nullptr), m_pLastView(nullptr),
+        m_pCurrentFrame(nullptr) {}
+};
+
+// A document: a title, a path and its views.  Documents here are never stored or loaded
+// through an archive; OnOpenDocument only empties the contents (derived documents read).
+class CDocument : public CCmdTarget {
+  DECLARE_DYNAMIC(CDocument)
+ public:
+  CDocument();
+  ~CDocument() override;
+  const CString& GetTitle() const { return m_strTitle; }
+  virtual void SetTitle(LPCSTR lpszTitle);
+  const CString& GetPathName() const { return m_strPathName; }
+  // Keeps the path and makes the title from its last part.
+  virtual void SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU = TRUE);
+  CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+  virtual BOOL IsModified() { return m_bModified; }
+  virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+
+  virtual void AddView(CView* pView);
+  virtual void RemoveView(CView* pView);
+  POSITION GetFirstViewPosition() const { return m_viewList.GetHeadPosition(); }
+  CView* GetNextView(POSITION& rPosition) const { return (CView*)m_viewList.GetNext(rPosition); }
+  // Calls OnUpdate of every view but the sender.
+  void UpdateAllViews(CView* pSender, LPARAM lHint = 0L, CObject* pHint = nullptr);
+  // Lets every frame of the document bring its title up to date.
+  virtual void UpdateFrameCounts();
+
+  virtual void DeleteContents() {}
+  virtual BOOL OnNewDocument();
+  virtual BOOL OnOpenDocument(LPCSTR lpszPathName);
+  // Destroys the frames of the views, empties the contents and, with auto-delete, deletes the
+  // document.
+  virtual void OnCloseDocument();
+  virtual BOOL CanCloseFrame(CFrameWnd*) { return SaveModified(); }
+  virtual BOOL SaveModified() { return TRUE; }
+  virtual void PreCloseFrame(CFrameWnd*) {}
+  virtual void OnChangedViewList();
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  CString m_strTitle;
+  CString m_strPathName;
+  CDocTemplate* m_pDocTemplate;
+  CPtrList m_viewList;
+  BOOL m_bModified;
+  BOOL m_bAutoDelete;
+  BOOL m_bEmbedded;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+// A document template: the resource id of the frame (its menu, accelerators, icon and the
+// template string "window title\ndocument name\nnew-file name\nfilter name\nfilter
+// extension\nfile type id\nfile type name"), and the classes of document, frame and view.
+class CDocTemplate : public CCmdTarget {
+  DECLARE_DYNAMIC(CDocTemplate)
+ public:
+  enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+  ~CDocTemplate() override;
+  virtual void LoadTemplate();
+  virtual BOOL GetDocString(CString& rString, enum DocStringIndex index) const;
+  virtual POSITION GetFirstDocPosition() const = 0;
+  virtual CDocument* GetNextDoc(POSITION& rPos) const = 0;
+  virtual void AddDocument(CDocument* pDoc);
+  virtual void RemoveDocument(CDocument* pDoc);
+  virtual CDocument* CreateNewDocument();
+  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+  virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
+  virtual void SetDefaultTitle(CDocument* pDocument) = 0;
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
+  virtual void CloseAllDocuments(BOOL bEndSession);
+
+  UINT m_nIDResource;
+  CRuntimeClass* m_pDocClass;
+  CRuntimeClass* m_pFrameClass;
+  CRuntimeClass* m_pViewClass;
+  CString m_strDocStrings;
+
+ protected:
+  CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+};
+
+// One document at a time in one frame.  After the frame has closed the next open makes a new
+// document and a new frame.
+class CSingleDocTemplate : public CDocTemplate {
+  DECLARE_DYNAMIC(CSingleDocTemplate)
+ public:
+  CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                     CRuntimeClass* pViewClass);
+  ~CSingleDocTemplate() override;
+  void AddDocument(CDocument* pDoc) override;
+  void RemoveDocument(CDocument* pDoc) override;
+  POSITION GetFirstDocPosition() const override { return m_pOnlyDoc ? (POSITION)1 : nullptr; }
+  CDocument* GetNextDoc(POSITION& rPos) const override;
+  // Makes (or reuses) the document and its frame, opens the path (null: a new document) and
+  // shows the frame; on failure a frame made here is destroyed and null answered.
+  CDocument* OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+  void SetDefaultTitle(CDocument* pDocument) override;
+
+  CDocument* m_pOnlyDoc;
+};
+
+// A view: a child window of a frame (or of a splitter) that shows a document.
+class CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+ public:
+  CView();
+  ~CView() override;
+  CDocument* GetDocument() const { return m_pDocument; }
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  virtual BOOL IsSelected(const CObject*) const { return FALSE; }
+
+  virtual void OnDraw(CDC* pDC) = 0;
+  virtual void OnInitialUpdate();  // OnUpdate(nullptr, 0, nullptr)
+  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);  // repaints
+  virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+  virtual void OnActivateFrame(UINT, CFrameWnd*) {}
+  // Without print information nothing; with it, a document of unknown length (maximum page
+  // 0xFFFF) prints its first page only unless the view says otherwise.
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+
+  // Printing: OnPreparePrinting (default: DoPreparePrinting), OnBeginPrinting, OnPrint per
+  // page (default: OnDraw), OnEndPrinting, and OnEndPrintPreview when the preview closes.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  // Shows the print preview of pPrintView in this view's frame: the frame's views and bars are
+  // hidden, the bar dialog nIDResource goes on top and a preview view of the class given fills
+  // the frame.  The preview view owns pState from then on.
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                      CPrintPreviewState* pState);
+
+  CDocument* m_pDocument;
+
+  // Print commands (57607 and 57608, with the abort dialog) and print preview (57609); views
+  // put them in their message maps.
+  afx_msg void OnFilePrint();
+  afx_msg void OnFilePrintPreview();
+
+ protected:
+  void PostNcDestroy() override;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnPaint();
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnMouseActivate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
+
+// A view that scrolls a drawing of a given size (MM_TEXT only; a size of 0 is allowed and
+// shows no scroll bars).
+class CScrollView : public CView {
+  DECLARE_DYNAMIC(CScrollView)
+ public:
+  static const SIZE sizeDefault;
+  CScrollView();
+  void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
+                      const SIZE& sizeLine = sizeDefault);
+  CPoint GetScrollPosition() const;
+  CSize GetTotalSize() const { return m_totalLog; }
+  void ScrollToPosition(POINT pt);
+  // Moves the window origin by the scroll position (not when printing).
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+
+  int m_nMapMode;
+  CSize m_totalLog, m_pageDev, m_lineDev;
+
+ protected:
+  void UpdateBars();
+  BOOL OnScroll(int nBar, UINT nSBCode, UINT nPos);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  DECLARE_MESSAGE_MAP()
+};
+
 class CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
  public:
@@ -1441,27 +1673,86 @@ class CFrameWnd : public CWnd {
   ~CFrameWnd() override;
   // Creates the frame from resource nIDResource: the title is the first part of its string
   // ("title\n..."), and a menu, an icon and an accelerator table of that id are used when
-  // they exist.
-  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW, CWnd* pParentWnd = nullptr,
-                         void* pContext = nullptr);
+  // they exist.  pContext (a CCreateContext) reaches OnCreateClient, which makes the views.
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                         CWnd* pParentWnd = nullptr, void* pContext = nullptr);
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+              const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
+              DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
   // Shows the frame (-1: normal, or restored when minimised) and brings it to the top.
   virtual void ActivateFrame(int nCmdShow = -1);
-  // Print preview is not offered in this layer; derived frames see the switch.
-  virtual void OnSetPreviewMode(BOOL bPreview, void* pState);
+  // Print preview: on entry the menu, the accelerators, the views and the control bars are
+  // put away (the state remembers them); on exit they come back.
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // Control-bar state under a profile section: this layer has no control bars, so there is
-  // nothing to restore or keep.
-  void LoadBarState(LPCSTR lpszProfileName);
-  void SaveBarState(LPCSTR lpszProfileName) const;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+
+  // Views and documents.
+  virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+  CView* GetActiveView() const { return m_pViewActive; }
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  virtual CDocument* GetActiveDocument();
+  virtual CFrameWnd* GetActiveFrame() { return this; }
+  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  // The title: with FWS_ADDTOTITLE the document's title joined to the frame's ("doc - title"
+  // with FWS_PREFIXTITLE, else "title - doc"); with neither style the document's title alone.
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  void UpdateFrameTitleForDocument(LPCSTR lpszDocName);
   CString GetTitle() const { return m_strTitle; }
   void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle ? lpszTitle : ""; }
+
+  // Control bars: laid out at the top and bottom of the client area, the pane
+  // AFX_IDW_PANE_FIRST getting the rest.
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, LPRECT lpRectClient = nullptr);
+  void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  CControlBar* GetControlBar(UINT nID);
+  void AddControlBar(CControlBar* pBar);
+  void RemoveControlBar(CControlBar* pBar);
+  // Bar visibility kept in the profile: "<profile>-Summary" holds "Bars", each bar i its
+  // "BarID" and "Visible" in "<profile>-Bar<i>".
+  void LoadBarState(LPCSTR lpszProfileName);
+  void SaveBarState(LPCSTR lpszProfileName) const;
+  // The message pane of the status bar: a text, or the first part of a string resource.
+  void SetMessageText(LPCSTR lpszText);
+  void SetMessageText(UINT nID);
+  virtual void GetMessageString(UINT nID, CString& rMessage) const;
+  CWnd* GetMessageBar();
+  BOOL IsInPreview() const { return m_lpfnCloseProc != nullptr; }
 
   HACCEL m_hAccelTable;
   CString m_strTitle;
   UINT m_nIDHelp;
+  CView* m_pViewActive;
+  CPtrList m_listControlBars;
+  DWORD m_dwDockStyle;
+  UINT m_nIDTracking;
+  UINT m_nIDLastMessage;
+  BOOL (*m_lpfnCloseProc)(CFrameWnd* pFrameWnd);
+  HMENU m_hMenuDefault;
 
  protected:
   void PostNcDestroy() override;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnNcDestroy();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg void OnInitMenuPopup(CMenu* pMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnBarCheck(UINT nID);
+  afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
+  afx_msg void OnNextPaneCmd(UINT nID);
+  afx_msg void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -1483,6 +1774,9 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 void AfxLockTempMaps();
 BOOL AfxUnlockTempMaps(BOOL bDeleteTemps = TRUE);
 HWND AfxSetLockoutNotifyWindow_(HWND hWnd);
+// Loads a string of the class library's own resource script (afx.rc, invariant language) even
+// when the program's own script fills other strings of the same block; false when absent.
+BOOL AfxLoadString(UINT nID, CString& rString);
 // Pumps one message the way the thread object does (works without an application object).
 BOOL AfxPumpMessage();
 
