@@ -502,7 +502,7 @@ struct RegistryStore : ::testing::Test {
     {
         if (store)
             store->close(&store);
-        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest");
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest\\ProfileStore");
     }
     void put(const char *name, DWORD type, const void *data, DWORD size)
     {
@@ -663,7 +663,7 @@ TEST(Registry, OpenCreatesUnderCurrentUser)
     if (check)
         RegCloseKey(check);
     s->close(&s);
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest");
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest\\Fresh");
 }
 
 // A failed write or read through a caller's table loses nothing: the in-place rewrite puts the

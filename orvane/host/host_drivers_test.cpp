@@ -32,7 +32,7 @@ std::string RegString(const char* subkey, const char* name) {
 class Drivers : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest");
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest\\OrvaneDrivers");
     OrvaneSetSettingsRoot(kTestRoot);
     init_emulator_drivers();
     row = emu_drivers[EMU_SLOT_ORVANE_BUILTIN];
@@ -43,7 +43,7 @@ class Drivers : public ::testing::Test {
   void TearDown() override {
     if (inst) row->destroy(&inst);
     OrvaneSetSettingsRoot(nullptr);
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest");
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest\\OrvaneDrivers");
   }
   const emu_driver* row = nullptr;
   emu_instance* inst = nullptr;

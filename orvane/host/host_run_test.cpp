@@ -115,7 +115,7 @@ void ExpectPaced(const char* what, const std::vector<double>& paced,
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest");
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest\\OrvaneRun");
     OrvaneSetSettingsRoot(kRoot);
     OrvaneSetLockSpeed(0);
     HostSetFramePacing(1);
@@ -137,7 +137,7 @@ class Run : public ::testing::Test {
     if (inst) row->destroy(&inst);
     OrvaneSetSettingsRoot(nullptr);
     OrvaneSetLockSpeed(0);
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest");
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarnboxTest\\OrvaneRun");
   }
   HANDLE RunOnce() {
     char* argv[1] = {nullptr};
