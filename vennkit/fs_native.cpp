@@ -730,10 +730,34 @@ static int native_file_set_time(fs_file* f, time_t time)
 static const DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
+static BOOL set_attribute_word(const char* path, DWORD a)
+{
+    return SetFileAttributesA(path, a ? a : FILE_ATTRIBUTE_NORMAL);
+}
+
+/* Changes the settable attributes in steps: the read-only bit is cleared first and set last. Some
+   file systems keep the other bits in a place that a read-only file refuses to change (Wine keeps
+   hidden and system in an extended attribute, which a user who is not root cannot write once the
+   file has no write permission), so one call setting read-only and hidden together can fail. */
 static BOOL set_attributes(const char* path, DWORD current, DWORD wanted)
 {
-    DWORD a = (current & ~(kSettable | FILE_ATTRIBUTE_NORMAL)) | (wanted & kSettable);
-    return SetFileAttributesA(path, a ? a : FILE_ATTRIBUTE_NORMAL);
+    DWORD keep = current & ~(kSettable | FILE_ATTRIBUTE_NORMAL);
+    DWORD now = current & kSettable;
+    wanted &= kSettable;
+    if ((now & FILE_ATTRIBUTE_READONLY) && now != wanted) {
+        now &= ~FILE_ATTRIBUTE_READONLY;
+        if (!set_attribute_word(path, keep | now))
+            return FALSE;
+    }
+    DWORD writable = wanted & ~FILE_ATTRIBUTE_READONLY;
+    if (now != writable && now != wanted) {
+        if (!set_attribute_word(path, keep | writable))
+            return FALSE;
+        now = writable;
+    }
+    if (now != wanted && !set_attribute_word(path, keep | wanted))
+        return FALSE;
+    return TRUE;
 }
 
 int fs_native_apply_info(const char* path, const fs_info* info)
