@@ -409,6 +409,28 @@ TEST(DocViewTest, ClassLibraryPreviewTakesOverTheFrameAndGivesItBack) {
   pv->UpdateWindow();
   EXPECT_EQ(1u, pv->GetPageShown(0));
   EXPECT_NE(nullptr, pv->GetPageMetafile(0));
+  // Not zoomed the page fits; zoomed it is larger than the view, which scrolls over it, and
+  // zooming out again brings the whole page back without scroll bars.
+  CRect client;
+  EXPECT_EQ(CSize(0, 0), pv->GetTotalSize());
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN);
+  pv->GetClientRect(&client);
+  CSize zoomed = pv->GetTotalSize();
+  EXPECT_GT(zoomed.cy, client.Height());
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN);
+  EXPECT_GT(pv->GetTotalSize().cy, zoomed.cy) << "the second zoom step is larger";
+  pv->SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+  EXPECT_GT(pv->GetScrollPosition().y, 0);
+  pv->SendMessage(WM_VSCROLL, SB_BOTTOM);
+  pv->GetClientRect(&client);
+  EXPECT_EQ(pv->GetTotalSize().cy - client.Height(), pv->GetScrollPosition().y);
+  pv->UpdateWindow();
+  EXPECT_EQ(1u, pv->GetPageShown(0)) << "a scrolled, zoomed page is still drawn";
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT);
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT);
+  EXPECT_EQ(CSize(0, 0), pv->GetTotalSize());
+  EXPECT_EQ(CPoint(0, 0), pv->GetScrollPosition());
+  EXPECT_EQ(0, ::GetWindowLongA(pv->m_hWnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
   // Closing the frame in preview ends the preview only.
   f->SendMessage(WM_CLOSE);
   EXPECT_EQ(f, MainFrame());

@@ -237,6 +237,7 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* 
 BEGIN_MESSAGE_MAP(CPreviewView, CScrollView)
   ON_WM_KEYDOWN()
   ON_WM_ERASEBKGND()
+  ON_WM_SIZE()
   ON_COMMAND(AFX_ID_PREVIEW_CLOSE, OnPreviewClose)
   ON_COMMAND(AFX_ID_PREVIEW_NUMPAGE, OnNumPageChange)
   ON_COMMAND(AFX_ID_PREVIEW_NEXT, OnNextPage)
@@ -337,20 +338,26 @@ BOOL CPreviewView::RecordPage_(UINT nPage, int nSlot) {
   return m_hPageMeta[nSlot] != nullptr;
 }
 
-void CPreviewView::OnDraw(CDC* pDC) {
-  CRect rc;
-  GetClientRect(&rc);
-  ::FillRect(pDC->m_hDC, &rc, ::GetSysColorBrush(COLOR_APPWORKSPACE));
-  if (!m_pPreviewInfo || !m_pPrintView) return;
-  // Page proportions from the reference device.
+static const int kPreviewGap = 8;  // pixels around and between the pages
+
+// The client area the view has without its scroll bars: the page fit does not change when
+// zooming shows or hides them.
+void CPreviewView::ViewArea_(CRect* pRect) const {
+  GetClientRect(pRect);
+  LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE);
+  if (style & WS_VSCROLL) pRect->right += ::GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) pRect->bottom += ::GetSystemMetrics(SM_CYHSCROLL);
+}
+
+// The size of one shown page for the zoom state in the given area: the page fitted to the
+// area (side by side when two are shown), magnified 1.5 or 2.5 times when zoomed.
+CSize CPreviewView::PageSize_(const CRect& area, UINT nPages) const {
   HDC hRef = m_pPreviewDC ? m_pPreviewDC->m_hDC : nullptr;
   int cxPage = hRef ? ::GetDeviceCaps(hRef, HORZSIZE) : 210, cyPage = hRef ? ::GetDeviceCaps(hRef, VERTSIZE) : 297;
   if (cxPage <= 0 || cyPage <= 0) cxPage = 210, cyPage = 297;
-  UINT nPages = m_nZoomState == ZOOM_OUT ? m_nPages : 1;
-  const int gap = 8;
-  int availW = (rc.Width() - gap * (int)(nPages + 1)) / (int)nPages, availH = rc.Height() - 2 * gap;
-  if (availW < 1 || availH < 1) return;
-  // Fit the page, then magnify for the zoom states.
+  int availW = (area.Width() - kPreviewGap * (int)(nPages + 1)) / (int)nPages;
+  int availH = area.Height() - 2 * kPreviewGap;
+  if (availW < 1 || availH < 1) return CSize(0, 0);
   int h = availH, w = MulDiv(h, cxPage, cyPage);
   if (w > availW) {
     w = availW;
@@ -358,6 +365,43 @@ void CPreviewView::OnDraw(CDC* pDC) {
   }
   if (m_nZoomState == ZOOM_MIDDLE) w = w * 3 / 2, h = h * 3 / 2;
   if (m_nZoomState == ZOOM_IN) w = w * 5 / 2, h = h * 5 / 2;
+  return CSize(w, h);
+}
+
+// A zoomed page is larger than the view: the scroll range covers it and its margins. Not
+// zoomed, the pages fit and the view has no scroll bars.
+void CPreviewView::UpdateZoomScroll_() {
+  if (!m_hWnd) return;
+  CSize total(0, 0);
+  if (m_nZoomState != ZOOM_OUT) {
+    CRect area;
+    ViewArea_(&area);
+    CSize page = PageSize_(area, 1);
+    if (page.cx > 0) total = CSize(page.cx + 2 * kPreviewGap + 3, page.cy + 2 * kPreviewGap + 3);
+  }
+  if (total != m_totalLog) SetScrollSizes(MM_TEXT, total);
+}
+
+void CPreviewView::OnSize(UINT nType, int cx, int cy) {
+  CScrollView::OnSize(nType, cx, cy);
+  UpdateZoomScroll_();
+}
+
+void CPreviewView::OnDraw(CDC* pDC) {
+  // The context's origin follows the scroll position: fill what is visible of the view.
+  CRect rc;
+  GetClientRect(&rc);
+  rc.OffsetRect(GetScrollPosition());
+  ::FillRect(pDC->m_hDC, &rc, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+  if (!m_pPreviewInfo || !m_pPrintView) return;
+  UINT nPages = m_nZoomState == ZOOM_OUT ? m_nPages : 1;
+  const int gap = kPreviewGap;
+  CRect area;
+  ViewArea_(&area);
+  CSize size = PageSize_(area, nPages);
+  int w = size.cx, h = size.cy;
+  if (w < 1 || h < 1) return;
+  int availW = (area.Width() - gap * (int)(nPages + 1)) / (int)nPages, availH = area.Height() - 2 * gap;
   UINT nShown = 0;
   for (UINT i = 0; i < nPages; i++) {
     UINT nPage = m_nCurrentPage + i;
@@ -445,6 +489,7 @@ void CPreviewView::OnZoomIn() {
   if (m_nZoomState == ZOOM_IN) return;
   if (m_nZoomState == ZOOM_OUT) m_nZoomOutPages = m_nPages;
   m_nZoomState++;
+  UpdateZoomScroll_();
   Invalidate(TRUE);
 }
 
@@ -452,6 +497,7 @@ void CPreviewView::OnZoomOut() {
   if (m_nZoomState == ZOOM_OUT) return;
   m_nZoomState--;
   if (m_nZoomState == ZOOM_OUT) m_nPages = m_nZoomOutPages;
+  UpdateZoomScroll_();
   Invalidate(TRUE);
 }
 

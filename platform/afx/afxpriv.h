@@ -60,6 +60,10 @@ class CPreviewView : public CScrollView {
  protected:
   void PostNcDestroy() override;
   BOOL RecordPage_(UINT nPage, int nSlot);
+  void ViewArea_(CRect* pRect) const;
+  CSize PageSize_(const CRect& area, UINT nPages) const;
+  void UpdateZoomScroll_();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnNumPageChange();
   afx_msg void OnNextPage();
   afx_msg void OnPrevPage();
