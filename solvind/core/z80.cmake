@@ -9,7 +9,7 @@ tarnbox_add_test(solvind_z80_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_test.cpp
   $<TARGET_OBJECTS:solvind_z80> $<TARGET_OBJECTS:solvind_flat>)
 target_include_directories(solvind_z80_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/testhost)
 tarnbox_add_test(solvind_z80_fuse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_fuse_test.cpp
-  $<TARGET_OBJECTS:solvind_z80> $<TARGET_OBJECTS:solvind_flat>)
+  $<TARGET_OBJECTS:solvind_z80> $<TARGET_OBJECTS:solvind_flat> LIBS fuse_cases)
 target_include_directories(solvind_z80_fuse_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/testhost)
 
 # ZEXDOC: natively over a copy of the Z80 built without the sanitizers (the long run).
