@@ -49,3 +49,8 @@ target_include_directories(solvind_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}
 if(_solvind_have_roms)
   target_compile_definitions(solvind_window_test PRIVATE SOLVIND_TEST_ROMS=1)
 endif()
+
+# The settings from the registry and from solv32.cfg.
+tarnbox_add_test(solvind_config_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
+  $<TARGET_OBJECTS:solvind_resources> LIBS solvind_sdl)
+target_include_directories(solvind_config_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core)
