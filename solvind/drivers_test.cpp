@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -212,6 +213,26 @@ TEST_F(SolvindDrivers, RomSlotsAndFolders) {
   DeleteFileA((elsewhere + "\\outside.rom").c_str());
   RemoveDirectoryA(roms.c_str());
   RemoveDirectoryA(elsewhere.c_str());
+}
+
+// The built-in row runs the emulator in process: a video mode that cannot be set ends the run
+// with 0 (the message on the standard error stream), and a second run after that partial
+// start-up fails the same way rather than tripping over what the first left behind.
+TEST_F(SolvindDrivers, BuiltInRunFailsWhenTheVideoModeCannotBeSet) {
+  _putenv("SDL_VIDEODRIVER=dummy");
+  _putenv("SDL_AUDIODRIVER=dummy");
+  emu_instance* inst = builtin->create(ProgramPath().c_str());
+  ASSERT_NE(inst, nullptr);
+  profile_store* s = profile_open_registry(nullptr, kKey);
+  ASSERT_TRUE(s && s->set_section(s, "video"));
+  ASSERT_TRUE(s->write_int(s, "scr_bpp", 12));
+  s->close(&s);
+  char empty[1] = "";
+  char* argv[] = {empty, nullptr};
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(builtin->run(inst, nullptr, 1, argv), nullptr) << "run " << run;
+  builtin->destroy(&inst);
+  _putenv("SDL_VIDEODRIVER=");
+  _putenv("SDL_AUDIODRIVER=");
 }
 
 TEST_F(SolvindDrivers, ExternalStoreBesideTheProgram) {
