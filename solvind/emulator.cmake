@@ -6,6 +6,11 @@ add_library(solvind_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/audio_sdl.cpp)
 target_include_directories(solvind_sdl PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(solvind_sdl PUBLIC solvind_core tb_sdl tarnbox_settings tb_zlib)
+# SDL's DirectX video carries its own copy of DirectInput's data formats (c_dfDIKeyboard and
+# others), which the system's dinput library defines too.  A program that links both (the
+# frontend, with the Orvane host) takes them from SDL: dinput is placed after SDL on every link
+# line, so its copy is never pulled in beside SDL's.
+set_property(TARGET tb_sdl APPEND PROPERTY INTERFACE_LINK_LIBRARIES dinput)
 tarnbox_warnings(solvind_sdl)
 # The resource seam answered from the program's own resources (the test host answers from
 # files instead).
@@ -44,3 +49,8 @@ target_include_directories(solvind_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}
 if(_solvind_have_roms)
   target_compile_definitions(solvind_window_test PRIVATE SOLVIND_TEST_ROMS=1)
 endif()
+
+# The settings from the registry and from solv32.cfg.
+tarnbox_add_test(solvind_config_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
+  $<TARGET_OBJECTS:solvind_resources> LIBS solvind_sdl)
+target_include_directories(solvind_config_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core)

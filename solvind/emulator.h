@@ -3,7 +3,19 @@
 // settings root in the registry that the frontend sets at its start-up.
 #pragma once
 
+#include <cstdint>
+
 namespace solvind {
+
+// A disk format: records 0 and 1 built in, 2 to 7 from the settings' format lines.  A line may
+// give up to 29 sectors; the record keeps the IDs of the first 16 of each side.
+struct disk_format {
+  char name[40];
+  int tracks, sides, sectors, size_code, gap3;
+  uint8_t filler;
+  uint8_t ids[2][16];
+};
+extern disk_format solvind_disk_format[8];
 
 // 0 when the user quits (window closed or F10), 1 when start-up or a video restart fails (the
 // failure written to the standard error stream).  source non-zero: settings from the registry

@@ -23,12 +23,6 @@
 
 namespace solvind {
 
-struct disk_format {
-  char name[40];
-  int tracks, sides, sectors, size_code, gap3;
-  uint8_t filler;
-  uint8_t ids[2][16];
-};
 disk_format solvind_disk_format[8] = {
     {"178K Data Format", 40, 1, 9, 2, 82, 0xE5, {{0xC1, 0xC6, 0xC2, 0xC7, 0xC3, 0xC8, 0xC4, 0xC9, 0xC5}, {}}},
     {"169K Vendor Format", 40, 1, 9, 2, 82, 0xE5, {{0x41, 0x46, 0x42, 0x47, 0x43, 0x48, 0x44, 0x49, 0x45}, {}}},
@@ -133,6 +127,7 @@ void solvind_set_settings_root(const char* root) {
 const char* solvind_settings_root(void) { return g_root; }
 
 void load_configuration(int source) {
+  if (!_getcwd(g_current_folder, sizeof g_current_folder)) g_current_folder[0] = 0;
   config& c = solvind_config;
   std::memset(&c, 0, sizeof c);
   profile_store* s = nullptr;
@@ -428,8 +423,7 @@ int emulator_main(int argc, char** argv, int source) {
     return 1;
   }
   g_sdl_started = true;
-  // 2. The current folder and the settings.
-  if (!_getcwd(g_current_folder, sizeof g_current_folder)) g_current_folder[0] = 0;
+  // 2. The settings (beside the current folder's solv32.cfg when the source is 0).
   load_configuration(source);
   // 3. The printer.
   if (c.printer && !printer_open()) c.printer = 0;

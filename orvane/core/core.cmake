@@ -18,7 +18,7 @@ tarnbox_add_test(orvane_core_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_test.cp
 tarnbox_add_test(orvane_riff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/riff_test.cpp
   LIBS orvane_core)
 tarnbox_add_test(orvane_z80_fuse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_fuse_test.cpp
-  LIBS orvane_testhost orvane_core)
+  LIBS orvane_testhost orvane_core fuse_cases)
 
 # ZEXDOC runs some 5.8 billion instructions: in the native build it runs over a copy of the
 # core built without the sanitizers (a minute instead of ten).

@@ -9,109 +9,20 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fuse_cases.h"
 #include "shared_testdata.h"
 #include "z80.h"
 #include "z80_test_bus.h"
 
 namespace {
 
-struct FuseState {
-  uint16_t af, bc, de, hl, af2, bc2, de2, hl2, ix, iy, sp, pc;
-  int i, r, iff1, iff2, im, halted;
-};
-
-struct FuseCase {
-  std::string name;
-  FuseState start, want;
-  std::vector<std::pair<uint16_t, uint8_t>> memory, changed;
-  std::vector<std::pair<uint16_t, uint8_t>> port_reads;  // from the expected events
-};
-
-bool ReadState(std::istream& in, FuseState* s) {
-  unsigned v[13];
-  for (unsigned& x : v)
-    if (!(in >> std::hex >> x)) return false;
-  s->af = v[0], s->bc = v[1], s->de = v[2], s->hl = v[3], s->af2 = v[4], s->bc2 = v[5];
-  s->de2 = v[6], s->hl2 = v[7], s->ix = v[8], s->iy = v[9], s->sp = v[10], s->pc = v[11];
-  unsigned i, r;
-  int tstates;
-  if (!(in >> std::hex >> i >> r >> std::dec >> s->iff1 >> s->iff2 >> s->im >> s->halted >> tstates))
-    return false;
-  s->i = static_cast<int>(i), s->r = static_cast<int>(r);
-  return true;
-}
-
-bool ReadMemoryBlocks(std::istream& in, std::vector<std::pair<uint16_t, uint8_t>>* out) {
-  for (;;) {
-    std::string token;
-    if (!(in >> token)) return false;
-    if (token == "-1") return true;
-    unsigned address = std::stoul(token, nullptr, 16);
-    for (;;) {
-      if (!(in >> token)) return false;
-      if (token == "-1") break;
-      out->push_back({static_cast<uint16_t>(address++), static_cast<uint8_t>(std::stoul(token, nullptr, 16))});
-    }
-  }
-}
-
-std::vector<FuseCase> LoadCases(const std::string& dir) {
-  std::vector<FuseCase> cases;
-  std::ifstream in(dir + "/tests.in");
-  std::string name;
-  while (in >> name) {
-    FuseCase c;
-    c.name = name;
-    if (!ReadState(in, &c.start)) break;
-    if (!ReadMemoryBlocks(in, &c.memory)) break;
-    cases.push_back(c);
-  }
-  std::map<std::string, size_t> index;
-  for (size_t k = 0; k < cases.size(); ++k) index[cases[k].name] = k;
-  std::ifstream ex(dir + "/tests.expected");
-  std::string line;
-  while (std::getline(ex, line)) {
-    if (line.empty()) continue;
-    auto it = index.find(line);
-    if (it == index.end()) continue;
-    FuseCase& c = cases[it->second];
-    // Events, then the state lines, then changed memory up to a blank line.
-    std::string state_lines;
-    while (std::getline(ex, line) && !line.empty() && line[0] == ' ') {
-      std::istringstream ev(line);
-      int time;
-      std::string type;
-      unsigned address, data;
-      if (ev >> time >> type >> std::hex >> address && type == "PR" && ev >> data)
-        c.port_reads.push_back({static_cast<uint16_t>(address), static_cast<uint8_t>(data)});
-    }
-    std::string rest = line + "\n";
-    while (std::getline(ex, line) && !line.empty()) rest += line + "\n";
-    std::istringstream st(rest);
-    ReadState(st, &c.want);
-    std::string tail;
-    std::getline(st, tail);
-    std::string memory_text;
-    while (std::getline(st, tail)) memory_text += tail + " ";
-    std::istringstream mem(memory_text + " -1");
-    ReadMemoryBlocks(mem, &c.changed);
-  }
-  return cases;
-}
-
-// Port reads answer what the case's events recorded (the high byte of the port otherwise).
-std::map<uint16_t, uint8_t>* g_ports = nullptr;
-uint8_t CasePort(uint16_t port) {
-  auto it = g_ports->find(port);
-  return it != g_ports->end() ? it->second : static_cast<uint8_t>(port >> 8);
-}
+using FuseState = fuse_cases::State;
+using FuseCase = fuse_cases::Case;
 
 void Load(const FuseState& s) {
   Z80SetRegister(Z80_REG_AF, s.af), Z80SetRegister(Z80_REG_BC, s.bc);
@@ -185,7 +96,7 @@ const Known* KnownDifference(const std::string& name) {
 
 TEST(Z80Fuse, RegistersAndMemoryMatch) {
   const std::string dir = std::string(TARNBOX_TESTDATA) + "/z80/fuse";
-  std::vector<FuseCase> cases = LoadCases(dir);
+  std::vector<FuseCase> cases = fuse_cases::Load(dir);
   if (cases.empty()) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << "FUSE test cases in " << dir;
   static uint8_t want_ram[0x10000];
   int passed = 0, known = 0;
@@ -193,9 +104,8 @@ TEST(Z80Fuse, RegistersAndMemoryMatch) {
   std::vector<std::string> failures;
   for (const FuseCase& c : cases) {
     z80test::FlatMachine* m = z80test::InstallFlatMachine();
-    std::map<uint16_t, uint8_t> ports(c.port_reads.begin(), c.port_reads.end());
-    g_ports = &ports;
-    m->port_read = CasePort;
+    fuse_cases::SetPorts(&c);
+    m->port_read = fuse_cases::PortRead;
     for (const auto& b : c.memory) m->ram[b.first] = b.second;
     std::memcpy(want_ram, m->ram, sizeof want_ram);
     for (const auto& b : c.changed) want_ram[b.first] = b.second;

@@ -55,7 +55,10 @@ const command_entry kCommands[] = {
 uint8_t* const cmd = FDC.command;
 uint8_t* const res = FDC.result;
 
-void end_with_chrn(void) {
+// The result phase: status bits added to ST0 and ST1, C, H, R and N as the command holds them.
+void end_with_chrn(uint8_t st0 = 0, uint8_t st1 = 0) {
+  res[0] |= st0;
+  res[1] |= st1;
   std::memcpy(res + 3, cmd + 2, 4);
   FDC.phase = PHASE_RESULT;
 }
@@ -80,10 +83,27 @@ bool check_drive(void) {
 
 bool unformatted_ends(void) {
   if (FDC.active_track->sectors) return false;
-  res[0] |= 0x40;
-  res[1] |= 0x01;
-  end_with_chrn();
+  end_with_chrn(0x40, 0x01);
   return true;
+}
+
+// The command phase of a sector command: the drive selected and checked, its track
+// formatted; false when the command has already ended in its result phase.
+bool begin_sector_command(void) {
+  select_drive();
+  if (!check_drive()) {
+    end_with_chrn();
+    return false;
+  }
+  return !unformatted_ends();
+}
+
+// A track left unformatted.
+void clear_track(disk_track* t) {
+  std::free(t->data);
+  t->data = nullptr;
+  t->sectors = 0;
+  t->size = 0;
 }
 
 // The sector with the wanted ID from the current sector on, over two revolutions.
@@ -109,21 +129,42 @@ disk_sector* find_sector(const uint8_t* chrn) {
   return found;
 }
 
+// The sector to transfer, or the result phase with no data (ST1 0x04) when it is missing.
+disk_sector* find_or_end(void) {
+  disk_sector* s = find_sector(cmd + 2);
+  if (!s) end_with_chrn(0x40, 0x04);
+  return s;
+}
+
 int transfer_length(void) {
   if (cmd[5]) return 128 << (cmd[5] > MAX_SIZE_CODE ? MAX_SIZE_CODE : cmd[5]);
   return cmd[8] < 128 ? cmd[8] : 128;
 }
 
-void start_transfer(disk_sector* s, int length) {
+// The execution phase over `length` bytes from `from`, wrapping at `end`; the first byte waits
+// for one status read and the byte timer's first, longer period.
+void start_exec(uint8_t* from, uint8_t* end, int length) {
+  FDC.phase = PHASE_EXEC;
   FDC.buffer_count = length;
-  FDC.buffer_ptr = s->data;
-  FDC.buffer_end = FDC.active_track->data + FDC.active_track->size;
+  FDC.buffer_ptr = from;
+  FDC.buffer_end = end;
   FDC.timer = 2048;
   FDC.read_status_delay = 1;
 }
 
+// The execution phase over a sector's bytes.
+void start_transfer(disk_sector* s, int length) {
+  start_exec(s->data, FDC.active_track->data + FDC.active_track->size, length);
+}
+
 inline void advance_pointer(void) {
   if (++FDC.buffer_ptr >= FDC.buffer_end) FDC.buffer_ptr = FDC.active_track->data;
+}
+
+// A sector's last byte has moved: the drive goes on to the next sector.
+void next_sector(void) {
+  disk_drive* d = FDC.active_drive;
+  d->current_sector = (d->current_sector + 1) % FDC.active_track->sectors;
 }
 
 void end_of_cylinder(void) {
@@ -138,19 +179,13 @@ void end_of_cylinder(void) {
       res[1] &= static_cast<uint8_t>(~0x80);
     }
   }
-  res[3] = cmd[2], res[4] = cmd[3], res[5] = cmd[4], res[6] = cmd[5];
-  FDC.phase = PHASE_RESULT;
+  end_with_chrn();
 }
 
 void start_read(void) {
   for (;;) {
-    disk_sector* s = find_sector(cmd + 2);
-    if (!s) {
-      res[0] |= 0x40;
-      res[1] |= 0x04;
-      end_with_chrn();
-      return;
-    }
+    disk_sector* s = find_or_end();
+    if (!s) return;
     res[1] = s->st1 & 0x25;
     res[2] = static_cast<uint8_t>((s->st2 & 0x61) ^ ((cmd[0] & 0x1F) == 0x0C ? 0x40 : 0));
     if (FDC.flags & FLAG_SKIP) {
@@ -167,7 +202,6 @@ void start_read(void) {
       res[2] &= 0x40;
       if (res[2]) cmd[6] = cmd[4];
     }
-    FDC.phase = PHASE_EXEC;
     start_transfer(s, transfer_length());
     return;
   }
@@ -180,33 +214,21 @@ void read_track_next(void) {
   res[2] &= static_cast<uint8_t>(~0x40);
   res[1] |= s->st1 & 0x25;
   res[2] |= s->st2 & 0x61;
-  FDC.phase = PHASE_EXEC;
   start_transfer(s, transfer_length());
 }
 
 void start_write(void) {
-  disk_sector* s = find_sector(cmd + 2);
-  if (!s) {
-    res[0] |= 0x40;
-    res[1] |= 0x04;
-    end_with_chrn();
-    return;
-  }
+  disk_sector* s = find_or_end();
+  if (!s) return;
   s->st1 = 0;
   s->st2 = (cmd[0] & 0x1F) == 0x09 ? 0x40 : 0;
-  FDC.phase = PHASE_EXEC;
   start_transfer(s, transfer_length());
 }
 
 void start_scan(void) {
   for (;;) {
-    disk_sector* s = find_sector(cmd + 2);
-    if (!s) {
-      res[0] |= 0x40;
-      res[1] |= 0x04;
-      end_with_chrn();
-      return;
-    }
+    disk_sector* s = find_or_end();
+    if (!s) return;
     res[1] = s->st1 & 0x25;
     if ((FDC.flags & FLAG_SKIP) && (s->st2 & 0x40)) {
       if (cmd[4] != cmd[6]) {
@@ -217,7 +239,6 @@ void start_scan(void) {
       return;
     }
     if (!(FDC.flags & FLAG_SKIP) && (s->st2 & 0x40)) cmd[6] = cmd[4];
-    FDC.phase = PHASE_EXEC;
     FDC.flags &= ~FLAG_SCAN_FAILED;
     res[2] = static_cast<uint8_t>((s->st2 & 0x40) | 0x08);
     start_transfer(s, 128 << (cmd[5] > MAX_SIZE_CODE ? MAX_SIZE_CODE : cmd[5]));
@@ -278,26 +299,18 @@ void fdc_sense_interrupt_status(void) {
 }
 
 void fdc_read(void) {
-  select_drive();
-  if (!check_drive()) return end_with_chrn();
-  if (unformatted_ends()) return;
-  start_read();
+  if (begin_sector_command()) start_read();
 }
 
 void fdc_read_track(void) {
-  select_drive();
-  if (!check_drive()) return end_with_chrn();
-  if (unformatted_ends()) return;
+  if (!begin_sector_command()) return;
   cmd[4] = 1;
   FDC.active_drive->current_sector = 0;
   read_track_next();
 }
 
 void fdc_write(void) {
-  select_drive();
-  if (!check_drive()) return end_with_chrn();
-  if (unformatted_ends()) return;
-  start_write();
+  if (begin_sector_command()) start_write();
 }
 
 void fdc_read_id(void) {
@@ -322,27 +335,15 @@ void fdc_format(void) {
   // The CPU sends C, H, R, N of each sector; a count of 0 or above 29 leaves the track
   // unformatted at once (29 records, and a count of 0 would never complete).
   if (cmd[3] == 0 || cmd[3] > MAX_SECTORS) {
-    disk_track* t = FDC.active_track;
-    std::free(t->data);
-    t->data = nullptr;
-    t->sectors = 0;
-    t->size = 0;
-    res[0] |= 0x40;
-    end_with_chrn();
+    clear_track(FDC.active_track);
+    end_with_chrn(0x40);
     return;
   }
-  FDC.buffer_count = cmd[3] * 4;
-  FDC.buffer_ptr = pbGPBuffer;
-  FDC.buffer_end = pbGPBuffer + GP_BUFFER_SIZE;
-  FDC.read_status_delay = 1;
-  FDC.timer = 2048;
-  FDC.phase = PHASE_EXEC;
+  start_exec(pbGPBuffer, pbGPBuffer + GP_BUFFER_SIZE, cmd[3] * 4);
 }
 
 void fdc_scan(void) {
-  select_drive();
-  if (!check_drive()) return end_with_chrn();
-  if (unformatted_ends()) return;
+  if (!begin_sector_command()) return;
   if (cmd[8] > 2) cmd[8] = 2;
   FDC.flags |= FLAG_SCAN;
   start_scan();
@@ -350,10 +351,7 @@ void fdc_scan(void) {
 
 void finish_format(void) {
   disk_track* t = FDC.active_track;
-  std::free(t->data);
-  t->data = nullptr;
-  t->sectors = 0;
-  t->size = 0;
+  clear_track(t);
   const int sectors = cmd[3];
   const int code = cmd[2] > MAX_SIZE_CODE ? MAX_SIZE_CODE : cmd[2];
   const int64_t size = int64_t(128) << code;
@@ -405,7 +403,7 @@ void exec_write_byte(uint8_t value) {
   }
   advance_pointer();
   if (--FDC.buffer_count > 0) return;
-  FDC.active_drive->current_sector = (FDC.active_drive->current_sector + 1) % FDC.active_track->sectors;
+  next_sector();
   if (FDC.flags & FLAG_SCAN) {
     if ((FDC.flags & FLAG_SCAN_FAILED) && cmd[4] != cmd[6]) {
       cmd[4] = static_cast<uint8_t>(cmd[4] + cmd[8]);
@@ -413,8 +411,7 @@ void exec_write_byte(uint8_t value) {
       return;
     }
     if (FDC.flags & FLAG_SCAN_FAILED) res[2] |= 0x04;
-    res[3] = cmd[2], res[4] = cmd[3], res[5] = cmd[4], res[6] = cmd[5];
-    FDC.phase = PHASE_RESULT;
+    end_with_chrn();
     return;
   }
   if (cmd[4] != cmd[6]) {
@@ -422,9 +419,7 @@ void exec_write_byte(uint8_t value) {
     start_write();
     return;
   }
-  res[0] |= 0x40;
-  res[1] |= 0x80;
-  end_with_chrn();
+  end_with_chrn(0x40, 0x80);
 }
 
 uint8_t exec_read_byte(void) {
@@ -432,21 +427,15 @@ uint8_t exec_read_byte(void) {
   const uint8_t value = *FDC.buffer_ptr;
   advance_pointer();
   if (--FDC.buffer_count > 0) return value;
-  disk_drive* d = FDC.active_drive;
-  d->current_sector = (d->current_sector + 1) % FDC.active_track->sectors;
+  next_sector();
   if (FDC.flags & FLAG_OVERRUN) {
     FDC.flags &= ~FLAG_OVERRUN;
-    res[0] |= 0x40;
-    res[1] |= 0x10;
-    res[3] = cmd[2], res[4] = cmd[3], res[5] = cmd[4], res[6] = cmd[5];
-    FDC.phase = PHASE_RESULT;
+    end_with_chrn(0x40, 0x10);
     return value;
   }
   if ((cmd[0] & 0x1F) == 0x02) {  // read track
     if (--cmd[6] == 0) {
-      res[0] |= 0x40;
-      res[1] |= 0x80;
-      end_with_chrn();
+      end_with_chrn(0x40, 0x80);
       return value;
     }
     ++cmd[4];

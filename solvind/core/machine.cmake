@@ -40,3 +40,6 @@ endif()
 tarnbox_add_test(solvind_psg_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/psg_test.cpp
   $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
 target_include_directories(solvind_psg_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
+tarnbox_add_test(solvind_fdc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fdc_test.cpp
+  $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
+target_include_directories(solvind_fdc_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)

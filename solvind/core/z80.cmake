@@ -9,7 +9,7 @@ tarnbox_add_test(solvind_z80_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_test.cpp
   $<TARGET_OBJECTS:solvind_z80> $<TARGET_OBJECTS:solvind_flat>)
 target_include_directories(solvind_z80_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/testhost)
 tarnbox_add_test(solvind_z80_fuse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_fuse_test.cpp
-  $<TARGET_OBJECTS:solvind_z80> $<TARGET_OBJECTS:solvind_flat>)
+  $<TARGET_OBJECTS:solvind_z80> $<TARGET_OBJECTS:solvind_flat> LIBS fuse_cases)
 target_include_directories(solvind_z80_fuse_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/testhost)
 
 # ZEXDOC: natively over a copy of the Z80 built without the sanitizers (the long run).
@@ -21,3 +21,10 @@ if(TARNBOX_NATIVE)
   target_compile_options(solvind_z80_zexdoc_test PRIVATE -fno-sanitize=all -O2)
 endif()
 
+
+# Natively, against Debian's libz80ex (test builds only, never a product).
+if(TARNBOX_NATIVE AND EXISTS /usr/include/z80ex/z80ex.h)
+  tarnbox_add_test(solvind_z80_compare_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/z80_compare_test.cpp
+    $<TARGET_OBJECTS:solvind_z80> $<TARGET_OBJECTS:solvind_flat> LIBS /usr/lib/x86_64-linux-gnu/libz80ex.a)
+  target_include_directories(solvind_z80_compare_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/testhost)
+endif()

@@ -1,0 +1,224 @@
+// The Solvind32 floppy controller driven through its data and status registers: commands as
+// byte sequences with the bytes of the execution phase and the result bytes they give, over a
+// small disk in memory (track 0 of drive A: sectors C1 to C9 of 512 bytes, each filled with its
+// own ID).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fdc.h"
+#include "solvind.h"
+#include "testhost.h"
+
+namespace {
+
+using namespace solvind;
+using Bytes = std::vector<uint8_t>;
+
+std::string Hex(const Bytes& b) {
+  std::string s;
+  char t[4];
+  for (uint8_t v : b) {
+    std::snprintf(t, sizeof t, "%02X ", v);
+    s += t;
+  }
+  return s;
+}
+
+// A machine on made-up ROMs with the controller's motor on and the disk in drive A.  The
+// sector whose ID is given as `marked` carries a control mark (ST2 0x40).
+void StartWithDisk(int marked = 0) {
+  testhost_reset();
+  Bytes rom(0x8000, 0x11);
+  for (const char* name : {"CPC464", "CPC664", "CPC6128"}) testhost_add_resource(name, "ROM", rom);
+  Bytes amsdos(0x4000, 0x77);
+  amsdos[0] = 1;
+  testhost_add_resource("AMSDOS", "ROM", amsdos);
+  ASSERT_EQ(emulator_init(), 0);
+  fdc_reset();
+  fdc_set_motor(1);
+  driveA.tracks = 40;
+  disk_track& t = driveA.track[0][0];
+  t.sectors = 9;
+  t.size = 9 * 512;
+  t.data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(t.size)));
+  for (int n = 0; n < 9; ++n) {
+    disk_sector& s = t.sector[n];
+    const uint8_t id = static_cast<uint8_t>(0xC1 + n);
+    s.chrn[0] = 0, s.chrn[1] = 0, s.chrn[2] = id, s.chrn[3] = 2;
+    s.st1 = 0;
+    s.st2 = id == marked ? 0x40 : 0;
+    s.size = 512;
+    s.data = t.data + n * 512;
+    std::memset(s.data, id, 512);
+  }
+  // Clear the ready changes that switching the motor on reported.
+  for (int n = 0; n < 4; ++n) {
+    fdc_write_data(0x08);
+    while (fdc_read_status() & 0x40) fdc_read_data();
+  }
+}
+
+struct Outcome {
+  Bytes data;    // bytes the controller gave in the execution phase
+  Bytes result;  // the result phase
+};
+
+// Sends a command, answers its execution phase (reading every byte, or writing `fill`), and
+// reads its result phase.
+Outcome Command(const Bytes& bytes, uint8_t fill = 0xE5) {
+  Outcome out;
+  for (uint8_t b : bytes) fdc_write_data(b);
+  for (int guard = 0; fdc_in_execution() && guard < 200000; ++guard) {
+    if (fdc_read_status() & 0x40) out.data.push_back(fdc_read_data());
+    else fdc_write_data(fill);
+  }
+  for (int guard = 0; (fdc_read_status() & 0xD0) == 0xD0 && guard < 16; ++guard)
+    out.result.push_back(fdc_read_data());
+  return out;
+}
+
+TEST(SolvindFdc, CommandsAndResults) {
+  const struct {
+    const char* what;
+    int marked;
+    Bytes command;
+    size_t data_bytes;
+    Bytes result;
+  } kCases[] = {
+      {"read on drive B without a disk", 0, {0x46, 0x01, 0, 0, 0xC1, 2, 0xC1, 0x2A, 0xFF}, 0,
+       {0x49, 0, 0, 0, 0, 0xC1, 2}},
+      {"read C1 to C9 ends at the end of the cylinder", 0, {0x46, 0x00, 0, 0, 0xC1, 2, 0xC9, 0x2A, 0xFF},
+       9 * 512, {0x40, 0x80, 0, 0, 0, 0xC9, 2}},
+      {"read one sector", 0, {0x46, 0x00, 0, 0, 0xC5, 2, 0xC5, 0x2A, 0xFF}, 512, {0x40, 0x80, 0, 0, 0, 0xC5, 2}},
+      {"a control mark without skip ends normally after its sector", 0xC3,
+       {0x46, 0x00, 0, 0, 0xC3, 2, 0xC9, 0x2A, 0xFF}, 512, {0x00, 0x00, 0x40, 0, 0, 0xC3, 2}},
+      {"skip passes over the marked sector", 0xC3, {0x66, 0x00, 0, 0, 0xC3, 2, 0xC4, 0x2A, 0xFF}, 512,
+       {0x40, 0x80, 0, 0, 0, 0xC4, 2}},
+      {"a missing sector", 0, {0x46, 0x00, 0, 0, 0xD0, 2, 0xD0, 0x2A, 0xFF}, 0, {0x40, 0x04, 0, 0, 0, 0xD0, 2}},
+      {"a sector on another cylinder", 0, {0x46, 0x00, 5, 0, 0xC1, 2, 0xC1, 0x2A, 0xFF}, 0,
+       {0x40, 0x04, 0x10, 5, 0, 0xC1, 2}},
+      {"write C2 to C3", 0, {0x45, 0x00, 0, 0, 0xC2, 2, 0xC3, 0x2A, 0xFF}, 0, {0x40, 0x80, 0, 0, 0, 0xC3, 2}},
+      {"write with the multi-track bit is invalid", 0, {0xC5}, 0, {0x80}},
+      {"an unknown command is invalid", 0, {0x1F}, 0, {0x80}},
+      {"read ID", 0, {0x4A, 0x00}, 0, {0x00, 0, 0, 0, 0, 0xC1, 2}},
+      {"sense drive status on track 0", 0, {0x04, 0x00}, 0, {0x30}},
+      {"sense drive status without a disk", 0, {0x04, 0x01}, 0, {0x59}},
+      {"sense interrupt status with nothing pending", 0, {0x08}, 0, {0x80}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartWithDisk(c.marked);
+    const Outcome out = Command(c.command);
+    EXPECT_EQ(out.data.size(), c.data_bytes);
+    EXPECT_EQ(Hex(out.result), Hex(c.result));
+  }
+}
+
+TEST(SolvindFdc, ReadGivesTheSectorsBytesAndWriteStaysInMemory) {
+  StartWithDisk();
+  Outcome out = Command({0x46, 0x00, 0, 0, 0xC2, 2, 0xC3, 0x2A, 0xFF});
+  ASSERT_EQ(out.data.size(), 1024u);
+  EXPECT_EQ(out.data[0], 0xC2);
+  EXPECT_EQ(out.data[511], 0xC2);
+  EXPECT_EQ(out.data[512], 0xC3);
+  out = Command({0x45, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF}, 0x5A);
+  EXPECT_EQ(Hex(out.result), Hex({0x40, 0x80, 0, 0, 0, 0xC4, 2}));
+  out = Command({0x46, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF});
+  ASSERT_EQ(out.data.size(), 512u);
+  EXPECT_EQ(out.data[0], 0x5A);
+  EXPECT_EQ(out.data[511], 0x5A);
+  // Write deleted data marks the sector: a later read without skip stops after it.
+  Command({0x49, 0x00, 0, 0, 0xC6, 2, 0xC6, 0x2A, 0xFF});
+  out = Command({0x46, 0x00, 0, 0, 0xC6, 2, 0xC9, 0x2A, 0xFF});
+  EXPECT_EQ(out.data.size(), 512u);
+  EXPECT_EQ(Hex(out.result), Hex({0x00, 0x00, 0x40, 0, 0, 0xC6, 2}));
+}
+
+// Sense interrupt status keeps the upper bits of the previous ST0: a read ID (ST0 0) comes first.
+TEST(SolvindFdc, SeekStopsAtTheLastTrack) {
+  StartWithDisk();
+  Command({0x4A, 0x00});
+  EXPECT_TRUE(Command({0x0F, 0x00, 120}).result.empty());
+  EXPECT_EQ(Hex(Command({0x08}).result), Hex({0x20, 101}));
+  EXPECT_TRUE(Command({0x07, 0x00}).result.empty());
+  EXPECT_EQ(Hex(Command({0x08}).result), Hex({0x20, 0}));
+}
+
+// The byte timer moves the bytes itself when the CPU does not, and flags the overrun.
+TEST(SolvindFdc, ByteTimerCompletesAnUnservedRead) {
+  StartWithDisk();
+  for (uint8_t b : Bytes{0x46, 0x00, 0, 0, 0xC1, 2, 0xC1, 0x2A, 0xFF}) fdc_write_data(b);
+  ASSERT_TRUE(fdc_in_execution());
+  for (int n = 0; n < 2000 && fdc_in_execution(); ++n) fdc_byte_timer(2048);
+  EXPECT_FALSE(fdc_in_execution());
+  Bytes result;
+  while ((fdc_read_status() & 0xD0) == 0xD0 && result.size() < 16) result.push_back(fdc_read_data());
+  EXPECT_EQ(Hex(result), Hex({0x40, 0x10, 0, 0, 0, 0xC1, 2}));
+}
+
+// Formatting: the IDs the CPU sends become the track's sectors, filled with the filler byte; a
+// track over the size limit, a count of 0 or one over 29, or a huge size code leave it
+// unformatted, and reads of it then end with a missing address mark.
+TEST(SolvindFdc, FormatAndItsLimits) {
+  auto ids = [](int count, uint8_t n) {
+    Bytes b;
+    for (int k = 0; k < count; ++k) b.insert(b.end(), {0, 0, static_cast<uint8_t>(0x41 + k), n});
+    return b;
+  };
+  auto format = [](uint8_t n, uint8_t count, uint8_t gap, const Bytes& id_bytes) {
+    for (uint8_t b : Bytes{0x4D, 0x00, n, count, gap, 0xE5}) fdc_write_data(b);
+    size_t k = 0;
+    while (fdc_in_execution() && k < id_bytes.size()) fdc_write_data(id_bytes[k++]);
+    Bytes result;
+    while ((fdc_read_status() & 0xD0) == 0xD0 && result.size() < 16) result.push_back(fdc_read_data());
+    return result;
+  };
+  const struct {
+    const char* what;
+    uint8_t n, count, gap;
+    bool formatted;
+  } kCases[] = {
+      {"nine sectors of 512 bytes", 2, 9, 0x52, true},
+      {"over the 5990-byte limit", 2, 10, 0x52, false},
+      {"a size code of 255", 255, 1, 0x52, false},
+      {"a count of 0", 2, 0, 0x52, false},
+      {"a count over 29", 0, 31, 0x10, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartWithDisk();
+    driveA.current_sector = 8;  // past the count of a shorter new track
+    const Bytes result = format(c.n, c.count, c.gap, ids(c.count, c.n));
+    ASSERT_FALSE(result.empty());
+    EXPECT_FALSE(fdc_in_execution());
+    const disk_track& t = driveA.track[0][0];
+    EXPECT_EQ(t.sectors, c.formatted ? c.count : 0);
+    const Outcome read = Command({0x46, 0x00, 0, 0, 0x41, c.n, 0x41, 0x2A, 0xFF});
+    if (c.formatted) {
+      EXPECT_EQ(read.data.size(), 512u);
+      EXPECT_EQ(read.data[0], 0xE5);
+      EXPECT_EQ(Hex(read.result), Hex({0x40, 0x80, 0, 0, 0, 0x41, 2}));
+    } else {
+      EXPECT_TRUE(read.data.empty());
+      ASSERT_GE(read.result.size(), 2u);
+      EXPECT_EQ(read.result[0] & 0xC0, 0x40);
+      EXPECT_EQ(read.result[1], 0x01);
+    }
+  }
+}
+
+// The sector search starts at the drive's current sector taken modulo the count: a value left
+// from a longer track finds the sector all the same.
+TEST(SolvindFdc, CurrentSectorPastTheCount) {
+  StartWithDisk();
+  driveA.current_sector = 25;
+  const Outcome out = Command({0x46, 0x00, 0, 0, 0xC7, 2, 0xC7, 0x2A, 0xFF});
+  EXPECT_EQ(out.data.size(), 512u);
+  EXPECT_EQ(Hex(out.result), Hex({0x40, 0x80, 0, 0, 0, 0xC7, 2}));
+}
+
+}  // namespace
