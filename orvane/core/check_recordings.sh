@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Reads the sound chip's WAV recordings with tools that share no code with the core: soxi must
 # see 22050 Hz, 2 channels, 8 bits and 22000 samples (50 frames of 440), and sox's statistics
-# must find the tone's frequency (220 Hz) and, with the DC level taken off, the envelope's
-# falling saw at 390.6 Hz (shape 8, period 10), each within 1%.
+# must find the tone's frequency (220 Hz) and the envelope's falling saw at 390.6 Hz (shape 8, period 10), each within 1%.
 set -eu
 dir=${1:?usage: check_recordings.sh FOLDER}
 check_format() {
@@ -13,12 +12,10 @@ check_format() {
   echo "soxi $(basename "$f"): $got"
   [ "$got" = "22050 2 8 22000" ] || { echo "unexpected format"; exit 1; }
 }
-# Rough frequency of the left channel, after the mean level is taken off.
+# Rough frequency of the left channel through a band-pass around the fundamental (sox's
+# estimate is meant for sine-like signals: the square's and saw's harmonics are filtered out).
 frequency() {
-  local f=$1 mean
-  mean=$(sox "$f" -n remix 1 stat 2>&1 | awk '/^Mean    amplitude/ { print $3 }')
-  sox "$f" -n remix 1 dcshift "$(awk -v m="$mean" 'BEGIN { printf "%.6f", -m }')" stat 2>&1 |
-    awk '/^Rough   frequency/ { print $3 }'
+  sox "$1" -n remix 1 sinc "$2" stat 2>&1 | awk '/^Rough   frequency/ { print $3 }'
 }
 within() {  # value, expected, name
   awk -v v="$1" -v e="$2" -v n="$3" 'BEGIN {
@@ -28,5 +25,5 @@ within() {  # value, expected, name
 }
 check_format "$dir/orvane_tone220.wav"
 check_format "$dir/orvane_saw390.wav"
-within "$(frequency "$dir/orvane_tone220.wav")" 220.07 "tone" || { echo "tone frequency off"; exit 1; }
-within "$(frequency "$dir/orvane_saw390.wav")" 390.63 "envelope saw" || { echo "envelope rate off"; exit 1; }
+within "$(frequency "$dir/orvane_tone220.wav" 100-330)" 220.07 "tone" || { echo "tone frequency off"; exit 1; }
+within "$(frequency "$dir/orvane_saw390.wav" 200-600)" 390.63 "envelope saw" || { echo "envelope rate off"; exit 1; }

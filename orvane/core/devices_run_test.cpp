@@ -99,7 +99,7 @@ TEST_F(Programs, DigiblasterRampAtItsSamplePositions) {
     }
     // The tone is there under the ramp.
     int changes = 0;
-    for (int i = 1; i < 440; i++) changes += (log[2 * i] > log[2 * i - 2] + 100);
+    for (int i = 1; i < 440; i++) changes += (log[2 * i] > log[2 * i - 2] + 50);
     if (tone)
       EXPECT_GT(changes, 2);
     else
@@ -203,15 +203,19 @@ void TypeFrame(void* user) {
     if (t.typed_frame < 0) t.typed_frame = t.frames;
     return;
   }
+  // Upper-case letters are typed with SHIFT (BASIC's keywords are typed in lower case).
+  const char c = t.to_type[0];
+  const bool upper = c >= 'A' && c <= 'Z';
+  const char base = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   const KeyOf* k = nullptr;
   for (const KeyOf& e : kKeys)
-    if (e.c == t.to_type[0]) k = &e;
+    if (e.c == base) k = &e;
   if (!k) {
     t.to_type.erase(0, 1);
     return;
   }
   if (t.phase == 0) {
-    if (k->shift) CpcKeyDown(kShift);
+    if (k->shift || upper) CpcKeyDown(kShift);
     CpcKeyDown(k->key);
   } else if (t.phase == 4) {
     CpcKeyUp(k->key);
@@ -260,7 +264,7 @@ class Basic : public ::testing::Test {
 TEST_F(Basic, SoundStatementPlays220Hz) {
   TestHostSetSound(true, 2, 8, 22050, 8820);
   StartCoreSound(1);
-  Type("SOUND 1,284,100\r", 100);
+  Type("sound 1,284,100\r", 100);
   // Channel A is on the left: find the tone's first and last sample.
   const std::vector<uint8_t>& log = TestHostSoundLog();
   std::vector<int> left;
@@ -281,7 +285,7 @@ TEST_F(Basic, SoundStatementPlays220Hz) {
 
 TEST_F(Basic, PrintToTheprinterFile) {
   PrinterSetMethod(PRINTER_FILE);
-  Type("PRINT #8,\"HELLO\"\r", 50);
+  Type("print #8,\"HELLO\"\r", 50);
   const std::vector<uint8_t>* f = TestHostGetFile("printer.txt");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::string(f->begin(), f->end()), "HELLO\r\n");
@@ -298,7 +302,7 @@ TEST_F(Basic, SnapshotAtReadyAnswersInAFreshCore) {
   Start();
   ASSERT_EQ(SnapshotRead("ready.sna"), 1);
   typist->ready = true;  // no banner this time: the machine is at "Ready" already
-  Type("PRINT 6*7\r", 50);
+  Type("print 6*7\r", 50);
   EXPECT_NE(typist->text.find(" 42"), std::string::npos) << typist->text;
 }
 

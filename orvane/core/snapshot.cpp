@@ -210,14 +210,17 @@ int SnapshotReadBytes(const uint8_t* data, size_t length) {
   CrtcSelectRegister(h[OFF_CRTC_SELECTED] & 0x1F);
   SelectUpperRom(h[OFF_UPPER_ROM]);
 
+  // The PPI before the sound chip: its control and port writes run the chip's bus function
+  // (after the reset, port C reads as an input and selects a register), which would undo the
+  // selected register or overwrite a register loaded before.
+  PpiWrite(3, h[OFF_PPI_CONTROL]);
+  for (int port = 0; port < 3; port++) PpiWrite(port, h[OFF_PPI + port]);
+
   for (int r = 0; r < 16; r++) {
     PsgSelectRegister(static_cast<uint8_t>(r));
     PsgWriteRegister(h[OFF_PSG_REGS + r]);
   }
   PsgSelectRegister(h[OFF_PSG_SELECTED] & 0x0F);
-
-  PpiWrite(3, h[OFF_PPI_CONTROL]);
-  for (int port = 0; port < 3; port++) PpiWrite(port, h[OFF_PPI + port]);
 
   if (version == 3) {
     FdcWriteMotor(h[OFF_MOTOR] & 1);

@@ -178,14 +178,14 @@ TEST_F(Snapshot, RoundTripsOfVersions2And3) {
   } cases[] = {{2, 64}, {2, 128}, {3, 64}, {3, 128}};
   for (const Case& c : cases) {
     const std::string what = "v" + std::to_string(c.version) + " " + std::to_string(c.size_kb) + "K";
-    SetCrtcType(1);
+    SetCrtcType(1);  // version 2 keeps the machine's type, version 3 carries it
     Scramble(c.version + c.size_kb);
     const State before = Capture(c.version == 3, c.size_kb == 128);
     ASSERT_EQ(SnapshotWrite("round.sna", c.size_kb, c.version), 1) << what;
     const std::vector<uint8_t>* f = TestHostGetFile("round.sna");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->size(), HEADER + static_cast<size_t>(c.size_kb) * 1024) << what;
-    SetCrtcType(0);
+    if (c.version == 3) SetCrtcType(0);
     ResetMachine();
     Scramble(99);
     ASSERT_EQ(SnapshotRead("round.sna"), 1) << what;

@@ -81,6 +81,7 @@ TEST_F(Sound, RegisterReadsAndPorts) {
   // Register 14 reads the keyboard row; ANDed with the register while port A is an output.
   ReleaseAllKeys();
   CpcKeyDown(0);  // row 0 bit 0
+  PpiWrite(3, 0x82);  // port C an output
   PpiWrite(2, 0x00);  // row 0, no bus function
   Write(14, 0xF0);
   Write(7, 0x00);  // port A input
