@@ -358,6 +358,13 @@ TEST_F(Sound, DigiblasterLevelsAndClipping) {
   // The level holds into the next frame.
   Frames(1);
   EXPECT_EQ(TestHostSoundLog()[from + kFrameBytes + 1], 64);
+  // A change three frames after the last one (no frame end between) fills no more than the
+  // frame's buffer; the new level is heard from the next frame on.
+  AddCycles(3 * 19968);
+  PrinterPortWrite(0x80);
+  RenderFrameSound();
+  Frames(1);
+  EXPECT_EQ(TestHostSoundLog().back(), 128);
 }
 
 // Without host sound nothing is rendered, the Digiblaster has no buffer to fill and the
