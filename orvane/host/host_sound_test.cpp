@@ -114,12 +114,7 @@ TEST(SoundDevice, BasicSoundIs220HzInTheBuffer) {
   RunWatched([&] { result = row->run(inst, nullptr, 1, argv); },
              [&] {
                if (!WaitForEmulatorWindow(30000) || !WaitForText("Ready", 60000)) return;
-               for (const char* c = "SOUND 1,284,200,15\r"; *c; c++) {
-                 TypeKey(*c, 1, 0);
-                 WaitHostFrames(4);
-                 TypeKey(*c, 0, 0);
-                 WaitHostFrames(4);
-               }
+               TypeText("sound 1,284,200,15\r", 4, 4);
                WaitHostFrames(30);  // well inside the two seconds of the tone
                got = ReadSoundBuffer(bytes.data(), (DWORD)bytes.size());
              },
