@@ -11,6 +11,8 @@
 #include "core_chips.h"
 #include "machine.h"
 #include "orvane_host.h"
+#include "printer.h"
+#include "psg.h"
 
 namespace {
 
@@ -67,6 +69,9 @@ int CoreInit(void) {
 
 void CoreShutdown(void) {
   g_sound_on = 0;
+  // The printer file is closed with its last bytes, and the sound frame buffers go.
+  ClosePrinterFile();
+  SoundFreeBuffers();
   g_chips->free_machine();
   FreeFrameBuffer();
   DebuggerFree();

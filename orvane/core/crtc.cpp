@@ -10,6 +10,7 @@
 
 #include "gatearray.h"
 #include "memory.h"
+#include "printer.h"
 #include "renderer.h"
 
 namespace {
@@ -447,6 +448,10 @@ void CrtcWriteRegister(int value) {
       break;
     case 8:
       ApplyR8();
+      break;
+    case 12:
+      // The CPC+'s CRTC drives the printer port's eighth data bit from bit 3 of R12.
+      if (type == 3) SetPrinterBit7(value >> 3);
       break;
     case 9:
       if (type == 0) {

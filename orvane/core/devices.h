@@ -9,6 +9,7 @@
 void FdcInit(void);
 void FdcReset(void);
 void FdcWriteMotor(uint8_t value);
+int IsFdcMotorOn(void);
 void FdcWriteData(uint8_t value);
 uint8_t FdcReadStatus(void);
 uint8_t FdcReadData(void);

@@ -13,6 +13,9 @@
 #include "devices.h"
 #include "gatearray.h"
 #include "memory.h"
+#include "printer.h"
+#include "psg.h"
+#include "recorder.h"
 #include "renderer.h"
 #include "z80.h"
 
@@ -41,13 +44,22 @@ const MachineStep kStartUp[] = {
     RendererInit,        // pixel tables
     StartRamExpansions,  // 64 KB and 256 KB expansions
     FdcInit,             // floppy controller
+    PsgInitEnvelopes,    // sound chip's envelope tables
     CrtcInit,            // CRTC (type 0, reset)
     GateArrayInit,       // monitor palettes, colour monitor's hardware palette
     ClearRomSlots,       // empty expansion-ROM slots
     ReleaseAllKeys,      // keyboard matrix
 };
 
-void RestartSoundEventsNow(void) { RestartSoundEvents(GetCycleCounter()); }
+void StartYmRecorder(void) { YmRecorderInit("ymout.tmp"); }
+void StartWavRecorder(void) { WavRecorderInit("wavout.tmp"); }
+
+// Start-up after the ROM images are loaded.
+const MachineStep kLateStartUp[] = {
+    StartYmRecorder,   // YM recorder with its temporary file
+    StartWavRecorder,  // WAV recorder with its temporary file
+    SoundBufferInit,   // sound event buffer
+};
 void SelectUpperRomZero(void) { SelectUpperRom(0); }
 
 // Machine reset after the family is set: timing first, then the chips, then the ROM map and
@@ -55,7 +67,7 @@ void SelectUpperRomZero(void) { SelectUpperRom(0); }
 const MachineStep kReset[] = {
     SetFrameBudget,         // 19968 microseconds left in the frame
     ResetCycleCounter,      // cycle counter 0
-    RestartSoundEventsNow,  // sound event buffer
+    SoundBufferReset,       // sound event buffer, Digiblaster time
     GateArrayReset,
     PpiReset,
     FdcReset,
@@ -153,6 +165,7 @@ int LoadRomSet(void) {
   memset(&g_machine, 0, sizeof g_machine);
   RunSteps(kStartUp, sizeof kStartUp / sizeof kStartUp[0]);
   const int complete = LoadMachineRoms();
+  RunSteps(kLateStartUp, sizeof kLateStartUp / sizeof kLateStartUp[0]);
   g_machine.cpc_type = CPC_TYPE_6128;
   SelectMachineRoms(CPC_TYPE_6128);
   RebuildRomMap();
@@ -163,5 +176,8 @@ int LoadRomSet(void) {
 void FreeMachine(void) {
   BusInstall(nullptr);
   BusSetReadPages(nullptr);
+  SoundBufferFree();
   MemoryFree();
+  YmRecorderFree();
+  WavRecorderFree();
 }

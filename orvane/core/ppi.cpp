@@ -10,6 +10,7 @@
 #include "crtc.h"
 #include "devices.h"
 #include "memory.h"
+#include "printer.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ uint8_t ReadKeyboardRow(int row) {
       low = AmxRow();
       break;
     case JOYPORT_WESTPHASER:
-      low = 0x7F;  // the Westphaser answers through the printer port's module
+      low = WestphaserRead();
       break;
     case JOYPORT_SPANISH_GUN:
       low = SpanishRow();

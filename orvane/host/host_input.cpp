@@ -18,6 +18,7 @@
 #include "memory.h"
 #include "machine.h"
 #include "orvane_host.h"
+#include "printer.h"
 
 namespace {
 
@@ -229,7 +230,11 @@ void PollFrameInput(void) {
 }
 
 void KeypadJoystick(void) {
-  // (Keypad 5 also resets and triggers the Westphaser once the light-gun module exists.)
+  // Keypad 5 is also the Westphaser's trigger.
+  if (IsKeyDown(SCAN_KP5)) {
+    WestphaserReset();
+    WestphaserTrigger();
+  }
   for (const ScanKey& e : kKeypadJoystick)
     if (IsKeyDown(e.scan)) CpcKeyDown(e.key);
 }

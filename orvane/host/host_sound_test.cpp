@@ -1,6 +1,6 @@
 // DirectSound with a device (the harness gives this program ALSA's null device, which plays
-// faster than real time): the output format and buffer size, silence as 0x80, and the menu
-// loop stopping and resuming the buffer during a run.
+// faster than real time): the output format and buffer size, silence as 0x80, the menu loop
+// stopping and resuming the buffer during a run, and BASIC's SOUND heard in the buffer.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -95,6 +95,49 @@ TEST(SoundDevice, MenuLoopStopsAndResumes) {
   EXPECT_NE(after & DSBSTATUS_PLAYING, 0u);
   EXPECT_EQ(core_sound, 1);
   EXPECT_EQ(IsSoundActive(), 0);  // stopped at the run's end
+}
+
+// SOUND 1,284,200,15 plays channel A (the left) at 62500 / 284 = 220 Hz: the buffer's
+// half-periods between zero crossings average 22050 / 440 samples.
+TEST(SoundDevice, BasicSoundIs220HzInTheBuffer) {
+  if (!HaveDevice()) GTEST_SKIP() << "run by the harness with ALSA's null device";
+  REQUIRE_REAL_ROMS();
+  init_emulator_drivers();
+  const emu_driver* row = emu_drivers[EMU_SLOT_ORVANE_BUILTIN];
+  emu_instance* inst = row->create(nullptr);
+  ASSERT_NE(inst, nullptr);
+  HANDLE result = nullptr;
+  std::vector<uint8_t> bytes(8820);
+  DWORD got = 0;
+  char* argv[1] = {nullptr};
+  StartTextCapture();
+  RunWatched([&] { result = row->run(inst, nullptr, 1, argv); },
+             [&] {
+               if (!WaitForEmulatorWindow(30000) || !WaitForText("Ready", 60000)) return;
+               TypeText("sound 1,284,200,15\r", 4, 4);
+               WaitHostFrames(30);  // well inside the two seconds of the tone
+               got = ReadSoundBuffer(bytes.data(), (DWORD)bytes.size());
+             },
+             60000);
+  StopTextCapture();
+  row->destroy(&inst);
+  EXPECT_EQ(result, (HANDLE)1);
+  ASSERT_EQ(got, 8820u);
+  // Half-periods of the left channel; the ring's one seam and stale frames give outliers.
+  std::vector<int> halves;
+  int last = -1;
+  for (int i = 1; i < 4410; i++) {
+    if ((bytes[2 * i] > 128) == (bytes[2 * i - 2] > 128)) continue;
+    if (last >= 0) halves.push_back(i - last);
+    last = i;
+  }
+  double sum = 0;
+  int n = 0;
+  for (int h : halves)
+    if (h >= 40 && h <= 60) sum += h, n++;
+  ASSERT_GT(n, 40) << "no steady tone in the buffer";
+  const double hz = 22050.0 / (2 * sum / n);
+  EXPECT_NEAR(hz, 220.0, 2.2);
 }
 
 }  // namespace
