@@ -98,4 +98,5 @@ foreach(_case "16;SixteenBitDesktop" "8;EightBitDesktopRefused")
     RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
 endforeach()
 # A busy machine slows the emulation far below real time: room for that.
-set_tests_properties(orvane_host_run_test PROPERTIES TIMEOUT 600)
+# Its pacing cases measure frame times: run alone, not beside other test programs.
+set_tests_properties(orvane_host_run_test PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

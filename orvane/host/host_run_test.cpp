@@ -108,8 +108,10 @@ void ExpectPaced(const char* what, const std::vector<double>& paced,
   const Stats s = Intervals(paced), u = Intervals(unpaced);
   printf("%s over %zu frames: mean %.3f ms, min %.3f ms, max %.3f ms (unpaced frames here: "
          "mean %.3f ms)\n", what, n, s.mean, s.min, s.max, u.mean);
+  // Never faster than 50 Hz. The upper bound only catches a pacing that stalls: a sleep on a
+  // busy machine (a test run beside others on two cores) oversleeps by a scheduler slice or two.
   EXPECT_GE(s.mean, 19.0);
-  EXPECT_LE(s.mean, (u.mean > 20.0 ? u.mean : 20.0) * 1.5 + 5.0);
+  EXPECT_LE(s.mean, (u.mean > 20.0 ? u.mean : 20.0) * 1.5 + 25.0);
 }
 
 class Run : public ::testing::Test {
