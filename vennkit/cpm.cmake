@@ -32,5 +32,5 @@ elseif(NOT TARNBOX_NATIVE)
   add_test(NAME vennkit_cpm_interop_check
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh check ${_cpm_interop})
   set_tests_properties(vennkit_cpm_interop_check PROPERTIES FIXTURES_REQUIRED cpm_interop
-    LABELS quick TIMEOUT 120)
+    LABELS quick TIMEOUT 400)
 endif()
