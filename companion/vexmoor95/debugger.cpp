@@ -192,7 +192,8 @@ void debugger_draw(void)
     }
     int digit = hex_digit(key);
     if (digit >= 0) {
-        uint8_t v = cpc_peek(g_cursor.address);
+        // The nibble is replaced in the byte that the write page holds.
+        uint8_t v = g_write_page[g_cursor.address >> 14][g_cursor.address & 0x3FFF];
         v = g_cursor.low ? static_cast<uint8_t>((v & 0xF0) | digit) : static_cast<uint8_t>((v & 0x0F) | digit << 4);
         cpc_poke(g_cursor.address, v);
         nibble_right();

@@ -56,3 +56,24 @@ add_test(NAME vexmoor_pcx_readers
   COMMAND bash ${PROJECT_SOURCE_DIR}/companion/common/check_pcx.sh ${_vexmoor_pcx_out})
 set_tests_properties(vexmoor_pcx_readers PROPERTIES FIXTURES_REQUIRED vexmoor_pcx
   LABELS quick TIMEOUT 120)
+
+# Z80 test programs, assembled when the tests are built.
+set(_vexmoor_progs ints ports)
+set(_vexmoor_prog_bins)
+foreach(p ${_vexmoor_progs})
+  set(_bin ${CMAKE_CURRENT_BINARY_DIR}/testprogs/${p}.bin)
+  add_custom_command(OUTPUT ${_bin}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
+    COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/${p}.asm ${_bin}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/${p}.asm
+    COMMENT "Assembling the Z80 test program ${p}" VERBATIM)
+  list(APPEND _vexmoor_prog_bins ${_bin})
+endforeach()
+add_custom_target(vexmoor_testprogs DEPENDS ${_vexmoor_prog_bins})
+tarnbox_add_test(vexmoor_machine_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/machine_test.cpp
+  LIBS vexmoor_testhost vexmoor_core companion_testhost companion_core)
+add_dependencies(vexmoor_machine_test vexmoor_testprogs)
+target_compile_definitions(vexmoor_machine_test PRIVATE
+  VEXMOOR_TESTPROGS="${CMAKE_CURRENT_BINARY_DIR}/testprogs")
+tarnbox_add_test(vexmoor_debugger_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/debugger_test.cpp
+  LIBS vexmoor_testhost vexmoor_core companion_testhost companion_core)

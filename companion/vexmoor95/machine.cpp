@@ -425,7 +425,7 @@ int cpc_run_frame(void)
             cpu_skip_breakpoint_once();
             g_debug_shown = 0;
         }
-        g_machine.slice_line = static_cast<uint8_t>(line);
+        g_machine.slice_line = static_cast<uint16_t>(line);
         g_cycle_budget = static_cast<int16_t>(g_cycle_budget + lines * g_machine.cycles_per_line);
         if (g_cycle_budget >= 0)
             cpu_run();

@@ -58,7 +58,7 @@ struct machine_state {
     ppi_state ppi;
     uint8_t upper_rom;      // 0 or 7
     uint8_t snapshot_ram;   // 64 or 128
-    uint8_t slice_line;     // first scan line of the running slice
+    uint16_t slice_line;    // first scan line of the running slice
     uint8_t slice_lines;    // its length
     uint8_t cycles_per_line;
     uint8_t skip_counter;   // frames since the last presented one
@@ -81,6 +81,8 @@ extern uint8_t g_pulse_buffer[PULSE_ENTRIES];
 int pulse_position(void);
 
 void memory_map_update(void);
+// The first PC joystick that answers (JOYSTICK off when none does); called by wave_start.
+int joystick_find(void);
 uint8_t cpc_port_in(uint16_t port);
 void cpc_port_out(uint16_t port, uint8_t value);
 void cpc_reset(void);
