@@ -58,7 +58,7 @@ set_tests_properties(vexmoor_pcx_readers PROPERTIES FIXTURES_REQUIRED vexmoor_pc
   LABELS quick TIMEOUT 120)
 
 # Z80 test programs, assembled when the tests are built.
-set(_vexmoor_progs ints ports)
+set(_vexmoor_progs ints ports di)
 set(_vexmoor_prog_bins)
 foreach(p ${_vexmoor_progs})
   set(_bin ${CMAKE_CURRENT_BINARY_DIR}/testprogs/${p}.bin)
@@ -77,3 +77,21 @@ target_compile_definitions(vexmoor_machine_test PRIVATE
   VEXMOOR_TESTPROGS="${CMAKE_CURRENT_BINARY_DIR}/testprogs")
 tarnbox_add_test(vexmoor_debugger_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/debugger_test.cpp
   LIBS vexmoor_testhost vexmoor_core companion_testhost companion_core)
+
+# Benchmarks (label bench): ZEXDOC against libz80ex natively, and frames at BASIC's Ready.
+if(TARNBOX_NATIVE)
+  tarnbox_add_test(vexmoor_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/testhost/vexmoor_testhost.cpp ${PROJECT_SOURCE_DIR}/companion/common/testhost/testhost.cpp
+    LIBS vexmoor_core_plain LABELS bench TIMEOUT 1200)
+  target_include_directories(vexmoor_bench_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost
+    ${PROJECT_SOURCE_DIR}/companion/common/testhost)
+  target_compile_options(vexmoor_bench_test PRIVATE -fno-sanitize=all)
+  target_compile_definitions(vexmoor_bench_test PRIVATE TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
+  if(EXISTS /usr/include/z80ex/z80ex.h)
+    target_link_libraries(vexmoor_bench_test PRIVATE /usr/lib/x86_64-linux-gnu/libz80ex.a)
+    target_compile_definitions(vexmoor_bench_test PRIVATE VEXMOOR_WITH_Z80EX)
+  endif()
+else()
+  tarnbox_add_test(vexmoor_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_test.cpp
+    LIBS vexmoor_testhost vexmoor_core companion_testhost companion_core LABELS bench TIMEOUT 1200)
+endif()

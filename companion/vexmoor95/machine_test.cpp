@@ -3,7 +3,7 @@
 // decoders' edge cases; six interrupts a frame and the counter reset by the mode and ROM
 // write; port B by slice and in HI-RES); presentation with FRAMESKIP; the tape mix over the
 // frame's sample bytes; the pulse-buffer position at the end of the frame; the joystick in
-// matrix line 9; and the register file of the sound chip behind the keyboard read.
+// matrix line 9; a request lost after 32 lines of DI; and the register file of the sound chip behind the keyboard read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -121,6 +121,27 @@ TEST_F(Machine, SixInterruptsAFrameUnlessTheCounterIsReset)
     ram()[0x8000] = 0;
     vexmoor_frames(1);
     EXPECT_EQ(ram()[0x8000], 6);
+}
+
+TEST_F(Machine, DisabledForMoreThan32LinesLosesAWaitingRequest)
+{
+    // HI-RES: the first request comes after 52 lines (3328 us); waiting while disabled, it is
+    // lost 32 lines later (5376 us); the next one comes at 6656 us.
+    const struct {
+        uint8_t delays;  // of about 1029 us each
+        uint8_t taken;
+    } kCases[] = {{4, 1}, {6, 0}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(int(c.delays));
+        SetUp();
+        g_option[OPT_HI_RES] = 0xFF;
+        run_program("di");
+        ram()[0x0080] = c.delays;
+        ram()[0x8001] = 0xEE;
+        vexmoor_frames(1);
+        EXPECT_EQ(ram()[0x8001], c.taken);
+        vexmoor_stop();
+    }
 }
 
 TEST_F(Machine, PortBBySlice)
