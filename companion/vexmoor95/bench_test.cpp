@@ -87,6 +87,7 @@ TEST(Bench, ZexdocInstructionsPerSecond)
         }
     }
     const double ours = seconds_since(start);
+    g_breakpoint = breakpoint_state();
     std::printf("[bench] ZEXDOC to its %dth group: this Z80 %.2f s\n", kGroups, ours);
 #ifdef VEXMOOR_WITH_Z80EX
     std::memset(g_ref_ram, 0, sizeof g_ref_ram);
@@ -100,8 +101,9 @@ TEST(Bench, ZexdocInstructionsPerSecond)
     z80ex_set_reg(ref, regSP, 0xFE00);
     std::string ref_out_text;
     long long instructions = 0;
+    int ref_groups = 0;
     start = std::chrono::steady_clock::now();
-    while (oks(ref_out_text) < kGroups) {
+    while (ref_groups < kGroups) {
         if (z80ex_get_reg(ref, regPC) == 0x0005) {
             unsigned c = z80ex_get_reg(ref, regBC) & 0xFF, de = z80ex_get_reg(ref, regDE);
             if (c == 2)
@@ -109,6 +111,7 @@ TEST(Bench, ZexdocInstructionsPerSecond)
             else if (c == 9)
                 for (uint16_t a = static_cast<uint16_t>(de); g_ref_ram[a] != '$'; ++a)
                     ref_out_text += static_cast<char>(g_ref_ram[a]);
+            ref_groups = oks(ref_out_text);
         }
         do
             z80ex_step(ref);

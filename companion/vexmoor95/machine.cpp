@@ -205,6 +205,10 @@ void menu_checks_set(void)
     for (const auto &c : kChecks)
         menu_check(c.id, option_on(c.option));
     menu_check(0x257, (g_option[OPT_IMAGE_DITHER] >> 1) & 1);  // Blend
+    menu_check(0x041, drive_loaded(0));
+    menu_check(0x042, drive_loaded(1));
+    menu_check(0x23C, tape_recording());
+    menu_check(0x23D, tape_playing());
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ void tape_frame(void);
 void tape_close_all(void);
 int tape_offer(const char *path);
 int drive_offer(const char *path);
+int drive_loaded(int drive);  // 0 drive A, 1 drive B
 void drives_close(void);
 int cassette_trap(void);  // non-zero when RST 08h was served
 void trap_files_close(void);

@@ -19,4 +19,9 @@ int drive_offer(const char *)
     return 0;
 }
 
+int drive_loaded(int)
+{
+    return 0;
+}
+
 void drives_close(void) {}

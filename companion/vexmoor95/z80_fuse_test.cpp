@@ -173,6 +173,7 @@ TEST(Z80Fuse, RegistersAndMemoryMatch)
     static uint8_t want_ram[0x10000];
     int passed = 0, port_cases = 0, compared = 0, by_rule = 0;
     std::vector<std::string> failures;
+    std::string port_names;
     for (const fuse_case &c : cases) {
         if (!c.has_expected)
             continue;
@@ -197,6 +198,7 @@ TEST(Z80Fuse, RegistersAndMemoryMatch)
         std::string diff = compare(c.want, want_ram, !rule);
         if (port_differs) {
             ++port_cases;
+            port_names += " " + c.name;
             continue;
         }
         ++compared;
@@ -210,6 +212,7 @@ TEST(Z80Fuse, RegistersAndMemoryMatch)
     std::printf("[fuse] of %d compared cases %d match fully and %d but for IFF (RETN and EI by "
                 "this processor's rules); %d cases read ports a CPC answers differently\n",
                 compared, passed, by_rule, port_cases);
+    std::printf("[fuse] reading ports:%s\n", port_names.c_str());
     for (const std::string &f : failures)
         ADD_FAILURE() << f;
 }
