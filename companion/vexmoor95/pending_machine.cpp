@@ -1,40 +1,10 @@
-// Stand-in of the CPC machine and its command dispatcher until they exist: the machine start
-// allocates the machine memory and queues the About box when no file was named, a frame only
-// takes its 20 ms from the time balance, and the dispatcher knows only About.
+// Stand-in of the command dispatcher until it exists: it knows only About.  The keyboard's
+// release of all CPC keys clears the machine's matrix.
+#include <cstring>
+
 #include "hostlayer.h"
+#include "machine.h"
 #include "vexmoor.h"
-
-namespace {
-
-uint8_t *g_memory = nullptr;
-
-}  // namespace
-
-int cpc_init(void)
-{
-    g_memory = static_cast<uint8_t *>(mem_block_alloc(CPC_MEMORY_PARAGRAPHS));
-    if (!g_memory) {
-        message_box(title_line(), "Not enough memory.");
-        return 0;
-    }
-    if (argument_line()[0] == 0)
-        command_key(COMMAND_ABOUT);
-    return 1;
-}
-
-int cpc_run_frame(void)
-{
-    emu_resume();
-    frame_time_take();
-    return 1;
-}
-
-void cpc_shutdown(void)
-{
-    if (g_memory)
-        mem_block_free(g_memory);
-    g_memory = nullptr;
-}
 
 int command_dispatch(uint16_t id)
 {
@@ -45,9 +15,7 @@ int command_dispatch(uint16_t id)
     return 1;
 }
 
-void keyboard_clear(void) {}
-
-uint8_t *cpc_memory(void)
+void keyboard_clear(void)
 {
-    return g_memory;
+    memset(g_key_matrix, 0, sizeof g_key_matrix);
 }
