@@ -11,6 +11,8 @@
 #include "core.h"
 #include "crtc.h"
 #include "devices.h"
+#include "disk_image.h"
+#include "fdc.h"
 #include "gatearray.h"
 #include "memory.h"
 #include "renderer.h"
@@ -65,6 +67,13 @@ const MachineStep kReset[] = {
     SelectUpperRomZero,
     Z80Reset,
 };
+
+// The drive image slots and both drives, after the ROM images.
+void StartDrives(void) {
+  ClearDriveSlots();
+  DriveReset(0);
+  DriveReset(1);
+}
 
 void RunSteps(const MachineStep *steps, size_t n) {
   for (size_t i = 0; i < n; i++) steps[i]();
@@ -153,6 +162,7 @@ int LoadRomSet(void) {
   memset(&g_machine, 0, sizeof g_machine);
   RunSteps(kStartUp, sizeof kStartUp / sizeof kStartUp[0]);
   const int complete = LoadMachineRoms();
+  StartDrives();
   g_machine.cpc_type = CPC_TYPE_6128;
   SelectMachineRoms(CPC_TYPE_6128);
   RebuildRomMap();
@@ -164,4 +174,5 @@ void FreeMachine(void) {
   BusInstall(nullptr);
   BusSetReadPages(nullptr);
   MemoryFree();
+  FreeDriveSlots();
 }

@@ -13,13 +13,6 @@ int g_psg_selected;
 
 }  // namespace
 
-void FdcInit(void) {}
-void FdcReset(void) {}
-void FdcWriteMotor(uint8_t) {}
-void FdcWriteData(uint8_t) {}
-uint8_t FdcReadStatus(void) { return 0x80; }  // ready for a command, none running
-uint8_t FdcReadData(void) { return 0xFF; }
-
 void PsgReset(void) {
   for (int r = 0; r <= 14; r++) {
     g_psg_selected = r;
