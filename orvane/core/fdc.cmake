@@ -8,3 +8,15 @@ tarnbox_add_test(orvane_fdc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fdc_test.cpp
   LIBS orvane_testhost orvane_core)
 tarnbox_add_test(orvane_disk_image_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_image_test.cpp
   LIBS orvane_testhost orvane_core)
+
+# The real-ROM disc tests read discs that cpmtools and libdsk-utils make at build time.
+set(_orvane_discs ${CMAKE_CURRENT_BINARY_DIR}/discs)
+add_custom_command(OUTPUT ${_orvane_discs}/basic_dsk.dsk ${_orvane_discs}/basic_edsk.dsk
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh make ${_orvane_discs}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh
+  COMMENT "Making the Orvane disc fixtures with cpmtools" VERBATIM)
+add_custom_target(orvane_disc_fixtures DEPENDS ${_orvane_discs}/basic_dsk.dsk)
+tarnbox_add_test(orvane_disc_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/disc_boot_test.cpp
+  LIBS orvane_testhost orvane_core)
+add_dependencies(orvane_disc_boot_test orvane_disc_fixtures)
+target_compile_definitions(orvane_disc_boot_test PRIVATE ORVANE_DISC_FIXTURES="${_orvane_discs}")
