@@ -15,8 +15,21 @@ add_custom_command(OUTPUT ${_orvane_discs}/basic_dsk.dsk ${_orvane_discs}/basic_
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh make ${_orvane_discs}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh
   COMMENT "Making the Orvane disc fixtures with cpmtools" VERBATIM)
-add_custom_target(orvane_disc_fixtures DEPENDS ${_orvane_discs}/basic_dsk.dsk)
+set(_orvane_format ${CMAKE_CURRENT_BINARY_DIR}/testprogs/format.bin)
+add_custom_command(OUTPUT ${_orvane_format}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
+  COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/format.asm ${_orvane_format}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/format.asm
+  COMMENT "Assembling the Z80 disc-format program" VERBATIM)
+add_custom_target(orvane_disc_fixtures DEPENDS ${_orvane_discs}/basic_dsk.dsk ${_orvane_format})
 tarnbox_add_test(orvane_disc_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/disc_boot_test.cpp
-  LIBS orvane_testhost orvane_core)
+  LIBS orvane_testhost orvane_core vennkit)
 add_dependencies(orvane_disc_boot_test orvane_disc_fixtures)
-target_compile_definitions(orvane_disc_boot_test PRIVATE ORVANE_DISC_FIXTURES="${_orvane_discs}")
+target_compile_definitions(orvane_disc_boot_test PRIVATE ORVANE_DISC_FIXTURES="${_orvane_discs}"
+  ORVANE_TESTPROGS="${CMAKE_CURRENT_BINARY_DIR}/testprogs")
+set_tests_properties(orvane_disc_boot_test PROPERTIES FIXTURES_SETUP orvane_saved_disc)
+# The disc the emulated machine formatted and saved, checked by libdsk-utils and cpmtools.
+add_test(NAME orvane_saved_disc_check
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh check ${_orvane_discs})
+set_tests_properties(orvane_saved_disc_check PROPERTIES FIXTURES_REQUIRED orvane_saved_disc
+  LABELS quick TIMEOUT 60)

@@ -15,6 +15,10 @@
 namespace {
 
 enum { SECTOR_BUFFER = 8192, TEMPLATE_SECTORS = 9 };
+// The data field of a sector begins 44 byte positions after its ID mark: a transfer from the
+// CPU has that long to deliver its first byte (a program writes it once it has seen RQM after
+// the command), then 32 microseconds for each further byte.
+enum { ID_TO_DATA_BYTES = 44 };
 // Execution sub-states of the handlers.
 enum { SUB_START = 0, SUB_WORK = 1, SUB_AFTER = 2, SUB_RESULT = 4 };
 
@@ -47,7 +51,7 @@ struct Fdc {
   uint8_t buffer[SECTOR_BUFFER];
   uint8_t compare[SECTOR_BUFFER];  // the disc's sector during a scan
   uint32_t remaining, position;
-  uint32_t slot_time;
+  uint32_t next_slot;   // time of the next data slot
   int sub;
   int result_count, result_position;
   int activity;
@@ -142,7 +146,7 @@ void StartDataOut(uint32_t count, int next_sub) {
   g_fdc.return_phase = FDC_PHASE_EXECUTION;
   g_fdc.remaining = count;
   g_fdc.position = 0;
-  g_fdc.slot_time = GetCycleCounter();
+  g_fdc.next_slot = GetCycleCounter() + FDC_BYTE_MICROSECONDS;
   g_fdc.sub = next_sub;
   g_fdc.msr = (uint8_t)((g_fdc.msr | FDC_DIO) & ~FDC_RQM);
 }
@@ -152,7 +156,7 @@ void StartDataIn(uint32_t count, int next_sub) {
   g_fdc.return_phase = FDC_PHASE_EXECUTION;
   g_fdc.remaining = count;
   g_fdc.position = 0;
-  g_fdc.slot_time = GetCycleCounter();
+  g_fdc.next_slot = GetCycleCounter() + ID_TO_DATA_BYTES * FDC_BYTE_MICROSECONDS;
   g_fdc.sub = next_sub;
   g_fdc.msr = (uint8_t)((g_fdc.msr & ~FDC_DIO) | FDC_RQM);
 }
@@ -694,9 +698,8 @@ void FdcUpdate() {
         break;
       case FDC_PHASE_DATA_OUT:
       case FDC_PHASE_DATA_IN:
-        while (g_fdc.phase == phase &&
-               CyclesBetween(g_fdc.slot_time, now) >= (uint32_t)FDC_BYTE_MICROSECONDS) {
-          g_fdc.slot_time += FDC_BYTE_MICROSECONDS;
+        while (g_fdc.phase == phase && CycleReached(g_fdc.next_slot, now)) {
+          g_fdc.next_slot += FDC_BYTE_MICROSECONDS;
           if (phase == FDC_PHASE_DATA_OUT)
             DataOutSlot();
           else
