@@ -16,6 +16,7 @@
 #include "gatearray.h"
 #include "memory.h"
 #include "renderer.h"
+#include "tape.h"
 #include "z80.h"
 
 namespace {
@@ -163,6 +164,7 @@ int LoadRomSet(void) {
   RunSteps(kStartUp, sizeof kStartUp / sizeof kStartUp[0]);
   const int complete = LoadMachineRoms();
   StartDrives();
+  TapeBuildBitTable();
   g_machine.cpc_type = CPC_TYPE_6128;
   SelectMachineRoms(CPC_TYPE_6128);
   RebuildRomMap();
@@ -175,4 +177,6 @@ void FreeMachine(void) {
   BusSetReadPages(nullptr);
   MemoryFree();
   FreeDriveSlots();
+  TapeRemove();
+  CloseTapeSample();
 }
