@@ -255,9 +255,27 @@ TEST_F(Fdc, OverrunEndsTheCommand) {
   // A CPU too slow for the 32-microsecond slots gets the same.
   t = Run(ReadCommand(0x46, 0, 0, 0xC1, 0xC1), {}, 70);
   EXPECT_EQ(t.result[1] & 0x10, 0x10);
-  // Writing: a CPU that sends nothing.
-  t = Run(ReadCommand(0x45, 0, 0, 0xC1, 0xC1), {}, 4, SIZE_MAX);
+  // Writing: the first byte may come until the sector's data field (44 bytes after its ID),
+  // each later one within its 32-microsecond slot.
+  for (uint8_t b : ReadCommand(0x45, 0, 0, 0xC1, 0xC1)) {
+    while ((FdcReadStatus() & (FDC_RQM | FDC_DIO)) != FDC_RQM) AddCycles(4);
+    FdcWriteData(b);
+  }
+  AddCycles(44 * 32 - 8);
+  t = Run({}, std::vector<uint8_t>(512, 0x3C));
   ASSERT_TRUE(t.finished);
+  EXPECT_EQ(t.result[1], 0x00);
+  uint8_t sector[512];
+  DriveReadSector(0, 0, 0, 0, sector, 512);
+  EXPECT_EQ(sector[511], 0x3C);
+  for (uint8_t b : ReadCommand(0x45, 0, 0, 0xC2, 0xC2)) {
+    while ((FdcReadStatus() & (FDC_RQM | FDC_DIO)) != FDC_RQM) AddCycles(4);
+    FdcWriteData(b);
+  }
+  AddCycles(44 * 32 + 40);
+  t = Run({}, std::vector<uint8_t>(512, 0x3C));
+  ASSERT_TRUE(t.finished);
+  EXPECT_EQ(t.result[1] & 0x10, 0x10);
 }
 
 TEST_F(Fdc, ReadIdFollowsTheRotation) {
