@@ -14,46 +14,21 @@
 #include "renderer.h"
 #include "shared_testdata.h"
 #include "testhost.h"
+#include "cpc_typing.h"
 
 namespace {
 
 const std::string kRomFolder = std::string(TARNBOX_TESTDATA) + "/roms";
 
-// Keys of the CPC matrix for the characters this test types.
-struct KeyOf {
-  char c;
-  int key;
-  bool shift;
-};
-const KeyOf kKeys[] = {{'P', 27, false}, {'R', 50, false}, {'I', 35, false}, {'N', 46, false},
-                       {'T', 51, false}, {' ', 47, false}, {'6', 48, false}, {'*', 29, true},
-                       {'7', 41, false}, {'\r', 18, false}, {'O', 34, false}, {'U', 42, false},
-                       {'&', 48, true},  {'B', 54, false}, {'C', 62, false}, {'0', 32, false},
-                       {',', 39, false}, {'3', 57, false}, {':', 29, false}, {'D', 61, false},
-                       {'8', 40, false}, {'1', 64, false}};
-const int kShift = 21;
-
-struct Session {
-  std::string text;          // everything the firmware printed
+// The firmware's text arrives through the shared text hook (in the CpcTyping base).
+struct Session : CpcTyping {
   std::string to_type;       // what is still to be typed once "Ready" shows
   int phase = 0;             // frames into the current key press
   bool typing = false;
-  int frames = 0;
   int max_row = 0, max_column = 0;  // of the renderer's write position, sampled every frame
   int ready_frame = -1;
   size_t answer_from = std::string::npos;
-  InstructionHook *hook = nullptr;
 };
-
-void TextOutput(Z80Registers *regs, void *user) {
-  if ((regs->pc & 0xFFFF) == 0xBB5A) static_cast<Session *>(user)->text += (char)regs->a;
-}
-
-const KeyOf *Key(char c) {
-  for (const KeyOf &k : kKeys)
-    if (k.c == c) return &k;
-  return nullptr;
-}
 
 // Once per frame: notices "Ready", then presses each key for four frames and leaves four
 // frames between keys (well inside the firmware's repeat delay).
@@ -76,13 +51,13 @@ void OnFrame(void *user) {
       TestHostQuitAfterFrames(TestHostGetStats()->pace_calls);
     return;
   }
-  const KeyOf *k = Key(s.to_type[0]);
+  const CpcKey *k = CpcKeyFor(s.to_type[0]);
   if (s.phase == 0) {
-    if (k->shift) CpcKeyDown(kShift);
+    if (k->shift) CpcKeyDown(CPC_KEY_SHIFT);
     CpcKeyDown(k->key);
   } else if (s.phase == 4) {
     CpcKeyUp(k->key);
-    CpcKeyUp(kShift);
+    CpcKeyUp(CPC_KEY_SHIFT);
   }
   if (++s.phase == 8) {
     s.phase = 0;
@@ -99,7 +74,7 @@ class CpcBoot : public ::testing::Test {
     TestHostSetSurfaceFormat(32, 64);
     ASSERT_EQ(SetupWindowedRenderer(), 1);
     session = new Session();
-    session->hook = AddInstructionHook(TextOutput, session);
+    session->hook = AddInstructionHook(CpcTextHook, static_cast<CpcTyping *>(session));
     TestHostOnFrame(OnFrame, session);
   }
   void TearDown() override {

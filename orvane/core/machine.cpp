@@ -11,12 +11,15 @@
 #include "core.h"
 #include "crtc.h"
 #include "devices.h"
+#include "disk_image.h"
+#include "fdc.h"
 #include "gatearray.h"
 #include "memory.h"
 #include "printer.h"
 #include "psg.h"
 #include "recorder.h"
 #include "renderer.h"
+#include "tape.h"
 #include "z80.h"
 
 namespace {
@@ -77,6 +80,13 @@ const MachineStep kReset[] = {
     SelectUpperRomZero,
     Z80Reset,
 };
+
+// The drive image slots and both drives, after the ROM images.
+void StartDrives(void) {
+  ClearDriveSlots();
+  DriveReset(0);
+  DriveReset(1);
+}
 
 void RunSteps(const MachineStep *steps, size_t n) {
   for (size_t i = 0; i < n; i++) steps[i]();
@@ -165,6 +175,8 @@ int LoadRomSet(void) {
   memset(&g_machine, 0, sizeof g_machine);
   RunSteps(kStartUp, sizeof kStartUp / sizeof kStartUp[0]);
   const int complete = LoadMachineRoms();
+  StartDrives();
+  TapeBuildBitTable();
   RunSteps(kLateStartUp, sizeof kLateStartUp / sizeof kLateStartUp[0]);
   g_machine.cpc_type = CPC_TYPE_6128;
   SelectMachineRoms(CPC_TYPE_6128);
@@ -178,6 +190,9 @@ void FreeMachine(void) {
   BusSetReadPages(nullptr);
   SoundBufferFree();
   MemoryFree();
+  FreeDriveSlots();
+  TapeRemove();
+  CloseTapeSample();
   YmRecorderFree();
   WavRecorderFree();
 }

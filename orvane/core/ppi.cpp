@@ -11,6 +11,7 @@
 #include "devices.h"
 #include "memory.h"
 #include "printer.h"
+#include "tape.h"
 
 namespace {
 
@@ -97,8 +98,15 @@ uint8_t ReadPort(int n, uint8_t input) {
 uint8_t PortBInput() {
   uint8_t v = g_ppi.port_b_constant;
   if (GetCrtcState()->flags & CRTC_VSYNC) v |= 1;
-  // Bit 7 is the cassette input; it reads 0 without a tape playing.
-  if (g_ppi.effective[2] & 0x10) g_ppi.tape_time = GetCycleCounter();
+  // Bit 7 is the cassette input while the motor runs: the level of the tape source, whose
+  // time base then moves to now; 0 with the motor off.
+  if (g_ppi.effective[2] & 0x10) {
+    const uint32_t now = GetCycleCounter();
+    const int level = g_ppi.tape_source ? TapeReadBit(CyclesBetween(g_ppi.tape_time, now) * 4)
+                                        : SampleTapeReadBit(g_ppi.tape_time, now);
+    if (level) v |= 0x80;
+    g_ppi.tape_time = now;
+  }
   return v;
 }
 

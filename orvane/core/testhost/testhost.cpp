@@ -48,6 +48,7 @@ struct State {
   TestHostFrameFn on_frame = nullptr;
   void* on_frame_user = nullptr;
   bool render_sound = true;
+  bool fail_open = false;
 };
 
 State* g = nullptr;
@@ -100,6 +101,8 @@ const std::vector<uint8_t>* TestHostGetFile(const std::string& path) {
   auto it = S().files.find(Upper(path));
   return it == S().files.end() ? nullptr : &it->second;
 }
+
+void TestHostFailFileOpen(bool fail) { S().fail_open = fail; }
 
 void TestHostRemoveFile(const std::string& path) { S().files.erase(Upper(path)); }
 
@@ -210,7 +213,7 @@ int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned)
 }
 
 HostFile HostOpenFile(const char* path, int mode) {
-  if (!path || !*path) return nullptr;
+  if (!path || !*path || S().fail_open) return nullptr;
   OpenFile* f = new OpenFile{Upper(path), mode != HOST_FILE_READ, 0};
   if (f->writing) {
     S().files[f->path].clear();
@@ -256,7 +259,7 @@ int HostWriteFile(HostFile file, const void* buffer, uint32_t n) {
 }
 
 int HostSaveFile(const char* path, const void* buffer, uint32_t length) {
-  if (!path || !*path || !buffer || length == 0) return 0;
+  if (!path || !*path || !buffer || length == 0 || S().fail_open) return 0;
   TestHostPutFile(path, buffer, length);
   return 1;
 }

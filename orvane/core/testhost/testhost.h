@@ -36,6 +36,8 @@ void TestHostPutFile(const std::string& path, const void* bytes, size_t length);
 // Null when there is no such file.
 const std::vector<uint8_t>* TestHostGetFile(const std::string& path);
 void TestHostRemoveFile(const std::string& path);
+// While set, HostOpenFile and HostSaveFile fail (as a locked or read-only file does).
+void TestHostFailFileOpen(bool fail);
 // Reads a Linux or Windows path of the machine into a vector; false when it cannot be read.
 bool TestHostReadRealFile(const std::string& path, std::vector<uint8_t>* bytes);
 
