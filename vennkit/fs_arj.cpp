@@ -268,7 +268,6 @@ static fs_system* arj_open_buffer(fs_context* context, void* bytes, size_t size)
         mem->ops->release(&mem);
         return NULL;
     }
-    strcpy(fs->path, "ROOT");
     ad(fs)->memory_member = member;
     return fs;
 }
