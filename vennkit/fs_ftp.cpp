@@ -167,14 +167,25 @@ static int usable_name(const char* name)
     return name[0] && !fs_is_dot(name) && !strchr(name, '/') && !strchr(name, '\\');
 }
 
-/* Lists a folder of the server (null: the current one) into list, keeping the names that
- * match name_pattern (exact names without case when plain); the number kept. */
+/* Lists a folder of the server ("" for the current one) into list, keeping the names that
+ * match name_pattern (exact names without case when plain); the number kept.  WinINet lists
+ * the folder part of what it is given and matches the last part itself, so the folder is
+ * asked for with "*". */
 static int list_folder(ftp_data* d, const char* folder, const char* name_pattern, int wild,
                        fs_array_listing* list)
 {
+    char query[FS_PATH_MAX];
+    size_t n = strlen(folder);
+    if (n + 3 > sizeof query)
+        return 0;
+    memcpy(query, folder, n);
+    if (n && !is_sep(folder[n - 1]))
+        query[n++] = '/';
+    query[n++] = '*';
+    query[n] = 0;
     WIN32_FIND_DATAA find;
-    HINTERNET h = wi.FtpFindFirstFileA(d->connection, folder && *folder ? folder : NULL, &find,
-                                       INTERNET_FLAG_RELOAD, d->context);
+    HINTERNET h = wi.FtpFindFirstFileA(d->connection, query, &find, INTERNET_FLAG_RELOAD,
+                                       d->context);
     if (!h)
         return 0;
     int kept = 0;

@@ -291,7 +291,7 @@ TEST(Ftp, ServerGoingAwayLosesNothing) {
     ASSERT_NE(down, nullptr);
     std::string said;
     EXPECT_EQ(fs_copy_file(local.fs, down, "BIG.BIN", "BIG.BIN", NULL), 0);
-    EXPECT_EQ(slurp(local.at("BIG.BIN")), "local copy stays");
+    EXPECT_TRUE(slurp(local.at("BIG.BIN")) == "local copy stays");
     std::vector<std::string> left;
     fs_info info;
     fs_find* f = local.fs->ops->find_first(local.fs, "*", &info);
@@ -309,7 +309,7 @@ TEST(Ftp, ServerGoingAwayLosesNothing) {
     ASSERT_NE(up, nullptr);
     EXPECT_EQ(fs_copy_file(up, local.fs, "EXIST.BIN", "SRC.BIN", NULL), 0);
     EXPECT_TRUE(slurp(local.at("SRC.BIN")) == source);
-    EXPECT_EQ(slurp(dir() + "/dying_root/EXIST.BIN"), "server copy stays");
+    EXPECT_TRUE(slurp(dir() + "/dying_root/EXIST.BIN") == "server copy stays");
     up->ops->release(&up);
 
     fs_system* again = open_ftp();

@@ -64,6 +64,8 @@ def main(argv):
     if die_after is not None:
         class DyingDTP(DTPHandler):
             moved = 0
+            def use_sendfile(self):
+                return False   # every byte sent passes through send()
 
             def _die_if_done(self, n):
                 DyingDTP.moved += n
@@ -81,6 +83,8 @@ def main(argv):
                 before = self.tot_bytes_received
                 super().handle_read()
                 self._die_if_done(self.tot_bytes_received - before)
+
+            handle_read_event = handle_read
 
         Handler.dtp_handler = DyingDTP
 
