@@ -443,6 +443,37 @@ static int same_storage(const fs_system* a, const fs_system* b)
     return a == b || (a->ops == &fs_native_ops && b->ops == &fs_native_ops);
 }
 
+/* A name beside target_name (in its folder) that does not exist yet, short enough for a CP/M
+ * directory; 0, or -1. */
+static int fresh_name(fs_system* fs, const char* target_name, char* out)
+{
+    char folder[FS_PATH_MAX];
+    fs_pattern_folder(target_name, folder, sizeof folder);
+    for (unsigned n = 0; n < 100; n++) {
+        char name[16];
+        snprintf(name, sizeof name, "VKCOPY%02u.TMP", (unsigned)((GetTickCount() + n) % 100));
+        if (join_name(out, folder, fs->separator, name) != 0) return -1;
+        if (fs->ops->stat(fs, out, NULL) != 0) return 0;
+    }
+    return -1;
+}
+
+/* Puts the complete copy in fresh in the place of name; 1 on success.  Backends differ: some
+ * rename onto an existing name, some only after it is removed, some (memory) do not rename at
+ * all, and then the bytes are copied into place from the fresh file. */
+static int replace_with(fs_system* fs, const char* fresh, const char* name)
+{
+    if (fs->ops->rename(fs, fresh, name) == 0 && fs->ops->stat(fs, fresh, NULL) != 0) return 1;
+    if (fs->ops->stat(fs, fresh, NULL) != 0) return 0;
+    fs->ops->remove(fs, name, 0);
+    if (fs->ops->rename(fs, fresh, name) == 0 && fs->ops->stat(fs, fresh, NULL) != 0 &&
+        fs->ops->stat(fs, name, NULL) == 0)
+        return 1;
+    int ok = fs_copy_file_ex(fs, fs, name, fresh, NULL, NULL, NULL);
+    fs->ops->remove(fs, fresh, 0);
+    return ok;
+}
+
 int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_name,
                     const char* source_name, fs_transfer_options* options,
                     fs_file* source_file, fs_file* target_file)
@@ -458,6 +489,8 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         if (fs_compare_path(a, b, 0) == 0) return 0;
     }
 
+    char fresh[FS_PATH_MAX];
+    const char* write_name = target_name;
     fs_file* src = source_file;
     if (!src) {
         src = source->ops->open_file(source, source_name, FS_MODE_READ, NULL);
@@ -473,7 +506,15 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         goto done;   /* the target was never opened: it is left as it is */
     info.attributes &= ~(uint32_t)(FS_ATTR_ENCRYPTED | 0x200);
     if (!dst) {
-        dst = target->ops->open_file(target, target_name, FS_MODE_MAKE, &info);
+        /* A source that fails part-way (a corrupt member, a server going away) must not
+         * destroy a file that is already there: such a copy goes to a fresh name beside it
+         * and replaces the target only once it is complete. */
+        fs_info existing;
+        if (target->ops->stat(target, target_name, &existing) == 0 &&
+            !(existing.attributes & FS_ATTR_FOLDER) &&
+            fresh_name(target, target_name, fresh) == 0)
+            write_name = fresh;
+        dst = target->ops->open_file(target, write_name, FS_MODE_MAKE, &info);
         if (!dst) {
             result = failure_result(options, target, target_name);
             goto done;
@@ -486,7 +527,8 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         unsigned failures = fs_write_failures();
         dst->ops->close(&dst);
         if (fs_write_failures() != failures) result = 0;
-        if (!result && target->ops->remove) target->ops->remove(target, target_name, 0);
+        if (!result && target->ops->remove) target->ops->remove(target, write_name, 0);
+        if (result && write_name == fresh) result = replace_with(target, fresh, target_name);
     }
     if (result && options) {
         if (options->after_target)

@@ -533,4 +533,14 @@ fs_system* fs_open_resource(fs_context* context, const fs_system_ops* ops, const
 int  fs_is_resource(const fs_system* fs);
 void fs_resource_forget(const fs_system* fs);
 
+/* ---------------------------------------------------------------------------------------- */
+/* FTP folders (fs_ftp.cpp)                                                                  */
+/* ---------------------------------------------------------------------------------------- */
+
+/* Takes the WinINet entry points from "wininet.dll" (tried once per run); 0, or -1. */
+int fs_ftp_load(void);
+/* A WinINet listing entry (WIN32_FIND_DATAA) as file information. */
+struct _WIN32_FIND_DATAA;
+void fs_ftp_info_from_find(const struct _WIN32_FIND_DATAA* find, fs_info* info);
+
 #endif /* VENNKIT_H */

@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""A test-only FTP server on 127.0.0.1 for vennkit's FTP tests (Debian's pyftpdlib).
+
+    vk_ftp_server.py ROOT ANON_ROOT INFO_FILE LOG_FILE [--die-after BYTES] [--life SECONDS]
+
+Listens on a free port of 127.0.0.1; serves ROOT to the user "vkuser" with a password made
+fresh each run, and ANON_ROOT to anonymous users (read only).  INFO_FILE (made readable by the
+owner only) receives two lines: the port and the password; the password is never logged
+(pyftpdlib masks PASS in its command log).  With --die-after the server ends its own process
+once a data transfer has moved that many bytes in either direction, so a client sees the
+server go away part-way.  The server ends by itself after --life seconds (default 120).
+"""
+import logging
+import os
+import secrets
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main(argv):
+    root, anon_root, info_file, log_file = argv[1:5]
+    die_after = None
+    life = 120.0
+    rest = argv[5:]
+    while rest:
+        if rest[0] == "--die-after":
+            die_after = int(rest[1])
+        elif rest[0] == "--life":
+            life = float(rest[1])
+        rest = rest[2:]
+
+    logging.basicConfig(filename=log_file, level=logging.DEBUG,
+                        format="%(asctime)s %(message)s")
+    password = secrets.token_hex(12)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("vkuser", password, root, perm="elradfmwMT")
+    authorizer.add_user("nopass", "", root, perm="elr")
+    authorizer.add_anonymous(anon_root)
+
+    class CraftedFS(AbstractedFS):
+        """Listings of a folder named CRAFTED also carry names no client should trust."""
+
+        def format_list(self, basedir, listing, ignore_err=True):
+            yield from super().format_list(basedir, listing, ignore_err)
+            if os.path.basename(os.path.normpath(basedir)) == "CRAFTED":
+                for name in ("..", "a/b", "..\\EVIL", "."):
+                    line = "-rw-r--r--   1 owner    group           4 Jan 01 12:00 %s\r\n" % name
+                    yield line.encode("utf8")
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = authorizer
+    Handler.abstracted_fs = CraftedFS
+    Handler.auth_failed_timeout = 0.1
+    Handler.permit_foreign_addresses = False
+    Handler.banner = "vennkit test server"
+
+    if die_after is not None:
+        class DyingDTP(DTPHandler):
+            moved = 0
+            def use_sendfile(self):
+                return False   # every byte sent passes through send()
+
+            def _die_if_done(self, n):
+                DyingDTP.moved += n
+                if DyingDTP.moved >= die_after:
+                    logging.info("server ends itself after %d bytes", DyingDTP.moved)
+                    logging.shutdown()
+                    os._exit(0)
+
+            def send(self, data):
+                n = super().send(data)
+                self._die_if_done(n or 0)
+                return n
+
+            def handle_read(self):
+                before = self.tot_bytes_received
+                super().handle_read()
+                self._die_if_done(self.tot_bytes_received - before)
+
+            handle_read_event = handle_read
+
+        Handler.dtp_handler = DyingDTP
+
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    port = server.socket.getsockname()[1]
+    fd = os.open(info_file + ".tmp", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w") as f:
+        f.write("%d\n%s\n" % (port, password))
+    os.replace(info_file + ".tmp", info_file)
+
+    timer = threading.Timer(life, lambda: os._exit(3))
+    timer.daemon = True
+    timer.start()
+    server.serve_forever(timeout=0.2)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,330 @@
+// Tests of the FTP file system (fs_ftp_ops) against the test-only servers that
+// testdata/ftp_test.sh starts on 127.0.0.1 (TARNBOX_FTP_DIR names its folder: the served
+// folders, the servers' ports and the run's password, the servers' command logs).  Started
+// without it, the cases skip.  A probe through WinINet itself runs first, so that a broken
+// environment is never taken for a fault of the backend.
+#include "vennkit.h"
+#include "fs_test_util.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vktest::ctx;
+using vktest::get;
+using vktest::TempDir;
+
+std::string dir() {
+    const char* d = getenv("TARNBOX_FTP_DIR");
+    return d ? std::string("Z:") + d : std::string();
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Server {
+    std::string port, password;
+};
+
+Server server(const char* name) {
+    Server s;
+    std::ifstream f(dir() + "/" + name + ".info");
+    std::getline(f, s.port);
+    std::getline(f, s.password);
+    return s;
+}
+
+std::string address(const char* name, const std::string& folder = "") {
+    return "ftp://127.0.0.1:" + server(name).port + "/" + folder;
+}
+
+std::string credentials(const char* name, bool passive) {
+    return "vkuser\n" + server(name).password + (passive ? "\npassive" : "\nactive");
+}
+
+fs_system* open_ftp(const char* name = "main", bool passive = true, const std::string& folder = "") {
+    return fs_ftp_ops.open(ctx(), NULL, address(name, folder).c_str(), 0,
+                           credentials(name, passive).c_str());
+}
+
+std::vector<std::string> names(fs_system* fs, const char* pattern) {
+    std::vector<std::string> v;
+    fs_info info;
+    fs_find* f = fs->ops->find_first(fs, pattern, &info);
+    if (!f) return v;
+    do v.push_back(info.name + std::string((info.attributes & FS_ATTR_FOLDER) ? "/" : ""));
+    while (fs_find_next(f, &info) == 0);
+    fs_find_close(&f);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+bool exists(const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void put_native(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+#define NEED_SERVERS()                                                                 \
+    do {                                                                               \
+        if (dir().empty()) GTEST_SKIP() << "no FTP test servers (run by ftp_test.sh)"; \
+    } while (0)
+
+}  // namespace
+
+// WinINet itself, step by step, against the main server: a failing step names itself.
+TEST(FtpProbe, WinInetReachesTheServer) {
+    NEED_SERVERS();
+    HMODULE dll = LoadLibraryA("wininet.dll");
+    ASSERT_NE(dll, nullptr) << "step: load wininet.dll";
+    auto open = (decltype(&InternetOpenA))(void*)GetProcAddress(dll, "InternetOpenA");
+    auto connect = (decltype(&InternetConnectA))(void*)GetProcAddress(dll, "InternetConnectA");
+    auto find = (decltype(&FtpFindFirstFileA))(void*)GetProcAddress(dll, "FtpFindFirstFileA");
+    auto next = (decltype(&InternetFindNextFileA))(void*)GetProcAddress(dll, "InternetFindNextFileA");
+    auto close = (decltype(&InternetCloseHandle))(void*)GetProcAddress(dll, "InternetCloseHandle");
+    ASSERT_TRUE(open && connect && find && next && close) << "step: entry points";
+    HINTERNET session = open("probe", INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0);
+    ASSERT_NE(session, nullptr) << "step: InternetOpenA " << GetLastError();
+    Server s = server("main");
+    HINTERNET c = connect(session, "127.0.0.1", (INTERNET_PORT)atoi(s.port.c_str()), "vkuser",
+                          s.password.c_str(), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, 1);
+    ASSERT_NE(c, nullptr) << "step: InternetConnectA " << GetLastError();
+    WIN32_FIND_DATAA fd;
+    HINTERNET h = find(c, NULL, &fd, INTERNET_FLAG_RELOAD, 1);
+    ASSERT_NE(h, nullptr) << "step: FtpFindFirstFileA " << GetLastError();
+    bool known = false;
+    do known |= strcmp(fd.cFileName, "KNOWN.TXT") == 0;
+    while (next(h, &fd));
+    close(h);
+    close(c);
+    close(session);
+    EXPECT_TRUE(known) << "step: the root lists KNOWN.TXT";
+    std::string log = slurp(dir() + "/main.log");
+    EXPECT_NE(log.find("USER vkuser"), std::string::npos) << "step: log shows USER";
+    EXPECT_NE(log.find("PASS ******"), std::string::npos) << "step: log shows PASS masked";
+    EXPECT_NE(log.find("LIST"), std::string::npos) << "step: log shows LIST";
+}
+
+TEST(Ftp, ListsStatsAndReadsInBothModes) {
+    NEED_SERVERS();
+    for (bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        size_t log_before = slurp(dir() + "/main.log").size();
+        fs_system* fs = open_ftp("main", passive);
+        ASSERT_NE(fs, nullptr);
+        EXPECT_EQ(names(fs, "*"), (std::vector<std::string>{"BIG.BIN", "CRAFTED/", "KNOWN.TXT",
+                                                            "LINES.TXT", "SUB/"}));
+        EXPECT_EQ(names(fs, "*.TXT"), (std::vector<std::string>{"KNOWN.TXT", "LINES.TXT"}));
+        EXPECT_EQ(names(fs, "known.txt"), (std::vector<std::string>{"KNOWN.TXT"}));
+        EXPECT_EQ(names(fs, "SUB/DEEP/*"), (std::vector<std::string>{"D.TXT"}));
+        EXPECT_EQ(names(fs, "/SUB/*"), (std::vector<std::string>{"DEEP/"}));
+        fs_info info;
+        ASSERT_EQ(fs->ops->stat(fs, "BIG.BIN", &info), 0);
+        EXPECT_EQ(info.size, 3 * 1024 * 1024 + 77);
+        EXPECT_EQ(info.attributes & FS_ATTR_FOLDER, 0u);
+        EXPECT_NE(info.written, 0);
+        for (const char* top : {"", "/"}) {
+            ASSERT_EQ(fs->ops->stat(fs, top, &info), 0) << top;
+            EXPECT_EQ(info.attributes, (uint32_t)FS_ATTR_FOLDER);
+        }
+        ASSERT_EQ(fs->ops->stat(fs, "SUB", &info), 0);
+        EXPECT_EQ(info.attributes & FS_ATTR_FOLDER, (uint32_t)FS_ATTR_FOLDER);
+        EXPECT_EQ(fs->ops->stat(fs, "NOPE.TXT", &info), -1);
+        char cur[FS_PATH_MAX] = "SUB";
+        EXPECT_EQ(fs_change_dir(fs, cur, "/"), 1);   // back to the top
+
+        TempDir out;
+        ASSERT_NE(fs_copy_file(out.fs, fs, "BIG.BIN", "BIG.BIN", NULL), 0);
+        EXPECT_TRUE(slurp(out.at("BIG.BIN")) == slurp(dir() + "/root/BIG.BIN"));
+        fs_file* f = fs->ops->open_file(fs, "LINES.TXT", FS_MODE_READ, NULL);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(fs->ops->open_file(fs, "KNOWN.TXT", FS_MODE_READ, NULL), nullptr);
+        EXPECT_EQ(f->ops->seek(f, 0, FS_SEEK_SET), -1);
+        char line[64];
+        ASSERT_NE(f->ops->read_line(f, line, sizeof line), nullptr);
+        EXPECT_STREQ(line, "line one\n");
+        ASSERT_NE(f->ops->read_line(f, line, sizeof line), nullptr);
+        EXPECT_STREQ(line, "line two\n");
+        EXPECT_TRUE(f->ops->eof(f));
+        f->ops->close(&f);
+        EXPECT_EQ(get(fs, "KNOWN.TXT"), "known file\n");   // free again after the close
+        fs->ops->release(&fs);
+        std::string log = slurp(dir() + "/main.log").substr(log_before);
+        EXPECT_NE(log.find(passive ? "PASV" : "PORT"), std::string::npos);
+    }
+}
+
+TEST(Ftp, WritesMakesRenamesAndRemoves) {
+    NEED_SERVERS();
+    fs_system* fs = open_ftp();
+    ASSERT_NE(fs, nullptr);
+    TempDir local;
+    std::string bytes(200000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (char)(i * 13 + i / 251);
+    put_native(local.at("UP.BIN"), bytes);
+    ASSERT_NE(fs_copy_file(fs, local.fs, "UP.BIN", "UP.BIN", NULL), 0);
+    EXPECT_TRUE(slurp(dir() + "/root/UP.BIN") == bytes);
+    // Over an existing file.
+    put_native(local.at("UP.BIN"), "short now");
+    ASSERT_NE(fs_copy_file(fs, local.fs, "UP.BIN", "UP.BIN", NULL), 0);
+    EXPECT_EQ(slurp(dir() + "/root/UP.BIN"), "short now");
+    EXPECT_EQ(names(fs, "VKCOPY*"), (std::vector<std::string>{}));
+
+    EXPECT_EQ(fs->ops->make_dir(fs, "NEWDIR", (time_t)-1), 0);
+    EXPECT_TRUE(exists(dir() + "/root/NEWDIR"));
+    EXPECT_EQ(fs->ops->rename(fs, "UP.BIN", "NEWDIR/MOVED.BIN"), 0);
+    EXPECT_EQ(slurp(dir() + "/root/NEWDIR/MOVED.BIN"), "short now");
+    EXPECT_EQ(fs->ops->remove(fs, "NEWDIR/MOVED.BIN", 0), 0);
+    EXPECT_EQ(fs->ops->remove(fs, "NEWDIR", 0), 0);
+    EXPECT_FALSE(exists(dir() + "/root/NEWDIR"));
+    EXPECT_EQ(fs->ops->remove(fs, "NOPE", 0), -1);
+    EXPECT_EQ(fs->ops->rename(fs, "NOPE", "NOPE2"), -1);
+    EXPECT_EQ(fs->ops->is_readonly(fs), 0);
+    EXPECT_EQ(fs->ops->check(fs), 1);
+    EXPECT_EQ(fs->ops->detach(&fs), nullptr);
+    ASSERT_NE(fs, nullptr);   // detach ends nothing
+    fs->ops->release(&fs);
+    EXPECT_EQ(fs, nullptr);
+}
+
+// Addresses and credentials: the prefix in any case, another scheme, ports, a user part in
+// the address, a one-line credential, anonymous access and a wrong password.
+TEST(Ftp, AddressesAndCredentials) {
+    NEED_SERVERS();
+    Server s = server("main");
+    std::string good = credentials("main", true);
+    struct Case {
+        std::string address, credentials;
+        bool opens;
+    } cases[] = {
+        { "FTP://127.0.0.1:" + s.port + "/", good, true },
+        { "ftp:\\\\127.0.0.1:" + s.port + "\\SUB", good, true },
+        { "http://127.0.0.1:" + s.port + "/", good, false },
+        { "ftp://127.0.0.1:0/", good, false },
+        { "ftp://127.0.0.1:70000/", good, false },
+        { "ftp://127.0.0.1:/", good, false },
+        { "ftp://vkuser:" + s.password + "@127.0.0.1:" + s.port + "/", "", false },
+        { "ftp://127.0.0.1:" + s.port + "/", "nopass", true },
+        { "ftp://127.0.0.1:" + s.port + "/", "vkuser\nwrong" + s.password, false },
+        { "ftp://127.0.0.1:" + s.port + "/", good, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 30));
+        DWORD start = GetTickCount();
+        fs_system* fs = fs_ftp_ops.open(ctx(), NULL, c.address.c_str(), 0, c.credentials.c_str());
+        EXPECT_EQ(fs != nullptr, c.opens);
+        EXPECT_LT(GetTickCount() - start, 5000u);
+        if (fs) {
+            EXPECT_EQ(std::string(fs->path), c.address);
+            fs->ops->release(&fs);
+        }
+    }
+    fs_system* anon = fs_ftp_ops.open(ctx(), NULL, address("main").c_str(), 0, NULL);
+    ASSERT_NE(anon, nullptr);
+    EXPECT_EQ(names(anon, "*"), (std::vector<std::string>{"ANON.TXT"}));
+    anon->ops->release(&anon);
+}
+
+// The password is nowhere in what the file system shows.
+TEST(Ftp, PasswordNeverShows) {
+    NEED_SERVERS();
+    std::string password = server("main").password;
+    ASSERT_FALSE(password.empty());
+    fs_system* fs = open_ftp();
+    ASSERT_NE(fs, nullptr);
+    char full[FS_PATH_MAX];
+    fs_full_path(fs, full, sizeof full, '/', "KNOWN.TXT");
+    EXPECT_EQ(std::string(full).find(password), std::string::npos);
+    EXPECT_EQ(std::string(fs->path).find(password), std::string::npos);
+    for (const std::string& n : names(fs, "*")) EXPECT_EQ(n.find(password), std::string::npos);
+    fs->ops->release(&fs);
+}
+
+// A listing carrying "..", "a/b" and "..\EVIL": a tree copy writes nothing outside its target.
+TEST(Ftp, CraftedListingStaysInsideTheTarget) {
+    NEED_SERVERS();
+    fs_system* fs = open_ftp();
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(names(fs, "CRAFTED/*"), (std::vector<std::string>{"OK.TXT"}));
+    TempDir parent;
+    fs_make_dirs(parent.fs, "OUT");
+    fs_system* out = fs_native_ops.open(ctx(), NULL, parent.at("OUT").c_str(), 0, NULL);
+    ASSERT_NE(out, nullptr);
+    fs_copy_files(out, "", fs, "CRAFTED/*", NULL);
+    EXPECT_EQ(slurp(parent.at("OUT\\OK.TXT")), "ok!\n");
+    std::vector<std::string> top;
+    fs_info info;
+    fs_find* f = parent.fs->ops->find_first(parent.fs, "*", &info);
+    ASSERT_NE(f, nullptr);
+    do if (!fs_is_dot(info.name)) top.push_back(info.name);
+    while (fs_find_next(f, &info) == 0);
+    fs_find_close(&f);
+    EXPECT_EQ(top, (std::vector<std::string>{"OUT"}));
+    out->ops->release(&out);
+    fs->ops->release(&fs);
+}
+
+// A server that ends part-way: the download fails, leaves no partial file and keeps the file
+// that was there; the upload fails, the source is untouched and the server's file keeps its
+// content.  Release returns and a new open works.
+TEST(Ftp, ServerGoingAwayLosesNothing) {
+    NEED_SERVERS();
+    TempDir local;
+    put_native(local.at("BIG.BIN"), "local copy stays");
+    fs_system* down = open_ftp("down");
+    ASSERT_NE(down, nullptr);
+    std::string said;
+    EXPECT_EQ(fs_copy_file(local.fs, down, "BIG.BIN", "BIG.BIN", NULL), 0);
+    EXPECT_TRUE(slurp(local.at("BIG.BIN")) == "local copy stays");
+    std::vector<std::string> left;
+    fs_info info;
+    fs_find* f = local.fs->ops->find_first(local.fs, "*", &info);
+    ASSERT_NE(f, nullptr);
+    do if (!fs_is_dot(info.name)) left.push_back(info.name);
+    while (fs_find_next(f, &info) == 0);
+    fs_find_close(&f);
+    EXPECT_EQ(left, (std::vector<std::string>{"BIG.BIN"}));
+    down->ops->release(&down);
+    EXPECT_EQ(down, nullptr);
+
+    std::string source = slurp(dir() + "/root/BIG.BIN");
+    put_native(local.at("SRC.BIN"), source);
+    fs_system* up = open_ftp("up");
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(fs_copy_file(up, local.fs, "EXIST.BIN", "SRC.BIN", NULL), 0);
+    EXPECT_TRUE(slurp(local.at("SRC.BIN")) == source);
+    EXPECT_TRUE(slurp(dir() + "/dying_root/EXIST.BIN") == "server copy stays");
+    up->ops->release(&up);
+
+    fs_system* again = open_ftp();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(get(again, "KNOWN.TXT"), "known file\n");
+    again->ops->release(&again);
+}
+
+// With WinINet disabled every FTP open fails and the rest of the library works.
+TEST(FtpDisabled, OpensFailTheRestWorks) {
+    if (!getenv("TARNBOX_FTP_DISABLED")) GTEST_SKIP() << "run with wininet disabled by ftp_test.sh";
+    EXPECT_EQ(fs_ftp_ops.open(ctx(), NULL, "ftp://127.0.0.1:21/", 0, NULL), nullptr);
+    EXPECT_EQ(fs_ftp_ops.open(ctx(), NULL, "ftp://127.0.0.1:21/", 0, "user\npw"), nullptr);
+    EXPECT_EQ(fs_ftp_load(), -1);
+    TempDir t;
+    put_native(t.at("A.TXT"), "still works");
+    EXPECT_EQ(get(t.fs, "A.TXT"), "still works");
+}
