@@ -42,6 +42,7 @@ CString NoticeLine(const char* text) {
   CString s = text ? text : "";
   s.Replace("\r", "");
   s.Replace('\n', ' ');
+  while (s.Find("  ") >= 0) s.Replace("  ", " ");
   s.TrimLeft();
   s.TrimRight();
   return s;
@@ -87,7 +88,7 @@ CString CAboutPropertyPage::GetAckText(int nIndex) {
       title = NoticeLine(deflate_copyright) + ", " + NoticeLine(inflate_copyright);
       break;
     case 7:
-      title = NoticeLine(png_get_header_ver(nullptr));
+      title = NoticeLine(png_get_copyright(nullptr));
       break;
     default:
       title = kStaticAcks[nIndex].title ? kStaticAcks[nIndex].title : "";

@@ -164,6 +164,15 @@ BEGIN_MESSAGE_MAP(CDriven, CMyFileDialog)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
+// Screenshots go beside the test program: the dialog moves the current folder.
+std::string ShotPath(const char* name) {
+  char exe[MAX_PATH] = "";
+  ::GetModuleFileNameA(nullptr, exe, sizeof(exe));
+  std::string dir = exe;
+  size_t slash = dir.find_last_of('\\');
+  return (slash == std::string::npos ? std::string() : dir.substr(0, slash + 1)) + name;
+}
+
 bool HaveFixtures() { return ::GetFileAttributesA((kFiles + "\\game.dsk").c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::vector<std::string> BinaryRows() {
@@ -216,9 +225,9 @@ TEST(FileDialogPreviewTest, EachKindOfEntryPreviews) {
     dlg.steps.push_back([&, i] { dlg.Select(cases[i].name); });
     dlg.steps.push_back([&, i] {
       seen[i] = dlg.Look();
-      if (i == 0) SaveWindowBitmap(dlg.Common(), "frontend_file_dialog_dsk.bmp");
-      if (i == 2) SaveWindowBitmap(dlg.Common(), "frontend_file_dialog_package.bmp");
-      if (i == 5) SaveWindowBitmap(dlg.Common(), "frontend_file_dialog_binary.bmp");
+      if (i == 0) SaveWindowBitmap(dlg.Common(), ShotPath("frontend_file_dialog_dsk.bmp").c_str());
+      if (i == 2) SaveWindowBitmap(dlg.Common(), ShotPath("frontend_file_dialog_package.bmp").c_str());
+      if (i == 5) SaveWindowBitmap(dlg.Common(), ShotPath("frontend_file_dialog_binary.bmp").c_str());
     });
   }
   EXPECT_EQ(IDCANCEL, dlg.DoModal());
