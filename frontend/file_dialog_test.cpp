@@ -52,24 +52,26 @@ std::string Upper(std::string s) {
   return s;
 }
 
+struct FindClass {
+  const char* cls;
+  HWND found;
+};
+
+// The first child of the class that is not one of the preview lists.
+BOOL CALLBACK FindClassProc(HWND h, LPARAM lp) {
+  FindClass* p = (FindClass*)lp;
+  char name[64];
+  ::GetClassNameA(h, name, sizeof(name));
+  if (lstrcmpiA(name, p->cls) == 0 && ::GetDlgCtrlID(h) != IDC_FD_CONTENTS && ::GetDlgCtrlID(h) != IDC_FD_PACKAGE) {
+    p->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindChildOfClass(HWND parent, const char* cls) {
-  struct F {
-    const char* cls;
-    HWND found;
-  } f = {cls, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        F* p = (F*)lp;
-        char name[64];
-        ::GetClassNameA(h, name, sizeof(name));
-        if (lstrcmpiA(name, p->cls) == 0 && ::GetDlgCtrlID(h) != IDC_FD_CONTENTS && ::GetDlgCtrlID(h) != IDC_FD_PACKAGE) {
-          p->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&f);
+  FindClass f = {cls, nullptr};
+  ::EnumChildWindows(parent, FindClassProc, (LPARAM)&f);
   return f.found;
 }
 
