@@ -215,26 +215,44 @@ void CCheckListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
   lpMeasureItemStruct->itemHeight = (UINT)CalcMinimumItemHeight();
 }
 
-void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
-  if ((int)lpDIS->itemID < 0) return;
+// Draws the check box of a row itself and hands the rest of the row (the text area), with
+// the caller's own item data, to the virtual DrawItem, so an override paints only the text
+// and keeps the box.
+void CCheckListBox::PreDrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  if ((int)lpDIS->itemID < 0) {
+    DrawItem(lpDIS);
+    return;
+  }
   CDC* pDC = CDC::FromHandle(lpDIS->hDC);
   CRect rcItem(lpDIS->rcItem);
   int cx = rcItem.Height();
   CRect rcCheck(rcItem.left + 1, rcItem.top + 1, rcItem.left + cx - 1, rcItem.bottom - 1);
   rcCheck = OnGetCheckPosition(rcItem, rcCheck);
   CheckData* p = RawCheckData(this, (int)lpDIS->itemID);
-  int nCheck = p ? p->nCheck : 0;
-  BOOL bEnabled = (p ? p->bEnabled : TRUE) && IsWindowEnabled();
-  // Background of the whole row.
-  pDC->FillSolidRect(rcItem, ::GetSysColor(COLOR_WINDOW));
-  UINT state = DFCS_BUTTONCHECK;
-  if (m_nStyle == BS_AUTORADIOBUTTON || m_nStyle == BS_RADIOBUTTON) state = DFCS_BUTTONRADIO;
-  if (nCheck == 1) state |= DFCS_CHECKED;
-  if (nCheck == 2) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
-  if (!bEnabled) state |= DFCS_INACTIVE;
-  pDC->DrawFrameControl(rcCheck, DFC_BUTTON, state | DFCS_FLAT);
-  CRect rcText(rcItem);
-  rcText.left = rcCheck.right + 2;
+  if (lpDIS->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    int nCheck = p ? p->nCheck : 0;
+    BOOL bEnabled = (p ? p->bEnabled : TRUE) && IsWindowEnabled();
+    CRect rcBox(rcItem.left, rcItem.top, rcCheck.right + 2, rcItem.bottom);
+    pDC->FillSolidRect(rcBox, ::GetSysColor(COLOR_WINDOW));
+    UINT state = DFCS_BUTTONCHECK;
+    if (m_nStyle == BS_AUTORADIOBUTTON || m_nStyle == BS_RADIOBUTTON) state = DFCS_BUTTONRADIO;
+    if (nCheck == 1) state |= DFCS_CHECKED;
+    if (nCheck == 2) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+    if (!bEnabled) state |= DFCS_INACTIVE;
+    pDC->DrawFrameControl(rcCheck, DFC_BUTTON, state | DFCS_FLAT);
+  }
+  DRAWITEMSTRUCT text = *lpDIS;
+  text.rcItem.left = rcCheck.right + 2;
+  text.itemData = p ? p->dwUserData : 0;
+  DrawItem(&text);
+}
+
+// The text area of a row: the item's text in the selection colours, grey when disabled.
+void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  if ((int)lpDIS->itemID < 0) return;
+  CDC* pDC = CDC::FromHandle(lpDIS->hDC);
+  CRect rcText(lpDIS->rcItem);
+  BOOL bEnabled = IsEnabled((int)lpDIS->itemID) && IsWindowEnabled();
   BOOL bSel = (lpDIS->itemState & ODS_SELECTED) != 0;
   COLORREF bk = bSel ? ::GetSysColor(COLOR_HIGHLIGHT) : ::GetSysColor(COLOR_WINDOW);
   COLORREF fg = !bEnabled ? ::GetSysColor(COLOR_GRAYTEXT)
@@ -257,6 +275,12 @@ void CCheckListBox::DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct) {
 }
 
 BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_DRAWITEM) {
+    if (CWnd::OnChildNotify(message, wParam, lParam, pResult)) return TRUE;
+    PreDrawItem((LPDRAWITEMSTRUCT)lParam);
+    if (pResult) *pResult = TRUE;
+    return TRUE;
+  }
   if (message == WM_DELETEITEM) {
     // The record is ours; the caller's DeleteItem sees its own data.
     LPDELETEITEMSTRUCT p = (LPDELETEITEMSTRUCT)lParam;

@@ -1170,6 +1170,8 @@ class CCheckListBox : public CListBox {
   void Enable(int nIndex, BOOL bEnabled = TRUE);
   BOOL IsEnabled(int nIndex);
   virtual CRect OnGetCheckPosition(CRect rectItem, CRect rectCheckBox);
+  // Paints the text area of a row (the check box is already drawn; the record's rectangle
+  // is that area and its item data the caller's).
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
   void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
   void DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct) override;
@@ -1179,6 +1181,7 @@ class CCheckListBox : public CListBox {
 
  protected:
   UINT m_nStyle;
+  void PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
   int CheckFromPoint(CPoint point, BOOL& bInCheck);
   void SetSelectionCheck(int nCheck);
   int CalcMinimumItemHeight();

@@ -1,0 +1,6 @@
+# Type-ahead search in report lists.
+target_sources(uilib PRIVATE ${CMAKE_CURRENT_LIST_DIR}/quickfind.cpp)
+tarnbox_add_test(uilib_quickfind_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/quickfind_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
+  LIBS uilib)
+target_include_directories(uilib_quickfind_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)
