@@ -201,8 +201,10 @@ class CGameRunPage : public CRunPage {
   CGameTable* m_pTable;   // of Browse A
   CButton m_btnFiles, m_btnInfo;
   BOOL OnInitDialog() override;
+  void Layout();
 
  protected:
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnAllFiles();
   afx_msg void OnInfo();
   DECLARE_MESSAGE_MAP()

@@ -135,6 +135,7 @@ BOOL CRunPage::OnSetActive() {
 }
 
 BEGIN_MESSAGE_MAP(CGameRunPage, CRunPage)
+  ON_WM_SIZE()
   ON_BN_CLICKED(1, OnAllFiles)
   ON_BN_CLICKED(ID_GAME_PROPERTIES, OnInfo)
 END_MESSAGE_MAP()
@@ -143,6 +144,25 @@ CGameRunPage::CGameRunPage(CGameTable* table) : m_pTable(table) {}
 
 BOOL CGameRunPage::OnInitDialog() {
   BOOL r = CRunPage::OnInitDialog();
+  CString files, info;
+  files.Format("&%s...", "All Files");
+  info.Format("&%s...", "Info");
+  CRect none(0, 0, 0, 0);
+  m_btnFiles.Create(files, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, none, this, 1);
+  m_btnInfo.Create(info, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, none, this, ID_GAME_PROPERTIES);
+  if (CFont* font = GetFont()) {
+    m_btnFiles.SetFont(font);
+    m_btnInfo.SetFont(font);
+  }
+  Layout();
+  return r;
+}
+
+// The edit leaves a row at the bottom as high as the sheet's Cancel button plus 4 pixels, with
+// "All Files..." at the bottom right and "Info..." 4 pixels to its left.  Laid out again
+// whenever the sheet sizes the page.
+void CGameRunPage::Layout() {
+  if (!m_btnFiles.m_hWnd || !m_btnInfo.m_hWnd) return;
   CRect client;
   GetClientRect(&client);
   int height = 23;
@@ -153,24 +173,22 @@ BOOL CGameRunPage::OnInitDialog() {
       height = c.Height();
     }
   if (m_pEdit && m_pEdit->m_hWnd) m_pEdit->MoveWindow(0, 0, client.Width(), client.Height() - height - 4);
-  CString files, info;
-  files.Format("&%s...", "All Files");
-  info.Format("&%s...", "Info");
-  CFont* font = GetFont();
   CClientDC dc(this);
+  CFont* font = GetFont();
   CFont* old = font ? dc.SelectObject(font) : nullptr;
+  CString files, info;
+  m_btnFiles.GetWindowText(files);
+  m_btnInfo.GetWindowText(info);
   int wFiles = dc.GetTextExtent(files).cx + 16, wInfo = dc.GetTextExtent(info).cx + 16;
   if (old) dc.SelectObject(old);
-  int top = client.Height() - height;
-  CRect rFiles(client.Width() - wFiles, top, client.Width(), client.Height());
-  CRect rInfo(rFiles.left - 4 - wInfo, top, rFiles.left - 4, client.Height());
-  m_btnFiles.Create(files, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rFiles, this, 1);
-  m_btnInfo.Create(info, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rInfo, this, ID_GAME_PROPERTIES);
-  if (font) {
-    m_btnFiles.SetFont(font);
-    m_btnInfo.SetFont(font);
-  }
-  return r;
+  const int top = client.Height() - height;
+  m_btnFiles.MoveWindow(client.Width() - wFiles, top, wFiles, height);
+  m_btnInfo.MoveWindow(client.Width() - wFiles - 4 - wInfo, top, wInfo, height);
+}
+
+void CGameRunPage::OnSize(UINT type, int cx, int cy) {
+  CRunPage::OnSize(type, cx, cy);
+  Layout();
 }
 
 void CGameRunPage::OnAllFiles() { ShowAllFiles(this, m_strImage); }
