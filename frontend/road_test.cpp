@@ -295,3 +295,20 @@ TEST(RoadMaps, SectionLinesBecomePairs) {
   EXPECT_EQ(nullptr, list);
   s->close(&s);
 }
+
+TEST(RoadImages, ACollectionsDatabaseStandsForItsFolder) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  CGameCollection collection;
+  const std::string folder = Fixtures() + "\\src";
+  for (const std::string& path : {folder + "\\tarnbox.dbf", folder + "\\TARNBOX.DBF", folder}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(collection.Open(c.context, path.c_str(), nullptr, 0));
+    EXPECT_EQ(PACKAGE_COLLECTION, collection.m_nKind);
+    EXPECT_TRUE(collection.m_table.IsOpen());
+    collection.Close();
+  }
+  // A file of another name is opened as itself.
+  collection.Open(c.context, (Fixtures() + "\\src\\tarnwick\\file_id.diz").c_str(), nullptr, 0);
+  EXPECT_NE(PACKAGE_COLLECTION, collection.m_nKind);
+}
