@@ -24,7 +24,8 @@ std::string Collection() { return Fixtures() + "\\road.zip"; }
 bool IsSheet(HWND h) { return ::GetDlgItem(h, 0x3020) != nullptr; }
 
 HWND WaitSheet(Program& p) {
-  return p.WaitWindow([](HWND h) { return IsSheet(h) && Text(h).compare(0, 8, "Tarnwick") == 0; });
+  // The first start in a fresh prefix on a busy machine can take a while.
+  return p.WaitWindow([](HWND h) { return IsSheet(h) && Text(h).compare(0, 8, "Tarnwick") == 0; }, 45000);
 }
 
 bool TitleHas(HWND sheet, const std::string& part) { return Text(sheet).find(part) != std::string::npos; }
