@@ -13,9 +13,15 @@
 #include "emu_driver.h"
 #include "profile_store.h"
 #include "resource.h"
-#include "start_sheet.h"
+#include "main_sheet.h"
 #include "uihelpers.h"
 #include "lists.h"
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+#include "orvane_win.h"
+#endif
+#ifdef TARNBOX_HAVE_SOLVIND_SETTINGS
+#include "emulator.h"
+#endif
 
 const char* const settings_keys[SK_COUNT] = {
     "Settings",       "Mode",         "EnableTempOutput",  "OutputFolder", "ScreenShotFolder",
@@ -300,6 +306,19 @@ void CApp::WriteSharedSettings() {
   FreeRoot(&solvind_settings_root);
 }
 
+// The built-in emulators keep their own copies of the settings root, the screenshot author and
+// the rendering accuracy; they get the values start-up has just read.
+void CApp::GiveEmulatorsTheirSettings() {
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+  OrvaneSetSettingsRoot(orvane_settings_root);
+  OrvaneSetScreenshotAuthor(screenshot_author);
+  OrvaneSetRenderingAccuracy(rendering_accuracy);
+#endif
+#ifdef TARNBOX_HAVE_SOLVIND_SETTINGS
+  solvind::solvind_set_settings_root(solvind_settings_root);
+#endif
+}
+
 BOOL CApp::InitInstance() {
   // 1-2: the work folder, and the program's folder as the current folder.
   if (!OpenWorkFolder()) return FALSE;
@@ -336,6 +355,7 @@ BOOL CApp::InitInstance() {
   // built-in Windows emulator and the resource handle it loads from.
   LoadStdProfileSettings(0);
   ReadSharedSettings();
+  GiveEmulatorsTheirSettings();
   // 17-18: the command line and the mode.
   ParseCommandLine(m_cmdInfo);
   if (m_cmdInfo.m_bHelp) {
@@ -368,8 +388,11 @@ int CApp::ExitInstance() {
 
 void CApp::RunTarnwickSheet() {
   CWnd* previous = m_pMainWnd;
-  int page = m_cmdInfo.m_bSettings ? START_PAGE_SETTINGS : m_cmdInfo.m_bTools ? START_PAGE_TOOLS : START_PAGE_FIRST;
-  run_start_sheet(m_cmdInfo.m_strFileName, page, &m_pMainWnd);
+  CTarnwickPropertySheet sheet(nullptr, m_cmdInfo.m_strFileName);
+  if (m_cmdInfo.m_bTools) sheet.m_psh.nStartPage = (UINT)sheet.GetPageIndex(sheet.m_pTools);
+  if (m_cmdInfo.m_bSettings) sheet.m_psh.nStartPage = (UINT)sheet.GetPageIndex(sheet.m_pSettings);
+  m_pMainWnd = &sheet;
+  sheet.DoModal();
   m_pMainWnd = previous;
 }
 

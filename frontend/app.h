@@ -143,6 +143,7 @@ class CApp : public CWinApp {
   BOOL OpenWorkFolder();
   void CloseWorkFolder();
   void ReadSharedSettings();
+  void GiveEmulatorsTheirSettings();
   void WriteSharedSettings();
   DECLARE_MESSAGE_MAP()
 };

@@ -239,6 +239,54 @@ int CEmulatorPropertyPage::SetDrives(const int* enable, const CString* images) {
   return 1;
 }
 
+namespace {
+
+// Waits for a started emulator.  Messages sent to this thread (an emulator that broadcasts
+// one waits for every top-level window's answer) are served meanwhile; nothing else is.
+void WaitForProcess(HANDLE process) {
+  for (;;) {
+    DWORD r = ::MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) break;
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+}  // namespace
+
+int CEmulatorPropertyPage::StartEmulator(LPCSTR file) {
+  const emu_driver* d = SlotDriver(m_nSelected);
+  emu_instance* inst = SlotInstance(m_nSelected);
+  CWnd* main = AfxGetMainWnd();
+  HWND mainWnd = main ? main->GetSafeHwnd() : nullptr;
+  HANDLE result = nullptr;
+  if (d && d->run && (m_nSelected == EMU_SLOT_SOLVIND_BUILTIN || m_nSelected == EMU_SLOT_ORVANE_BUILTIN)) {
+    char console[] = "-console";
+    CString start = file ? file : "";
+    char* argv[4] = {nullptr, nullptr, nullptr, nullptr};
+    int argc = 1;
+    if (m_bConsole) argv[argc++] = console;
+    if (!start.IsEmpty()) argv[argc++] = start.GetBuffer(0);
+    if (mainWnd) ::ShowWindow(mainWnd, SW_HIDE);
+    result = d->run(inst, nullptr, argc, argv);
+    if (mainWnd) ::ShowWindow(mainWnd, SW_SHOW);
+    if (!start.IsEmpty()) start.ReleaseBuffer();
+  } else if (d && d->run) {
+    result = d->run(inst, nullptr, 0, nullptr);
+    if (result) {
+      if (mainWnd) ::ShowWindow(mainWnd, SW_HIDE);
+      WaitForProcess(result);
+      ::CloseHandle(result);
+      if (mainWnd) ::ShowWindow(mainWnd, SW_SHOW);
+    }
+  }
+  if (!result) {
+    MessageBoxFormat(nullptr, MB_ICONERROR, "Failed to run %s", (LPCSTR)EmulatorName(m_nSelected));
+    return 0;
+  }
+  return 1;
+}
+
 CString CEmulatorPropertyPage::GetConfigFile() {
   const emu_driver* d = SlotDriver(m_nSelected);
   char buffer[MAX_PATH + 1] = "";

@@ -66,6 +66,10 @@ class CEmulatorPropertyPage : public CxPropertyPage {
   int SetProgram(int slot, LPCSTR path);
   // Drives A and B (when enabled) into the selected emulator; reports the first failure.
   int SetDrives(const int* enable, const CString* images);
+  // Runs the selected emulator with the main window hidden until it ends: in process (slots 6
+  // and 7, with "-console" and the file to start), or as a program waited for.  0 when it did
+  // not start ("Failed to run %s" shown).
+  int StartEmulator(LPCSTR file);
   CString GetConfigFile();
   CString EmulatorName(int slot);
   const emu_driver* SlotDriver(int slot) const;

@@ -553,7 +553,15 @@ void CGameCollection::Close() {
 
 int CGameCollection::Open(fs_context* context, LPCSTR path, fs_system* container, int create) {
   Close();
-  int result = CGamePackage::Open(context, path, container, create);
+  // A collection's "tarnbox.dbf" stands for the folder that holds it.
+  CString target = path ? path : "";
+  const int cut = target.GetLength() - (int)strlen(kDatabaseName);
+  if (!create && cut > 0 && target.Mid(cut).CompareNoCase(kDatabaseName) == 0 &&
+      (target[cut - 1] == '\\' || target[cut - 1] == '/')) {
+    target = target.Left(cut - 1);
+    if (target.GetLength() == 2 && target[1] == ':') target += '\\';
+  }
+  int result = CGamePackage::Open(context, target, container, create);
   if (!result || create || m_nKind != PACKAGE_COLLECTION) return result;
   m_pMemFS = fs_mem_ops.open(m_pContext, nullptr, "DATABASE", 0, nullptr);
   if (!m_pMemFS) return result;

@@ -98,7 +98,8 @@ class CGameCollection : public CGamePackage {
   ~CGameCollection() override;
 
   void Close() override;
-  // Opens the package; for a collection (kind 3) the database files "tarnbox.d*" are copied
+  // Opens the package (a path ending in the collection's "tarnbox.dbf" opens the folder that
+  // holds it); for a collection (kind 3) the database files "tarnbox.d*" are copied
   // into a memory file system and "tarnbox.dbf" is opened from there.  The result is that of
   // the package open: callers that need a collection test the kind and the table.
   int Open(fs_context* context, LPCSTR path, fs_system* container, int create) override;

@@ -8,6 +8,16 @@
 #define IDI_TARNWICK 1110
 #define IDS_APP_TITLE 57344        // "Tarnwick", the class library's application title
 #define IDS_DIZ_LABELS 1191        // the labels of "file_id.diz", one per line
+#define IDS_SHEET_CAPTION 1110     // "%s %d.%d": the main sheet's caption
+#define IDS_DUNMERE 1111           // the Dunmere browser's name (field 0)
+#define IDS_ABOUT_ITEM 1180        // "&About..." of the system menu
+#define IDS_GAME_COLUMNS 1193      // the game database's column labels, one per line
+
+// Menus.
+#define IDR_GAME_LIST_MENU 1000    // popup 0: the game list's context menu
+#define ID_GAME_RUN 1220
+#define ID_GAME_PROPERTIES 25361
+#define ID_GAME_COPY_CELL 25425
 
 // Zip resources (type "zip").
 #define IDR_ZIP_HELP 1050          // the help pages, first page index.htm
@@ -16,7 +26,10 @@
 // resources of type "ROM" named AMSDOS, CPC464, CPC664, CPC6128, PROTEXT and UTOPIA.
 
 // Dialogs.
+#define IDD_SETUP_PAGE 1200        // the main sheet's Setup page
+#define IDD_TOOLS_PAGE 1201        // the main sheet's Tools page
 #define IDD_SETTINGS_PAGE 1203     // the main sheet's Settings page
+#define IDD_RUN_FILE_PAGE 30117    // the run-file page: runnable files and the startup command
 #define IDD_OPTIONS_PAGE 1204      // the emulator Options page
 #define IDD_ORVANE_SETTINGS 1212   // the in-process Windows emulator's settings page
 #define IDD_ROM_SETTINGS 30116     // ROM slots of one emulator
@@ -34,6 +47,30 @@
 #define IDC_RADIO_FIRST 2010
 #define IDC_RADIO_SECOND 2011
 #define IDC_VIDEO_FIRST 40136      // radio group: Low, High, Higher, Console
+
+// The Setup page's own controls.
+#define IDC_MODE_EMULATOR 2010     // radio group: run emulator, run tool, settings
+#define IDC_MODE_TOOL 2012
+#define IDC_MODE_SETTINGS 2013
+#define IDC_SETUP_LABEL 1010
+#define IDC_DRIVE_CHECK0 1020      // "Drive &A:", "Drive &B:"
+#define IDC_DRIVE_CHECK1 1021
+#define IDC_DRIVE_FIELD0 1100      // drive combos
+#define IDC_DRIVE_FIELD1 1101
+#define IDC_DRIVE_BROWSE0 1070     // their "..." buttons
+#define IDC_DRIVE_BROWSE1 1071
+
+// The Tools page's controls.
+#define IDC_TOOL_OPTIONS 1000
+#define IDC_TOOL_INPUT0 1080       // combos 1080 to 1083, outputs 1090 to 1092
+#define IDC_TOOL_OUTPUT0 1090
+#define IDC_TOOL_BROWSE_IN0 1150   // buttons 1150 to 1153, outputs 1160 to 1162
+#define IDC_TOOL_BROWSE_OUT0 1160
+
+// The run-file page's controls.
+#define IDC_RUN_FILES 1000
+#define IDC_RUN_COMMAND 1001
+#define IDC_RUN_FILES_LABEL 1020
 
 // The emulator page's per-slot controls (slot order 0 to 7).
 #define IDC_EMU_RADIO0 1170        // radios 1170 to 1177

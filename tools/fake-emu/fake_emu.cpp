@@ -6,8 +6,10 @@
 // with each one's file (existence, size, CRC-32), and the lines of the ini file beside it (its
 // own path with the extension ".ini", as WinAPE reads it).  With FAKE_EMU_HOLD naming a file it
 // then waits until that file exists (at most FAKE_EMU_HOLD_LIMIT seconds, 60 when unset), so a
-// test can look at its caller while the "emulator" runs.  Then it exits with the code given in
-// the environment variable FAKE_EMU_EXIT (0 when unset).
+// test can look at its caller while the "emulator" runs.  With FAKE_EMU_KEEP naming a folder,
+// each argument that names a file is copied there under its own file name first (the caller may
+// remove its files when it ends).  Then it exits with the code given in the environment
+// variable FAKE_EMU_EXIT (0 when unset).
 #include <windows.h>
 
 #include <stdio.h>
@@ -52,6 +54,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     replace_extension(self, ".ini", ini, sizeof ini);
     GetCurrentDirectoryA(sizeof cwd, cwd);
 
+    const char *keep = getenv("FAKE_EMU_KEEP");
+    if (keep && *keep) {
+        for (int i = 1; i < __argc; i++) {
+            const char *name = __argv[i];
+            for (const char *p = __argv[i]; *p; p++)
+                if (*p == '\\' || *p == '/' || *p == ':')
+                    name = p + 1;
+            if (!*name || GetFileAttributesA(__argv[i]) == INVALID_FILE_ATTRIBUTES)
+                continue;
+            char copy[MAX_PATH * 2];
+            snprintf(copy, sizeof copy, "%s\\%s", keep, name);
+            CopyFileA(__argv[i], copy, FALSE);
+        }
+    }
     FILE *out = fopen(report, "wb");
     if (!out)
         return 250;

@@ -255,6 +255,8 @@ TEST(StartSheet, FreshInstallWritesTheDefaultsAndShowsTheEmulatorPage) {
                          "vexmoor\\vexmoor95.exe", "winape\\winape32.exe"};
   for (int s = 0; s < 8; s++)
     expected.push_back("Emulator" + std::to_string(s) + "=" + (s < 5 ? f.program.Folder() + "\\" + paths[s] : ""));
+  expected.push_back("Drive0=");
+  expected.push_back("Drive1=");
   EXPECT_EQ(expected, lines);
 }
 
@@ -262,7 +264,7 @@ TEST(StartSheet, SettingsOptionOpensOnTheSettingsPage) {
   struct Case {
     const char* args;
     const char* title;
-  } cases[] = {{"-settings", "Tarnwick - Settings"}, {"-Tools", "Tarnwick - Emulator"}, {"", "Tarnwick - Emulator"}};
+  } cases[] = {{"-settings", "Tarnwick 1.0 - Settings"}, {"-Tools", "Tarnwick 1.0 - Tools"}, {"", "Tarnwick 1.0 - Setup"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Fresh f("pages");

@@ -221,6 +221,58 @@ void SetItemText(HWND dlg, int id, const std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+HWND CurrentPage(HWND sheet) { return (HWND)::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
+
+int ListCount(HWND list) { return list ? (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : -1; }
+
+int ListSelected(HWND list) {
+  return list ? (int)::SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) : -1;
+}
+
+std::string ListItemText(HWND list, int item, int sub) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(list, &pid);
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return "<no process>";
+  const SIZE_T size = sizeof(LVITEMA) + 512;
+  char* remote = (char*)::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  std::string text = "<no memory>";
+  if (remote) {
+    LVITEMA lv;
+    memset(&lv, 0, sizeof(lv));
+    lv.mask = LVIF_TEXT;
+    lv.iItem = item;
+    lv.iSubItem = sub;
+    lv.pszText = remote + sizeof(LVITEMA);
+    lv.cchTextMax = 511;
+    SIZE_T done = 0;
+    ::WriteProcessMemory(process, remote, &lv, sizeof(lv), &done);
+    ::SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)remote);
+    char buffer[512] = "";
+    ::ReadProcessMemory(process, remote + sizeof(LVITEMA), buffer, 511, &done);
+    buffer[511] = 0;
+    text = buffer;
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(process);
+  return text;
+}
+
+void PostKey(HWND h, UINT vk) {
+  ::PostMessageA(h, WM_KEYDOWN, vk, 1);
+  ::PostMessageA(h, WM_KEYUP, vk, 0xC0000001);
+}
+
+void ClickHeader(HWND list, double fraction) {
+  HWND header = (HWND)::SendMessageA(list, LVM_GETHEADER, 0, 0);
+  if (!header) return;
+  RECT r;
+  ::GetClientRect(header, &r);
+  LPARAM at = MAKELPARAM((int)(r.right * fraction), r.bottom / 2);
+  ::PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageA(header, WM_LBUTTONUP, 0, at);
+}
+
 Program::Program(const std::string& folder, const std::string& exe, const std::string& stand_in)
     : folder_(WinPath(folder)), exe_(WinPath(exe)), stand_in_(WinPath(stand_in)) {
   memset(&pi_, 0, sizeof(pi_));

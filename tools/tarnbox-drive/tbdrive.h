@@ -8,6 +8,7 @@
 #define TARNBOX_TBDRIVE_H
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -47,6 +48,18 @@ bool IsMessageBox(HWND h);
 void Post(HWND h, UINT id);                 // WM_COMMAND id
 void Click(HWND dlg, int id);               // BM_CLICK on a control (sent)
 void SetItemText(HWND dlg, int id, const std::string& text);
+
+// The active page of a property sheet, and its caption.
+HWND CurrentPage(HWND sheet);
+// List views of another process: the item count, the selected item (-1: none), an item's
+// text (read through a buffer in the list's own process).
+int ListCount(HWND list);
+int ListSelected(HWND list);
+std::string ListItemText(HWND list, int item, int sub = 0);
+// Posts a key press (down and up) to a window.
+void PostKey(HWND h, UINT vk);
+// Clicks a list view's header at a fraction of its width.
+void ClickHeader(HWND list, double fraction);
 
 // The program: a fresh folder with tarnbox.exe and the stand-in emulator copies.
 class Program {

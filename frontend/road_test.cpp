@@ -1,0 +1,314 @@
+// The road's logic without windows, on the collection and disk images that road_fixtures.sh
+// makes with cpmtools, zip and python dbf: the runnable files and run lines of each disk, the
+// run text, the drive images of every entry form (built-in disks, a collection's game, a plain
+// zip, a zip whose image is stored under a name leaving the folder, a bare image, short paths),
+// the MS-DOS program test, titles and the map sections of tarnbox.ini.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "basic_lister.h"
+#include "profile_store.h"
+#include "road.h"
+
+namespace {
+
+std::string Fixtures() {
+  char full[MAX_PATH];
+  ::GetFullPathNameA(ROAD_FIXTURES, sizeof full, full, nullptr);
+  return full;
+}
+
+struct Context {
+  Context() {
+    std::string work = Fixtures() + "\\work";
+    ::CreateDirectoryA(work.c_str(), nullptr);
+    context = fs_open_context(work.c_str());
+  }
+  ~Context() { fs_close_context(&context); }
+  fs_context* context;
+};
+
+// A fresh output folder under the fixtures.
+std::string Output(const char* name) {
+  std::string out = Fixtures() + "\\out-" + name;
+  std::string cmd = out + "\\*";
+  WIN32_FIND_DATAA fd;
+  HANDLE h = ::FindFirstFileA(cmd.c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do ::DeleteFileA((out + "\\" + fd.cFileName).c_str());
+    while (::FindNextFileA(h, &fd));
+    ::FindClose(h);
+  }
+  ::CreateDirectoryA(out.c_str(), nullptr);
+  return out;
+}
+
+std::vector<std::string> Listing(fs_context* context, const std::string& image) {
+  std::vector<std::string> names;
+  fs_system* fs = fs_dsk_ops.open(context, nullptr, image.c_str(), 0, nullptr);
+  if (!fs) return {"<no image>"};
+  CStringArray files;
+  collect_runnable_files(fs, files);
+  fs->ops->release(&fs);
+  for (int i = 0; i < files.GetSize(); i++) names.push_back((LPCSTR)files[i]);
+  return names;
+}
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+TEST(RoadRunnable, FilesAndRunLinesOfEachDisk) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  struct Case {
+    const char* image;
+    std::vector<std::string> files;
+    const char* first_line;
+  } cases[] = {
+      {"only", {"GAME"}, "RUN\"GAME <enter>"},
+      {"intro", {"INTRO", "GAME"}, "RUN\"INTRO <enter>"},  // bas before bin, the text file dropped
+      {"system", {"SYSTEMTRACKS"}, "|CPM <enter>"},
+      {"data", {"DATA.XYZ"}, "RUN\"DATA.XYZ <enter>"},
+      {"disc", {"DISC"}, "RUN\"DISC <enter>  (Arnor Utopia: Ctrl+NumEnter)"},
+      {"empty", {}, nullptr},
+      {"under", {}, nullptr},
+      {"under2", {"GAME"}, "RUN\"GAME <enter>"},
+      {"both", {"GAME", "GAME.BAS"}, "RUN\"GAME <enter>"},  // GAME beside GAME.BAS keeps it whole
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.image);
+    std::string image = Fixtures() + "\\run\\" + k.image + ".dsk";
+    std::vector<std::string> files = Listing(c.context, image);
+    EXPECT_EQ(k.files, files);
+    if (k.first_line && !files.empty()) {
+      EXPECT_EQ(k.first_line, std::string(make_run_line(files[0].c_str(), 1)));
+    }
+  }
+}
+
+TEST(RoadRunnable, RunLinesAndText) {
+  EXPECT_EQ("RUN\"GAME", std::string(make_run_line("GAME", 0)));
+  EXPECT_EQ("RUN\"disc <enter>  (Arnor Utopia: Ctrl+NumEnter)", std::string(make_run_line("disc", 1)));
+  EXPECT_EQ("RUN\"DISC", std::string(make_run_line("DISC", 0)));
+  EXPECT_EQ("|CPM", std::string(make_run_line("systemtracks", 0)));
+  // The word comes from the keyword table it is given.
+  const char* keywords[BASIC_KEYWORD_COUNT];
+  for (int i = 0; i < BASIC_KEYWORD_COUNT; i++) keywords[i] = basic_keywords[i];
+  keywords[0xCA] = "LAUF";
+  EXPECT_EQ("LAUF\"GAME", std::string(make_run_line("GAME", 0, keywords)));
+
+  CStringArray files;
+  EXPECT_EQ("\r\n\tNo files to run", std::string(make_run_text(files, "Zorblax")));
+  files.Add("INTRO");
+  EXPECT_EQ("\r\n\tTo run \"Zorblax\",\r\n\ttype this in the emulator window:\r\n\r\n\tRUN\"INTRO <enter>",
+            std::string(make_run_text(files, "Zorblax")));
+  files.Add("GAME");
+  EXPECT_EQ("\r\n\tTo run \"Z\",\r\n\ttype this in the emulator window:\r\n\r\n\tRUN\"INTRO <enter>\r\n\tor\r\n\tRUN\"GAME <enter>",
+            std::string(make_run_text(files, "Z")));
+}
+
+TEST(RoadRunnable, ExtensionClassesAndOrder) {
+  struct Case {
+    const char* ext;
+    int cls;
+  } cases[] = {{"", 3}, {nullptr, 3}, {"BAS", 2}, {"bas", 2}, {"Bin", 1}, {"TXT", 0}, {"BASIC", 0}};
+  for (const Case& k : cases) EXPECT_EQ(k.cls, extension_class(k.ext)) << (k.ext ? k.ext : "null");
+  int any = 0;
+  EXPECT_LT(compare_runnable("Z", "A.BAS", &any), 0);
+  EXPECT_EQ(1, any);
+  any = 0;
+  EXPECT_LT(compare_runnable("a.txt", "B.TXT", &any), 0);
+  EXPECT_EQ(0, any);
+}
+
+TEST(RoadImages, EveryEntryForm) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  const std::string f = Fixtures();
+  CGameCollection collection;
+  ASSERT_TRUE(collection.Open(c.context, (f + "\\road.zip").c_str(), nullptr, 0));
+  ASSERT_EQ(PACKAGE_COLLECTION, collection.m_nKind);
+  struct Case {
+    const char* name;
+    std::string entry;
+    bool package;
+    bool ok;
+    std::string image;  // relative to the output folder, or absolute when it starts with a drive
+    const char* missing;
+  } cases[] = {
+      {"builtin", "<tarnbox>", false, true, "TARNBOX.dsk", ""},
+      {"builtin-missing", "<nothere>", false, false, "", "NOTHERE"},
+      // A name that is no plain name never reaches the file system.
+      {"builtin-odd", "<..\\X>", false, false, "", "..\\X"},
+      {"collection", f + "\\road.zip", true, true, "Zorblax 1.dsk", ""},
+      {"plain-zip", f + "\\plain.zip", false, true, "MINE.DSK", ""},
+      // The image stored as ../../EVIL.DSK is no member the zip reader offers: no image, and
+      // nothing is written outside the output folder.
+      {"evil-zip", f + "\\evil.zip", false, false, "", ""},
+      {"bare", f + "\\bare.dsk", false, true, f + "\\bare.dsk", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string out = Output(k.name);
+    drive_source sources[2];
+    sources[0].enabled = 1;
+    sources[0].entry = k.entry.c_str();
+    sources[0].package = k.package ? &collection : nullptr;
+    sources[0].title = "Zorblax";
+    sources[0].folder = "Arcade";
+    sources[1].enabled = 0;
+    CString images[2];
+    prepare_failure failure;
+    int ok = prepare_drive_images(c.context, sources, out.c_str(), 0, images, &failure, nullptr);
+    EXPECT_EQ(k.ok, ok != 0);
+    EXPECT_EQ(k.missing, std::string(failure.missing_disk));
+    if (!k.ok) {
+      EXPECT_EQ(0, failure.drive);
+      EXPECT_FALSE(Exists(out + "\\NOTHERE.dsk"));
+      EXPECT_FALSE(Exists(f + "\\X.dsk"));
+      continue;
+    }
+    std::string want = k.image.size() > 1 && k.image[1] == ':' ? k.image : out + "\\" + k.image;
+    EXPECT_EQ(want, std::string(images[0]));
+    EXPECT_TRUE(Exists(want));
+  }
+  EXPECT_FALSE(Exists(f + "\\EVIL.DSK"));
+  EXPECT_FALSE(Exists(Fixtures() + "\\..\\EVIL.DSK"));
+  // The built-in disk holds the program's files: its two BASIC programs are offered.
+  EXPECT_EQ((std::vector<std::string>{"COUNT", "HELLO", "COLOURS"}), Listing(c.context, f + "\\out-builtin\\TARNBOX.dsk"));
+}
+
+TEST(RoadImages, DriveBFailureNamesDriveBAndShortPaths) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  std::string out = Output("short path");
+  drive_source sources[2];
+  sources[0].enabled = 1;
+  sources[0].entry = (Fixtures() + "\\plain.zip").c_str();
+  sources[0].package = nullptr;
+  sources[1].enabled = 1;
+  sources[1].entry = "<NOPE>";
+  sources[1].package = nullptr;
+  CString images[2];
+  prepare_failure failure;
+  EXPECT_FALSE(prepare_drive_images(c.context, sources, out.c_str(), 1, images, &failure, nullptr));
+  EXPECT_EQ(1, failure.drive);
+  EXPECT_EQ("NOPE", std::string(failure.missing_disk));
+  // Drive A was prepared, as its short path: no blank left for an MS-DOS emulator.
+  EXPECT_TRUE(Exists((LPCSTR)images[0]));
+  EXPECT_EQ(-1, images[0].Find(' ')) << (LPCSTR)images[0];
+  // Drive B off: only drive A is prepared.
+  sources[1].enabled = 0;
+  images[1] = "untouched";
+  EXPECT_TRUE(prepare_drive_images(c.context, sources, out.c_str(), 0, images, &failure, nullptr));
+  EXPECT_EQ("untouched", std::string(images[1]));
+  EXPECT_EQ(-1, failure.drive);
+}
+
+TEST(RoadImages, BuiltinNames) {
+  struct Case {
+    const char* entry;
+    const char* name;
+    int valid;
+  } cases[] = {{"<tarnbox>", "TARNBOX", 1}, {"<a_1>", "A_1", 1}, {"<>", "", 1},    {"<x", "", 1},
+               {"x>", "", 1},               {"<a/b>", "A/B", 0}, {"<..>", "..", 0}, {"<a b>", "A B", 0}};
+  for (const Case& k : cases) {
+    int valid = -1;
+    EXPECT_EQ(k.name, std::string(builtin_disk_name(k.entry, &valid))) << k.entry;
+    EXPECT_EQ(k.valid, valid) << k.entry;
+  }
+}
+
+TEST(RoadPrograms, DosProgramTest) {
+  std::string f = Fixtures();
+  // An MS-DOS program: "MZ" and a header with no new-executable part.
+  std::string stub(64, '\0');
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[8] = 4;  // header paragraphs
+  std::string dos = f + "\\dosprog.com";
+  FILE* out = fopen(dos.c_str(), "wb");
+  ASSERT_TRUE(out);
+  fwrite(stub.data(), 1, stub.size(), out);
+  fwrite(std::string(64, '\x90').data(), 1, 64, out);
+  fclose(out);
+  char self[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, self, sizeof self);
+  EXPECT_FALSE(is_dos_program(self));
+  EXPECT_FALSE(is_dos_program((f + "\\road.zip").c_str()));
+  EXPECT_FALSE(is_dos_program((f + "\\missing.exe").c_str()));
+  EXPECT_FALSE(is_dos_program(""));
+  // The positive case needs a shell that answers "MZ" for an MS-DOS program; Wine's answers 0
+  // for an .exe and the bytes swapped (0x4D5A) for a .com.
+  DWORD_PTR type = ::SHGetFileInfoA(dos.c_str(), 0, nullptr, 0, SHGFI_EXETYPE);
+  if (type != 0x5A4D)
+    GTEST_SKIP() << "this platform's shell answers " << std::hex << type << " for an MS-DOS program, not 5a4d";
+  EXPECT_TRUE(is_dos_program(dos.c_str()));
+}
+
+TEST(RoadTitles, Normalise) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"the GAME", "The Game"},       {"rocky ii", "Rocky II"}, {"a/b\\c:d", "A-B-C.D"},
+               {"o'NEIL (uk)", "O'Neil (Uk)"}, {"vi-iv", "VI-IV"},       {"", ""}};
+  for (const Case& k : cases) {
+    CString t = k.in;
+    normalise_title(t);
+    EXPECT_EQ(k.out, std::string(t)) << k.in;
+  }
+}
+
+TEST(RoadMaps, SectionLinesBecomePairs) {
+  std::string ini = Fixtures() + "\\maps.ini";
+  FILE* out = fopen(ini.c_str(), "wb");
+  ASSERT_TRUE(out);
+  fputs("[Type map]\r\nArcade game=Arcade\r\njunk\r\na=b=c\r\n\r\n[Subtype map]\r\nx=y\r\n", out);
+  fclose(out);
+  profile_store* s = profile_open_ini(ini.c_str(), nullptr, nullptr);
+  ASSERT_TRUE(s);
+  pairlist* list = nullptr;
+  EXPECT_EQ(2, read_map_section(s, "Type map", &list));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(2, list->count);
+  EXPECT_STREQ("a", list->names[1]);
+  EXPECT_STREQ("b=c", list->values[1]);
+  char buffer[32] = "ARCADE GAME";
+  EXPECT_TRUE(pairlist_lookup(list, buffer, sizeof buffer));
+  EXPECT_STREQ("Arcade", buffer);
+  strcpy(buffer, "none");
+  EXPECT_FALSE(pairlist_lookup(list, buffer, sizeof buffer));
+  EXPECT_STREQ("none", buffer);
+  EXPECT_EQ(1, read_map_section(s, "Subtype map", &list));
+  EXPECT_EQ(3, list->count);
+  pairlist* none = nullptr;
+  EXPECT_EQ(0, read_map_section(s, "Missing", &none));
+  EXPECT_EQ(nullptr, none);
+  pairlist_free(&list);
+  EXPECT_EQ(nullptr, list);
+  s->close(&s);
+}
+
+TEST(RoadImages, ACollectionsDatabaseStandsForItsFolder) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  CGameCollection collection;
+  const std::string folder = Fixtures() + "\\src";
+  for (const std::string& path : {folder + "\\tarnbox.dbf", folder + "\\TARNBOX.DBF", folder}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(collection.Open(c.context, path.c_str(), nullptr, 0));
+    EXPECT_EQ(PACKAGE_COLLECTION, collection.m_nKind);
+    EXPECT_TRUE(collection.m_table.IsOpen());
+    collection.Close();
+  }
+  // A file of another name is opened as itself.
+  collection.Open(c.context, (Fixtures() + "\\src\\tarnwick\\file_id.diz").c_str(), nullptr, 0);
+  EXPECT_NE(PACKAGE_COLLECTION, collection.m_nKind);
+}

@@ -1,0 +1,388 @@
+// The road of one request driven from outside: tarnbox.exe started on a collection, its game
+// list, the run page, the stand-in emulator started with the game's extracted disk and the
+// sheet back on the game list; the settings a run leaves; and a table of other roads (drives,
+// emulators, failures).  Screenshots of the pages along the road are kept beside the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "afx_test_util.h"
+#include "tbdrive.h"
+
+using namespace tbdrive;
+
+namespace {
+
+const char kProfile[] = "Software\\Dadavari\\Tarnwick\\V01.00.00";
+
+std::string Here() { return WinPath(TBDRIVE_OUT); }
+std::string Fixtures() { return WinPath(ROAD_FIXTURES); }
+std::string Collection() { return Fixtures() + "\\road.zip"; }
+
+bool IsSheet(HWND h) { return ::GetDlgItem(h, 0x3020) != nullptr; }
+
+HWND WaitSheet(Program& p) {
+  // The first start in a fresh prefix on a busy machine can take a while.
+  return p.WaitWindow([](HWND h) { return IsSheet(h) && Text(h).compare(0, 8, "Tarnwick") == 0; }, 45000);
+}
+
+bool TitleHas(HWND sheet, const std::string& part) { return Text(sheet).find(part) != std::string::npos; }
+
+HWND PageList(HWND sheet) { return ::GetDlgItem(CurrentPage(sheet), 1000); }
+
+std::string ReportValue(const std::vector<std::string>& lines, const std::string& key) {
+  for (const std::string& l : lines)
+    if (l.compare(0, key.size() + 1, key + "=") == 0) return l.substr(key.size() + 1);
+  return "<missing " + key + ">";
+}
+
+bool ReportDone(const std::string& path) {
+  std::vector<std::string> lines = ReadLines(path);
+  return !lines.empty() && lines.back() == "end";
+}
+
+void Shot(HWND window, const char* name) {
+  ::Sleep(300);
+  std::string path = Here() + "\\" + name + ".bmp";
+  SaveWindowBitmap(window, path.c_str());
+}
+
+struct Road {
+  explicit Road(const char* name)
+      : program(Here() + "\\run\\" + name, TARNBOX_EXE, FAKE_EMU_EXE),
+        release(program.Folder() + "\\release"),
+        keep(program.Folder() + "\\kept") {
+    ClearSettings();
+    ::CreateDirectoryA(keep.c_str(), nullptr);
+  }
+  // Starts with the stand-in holding until release exists and keeping its argument files.
+  bool Start(const std::string& args) {
+    ::SetEnvironmentVariableA("FAKE_EMU_HOLD", release.c_str());
+    ::SetEnvironmentVariableA("FAKE_EMU_KEEP", keep.c_str());
+    bool ok = program.Start(args);
+    ::SetEnvironmentVariableA("FAKE_EMU_HOLD", nullptr);
+    ::SetEnvironmentVariableA("FAKE_EMU_KEEP", nullptr);
+    return ok;
+  }
+  Program program;
+  std::string release, keep;
+};
+
+}  // namespace
+
+TEST(RoadCollection, FromTheGameListToTheEmulatorAndBack) {
+  Road r("collection");
+  ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  HWND setup = CurrentPage(sheet);
+  ASSERT_TRUE(setup);
+  EXPECT_EQ(Collection(), ItemText(setup, 1100)) << "the command line's file is drive A";
+  Click(setup, 1172);  // CPCEMU
+  EXPECT_EQ("CPCEMU", ItemText(setup, 1172));
+  Shot(sheet, "road-setup");
+  Post(sheet, 12325);
+
+  // 1. Browse A: the collection's games, captioned with the collection's path.
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: [" + Collection() + "]"); }, 10000)) << Text(sheet);
+  HWND list = PageList(sheet);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(3, ListCount(list));
+  EXPECT_EQ(0, ListSelected(list));
+  std::vector<std::string> titles;
+  for (int i = 0; i < 3; i++) titles.push_back(ListItemText(list, i, 0));
+  EXPECT_EQ((std::vector<std::string>{"Beta Quest", "Zorblax", "Alpha Mine"}), titles);
+  EXPECT_EQ("1986", ListItemText(list, 1, 1));
+  EXPECT_EQ("Ocean", ListItemText(list, 1, 3));
+  PostKey(list, VK_DOWN);
+  ASSERT_TRUE(WaitFor([&] { return ListSelected(list) == 1; }, 5000));
+  // Sorting by Year (1985, 1986, 1987) keeps Zorblax selected, now in the middle.
+  ClickHeader(list, 0.35);
+  ASSERT_TRUE(WaitFor([&] { return ListItemText(list, 0, 0) == "Alpha Mine"; }, 5000)) << ListItemText(list, 0, 0);
+  EXPECT_EQ("Beta Quest", ListItemText(list, 2, 0));
+  EXPECT_EQ(1, ListSelected(list));
+  EXPECT_EQ("Zorblax", ListItemText(list, ListSelected(list), 0));
+  Shot(sheet, "road-browse");
+
+  // 2. The run page: the title and what to type.
+  Post(sheet, 12325);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+  HWND run = CurrentPage(sheet);
+  std::string text = ItemText(run, 1001);
+  EXPECT_NE(std::string::npos, text.find("To run \"Zorblax\",")) << text;
+  EXPECT_NE(std::string::npos, text.find("RUN\"GAME <enter>")) << text;
+  EXPECT_EQ(std::string::npos, text.find("README")) << text;
+  Shot(sheet, "road-run");
+  // "All Files..." lists the disk; "Info..." shows the record.
+  Click(run, 1);
+  HWND files = r.program.WaitDialog(r.program.WorkFolder());
+  ASSERT_TRUE(files) << "no All Files sheet";
+  HWND filesList = PageList(files);
+  ASSERT_TRUE(WaitFor([&] { return ListCount(filesList) == 3; }, 5000)) << ListCount(filesList);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; i++) names.push_back(ListItemText(filesList, i, 0));
+  EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GAME.BAS"));
+  Shot(files, "road-all-files");
+  Post(files, IDCANCEL);
+  ASSERT_TRUE(WaitFor([&] { return r.program.Dialogs().size() == 0 || !::IsWindow(files); }, 5000));
+  Click(run, 25361);
+  HWND info = r.program.WaitDialog("Zorblax");
+  ASSERT_TRUE(info) << "no Info sheet";
+  HWND infoList = PageList(info);
+  ASSERT_TRUE(WaitFor([&] { return ListCount(infoList) == 16; }, 5000));
+  EXPECT_EQ("Title:", ListItemText(infoList, 0, 0));
+  EXPECT_EQ("Zorblax", ListItemText(infoList, 0, 1));
+  EXPECT_EQ("1986", ListItemText(infoList, 2, 1));
+  Post(info, IDCANCEL);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(info); }, 5000));
+
+  // 3. Go: the stand-in gets drive A's extracted image, quoted; the sheet hides meanwhile.
+  Post(sheet, 12325);
+  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+  ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
+  std::vector<std::string> lines = ReadLines(report);
+  const std::string image = r.program.WorkFolder() + "\\Zorblax 1.dsk";
+  EXPECT_EQ(image, ReportValue(lines, "arg1"));
+  EXPECT_NE(std::string::npos, ReportValue(lines, "cmdline").find("\"" + image + "\"")) << ReportValue(lines, "cmdline");
+  EXPECT_EQ("2", ReportValue(lines, "argc"));
+  ::Sleep(300);
+  EXPECT_FALSE(::IsWindowVisible(sheet)) << "the sheet stays hidden while the emulator runs";
+  EXPECT_TRUE(FileExists(r.keep + "\\Zorblax 1.dsk"));
+  // The check after this test reads the kept image with cpmtools.
+  ::CreateDirectoryA((Fixtures() + "\\kept").c_str(), nullptr);
+  ::CopyFileA((r.keep + "\\Zorblax 1.dsk").c_str(), (Fixtures() + "\\kept\\Zorblax 1.dsk").c_str(), FALSE);
+  WriteFile(r.release, "");
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
+  EXPECT_EQ("Zorblax", ListItemText(PageList(sheet), ListSelected(PageList(sheet)), 0));
+
+  // 4. Cancel: the end, the work folder gone, the settings written.
+  const std::string work = r.program.WorkFolder();
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+  EXPECT_FALSE(IsFolder(work));
+  const std::string settings = std::string(kProfile) + "\\Settings";
+  const std::string run_key = settings + "\\Run";
+  DWORD value = 99;
+  EXPECT_TRUE(RegDword(run_key, "Emulator", &value));
+  EXPECT_EQ(2u, value);
+  EXPECT_TRUE(RegDword(run_key, "Emulator_Page0", &value));
+  EXPECT_EQ(2u, value);
+  EXPECT_TRUE(RegDword(run_key, "EnableDrive0", &value));
+  EXPECT_EQ(1u, value);
+  std::string drive;
+  EXPECT_TRUE(RegString(run_key, "Drive0", &drive));
+  EXPECT_EQ(Collection(), drive);
+  std::string history;
+  EXPECT_TRUE(RegString(std::string(kProfile) + "\\History", "Drive0", &history));
+  EXPECT_NE(std::string::npos, history.find(Collection())) << history;
+  EXPECT_TRUE(RegDword(settings, "Mode", &value));
+  EXPECT_EQ(0u, value);
+  EXPECT_TRUE(RegDword(settings, "EnableTempOutput", &value));
+  EXPECT_EQ(1u, value);
+  std::string ini = ReadFile(r.program.IniPath());
+  EXPECT_EQ(0u, ini.find("[Default]\r\n")) << ini;
+  for (int s = 0; s < 8; s++) EXPECT_NE(std::string::npos, ini.find("\r\nEmulator" + std::to_string(s) + "=")) << s;
+  EXPECT_NE(std::string::npos, ini.find("\r\nDrive0=\r\nDrive1=\r\n")) << ini;
+  EXPECT_EQ(std::string::npos, ini.find("\n\n"));
+  for (const std::string& f : ListFiles(r.program.Folder()))
+    EXPECT_TRUE(f.find(".tmp") == std::string::npos && f.find('~') == std::string::npos) << f;
+}
+
+namespace {
+
+// One road of the table: what the Setup page is given, which Go presses follow, and what the
+// stand-in reports (its program's subfolder and expectations) or the message box shown.
+struct RoadRow {
+  const char* name;
+  int slot;                 // radio 1170 + slot
+  std::string driveA;       // empty: drive A unchecked
+  std::string driveB;       // empty: drive B unchecked
+  int presses;              // Go presses until the emulator starts (or the message shows)
+  UINT command;             // 12325 Go or 12324 Next
+  const char* emulator;     // subfolder of the stand-in that reports, or null
+  std::string arg1;         // its first argument ("" when it has none), relative to the work folder
+                            // when it starts with '*'
+  const char* message;      // the message box expected instead, or null
+  int focus;                // the control that has the focus with the message (0: not checked)
+};
+
+std::string Resolve(const std::string& arg, const std::string& work) {
+  return !arg.empty() && arg[0] == '*' ? work + "\\" + arg.substr(1) : arg;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info;
+  memset(&info, 0, sizeof info);
+  info.cbSize = sizeof info;
+  DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+}  // namespace
+
+TEST(RoadTable, DrivesEmulatorsAndFailures) {
+  const std::string bare = Fixtures() + "\\bare.dsk";
+  const RoadRow rows[] = {
+      {"vexmoor", 3, bare, "", 2, 12325, "vexmoor", bare, nullptr, 0},
+      {"next", 2, bare, "", 2, 12324, "cpcemu", bare, nullptr, 0},
+      // Drive B a bare image: Go on Browse A goes straight to the run page.
+      {"drive-b-bare", 4, Collection(), bare, 3, 12325, "winape", "*Beta Quest 1.dsk", nullptr, 0},
+      {"no-drives", 2, "", "", 1, 12325, "cpcemu", "", nullptr, 0},
+      {"builtin", 2, "<tarnbox>", "", 2, 12325, "cpcemu", "*TARNBOX.dsk", nullptr, 0},
+      {"missing", 2, Fixtures() + "\\missing.zip", "", 1, 12325, nullptr, "", "Bad path", 1100},
+      {"explore-plain", 5, bare, "", 1, 12325, nullptr, "", "Dunmere requires Tarnwick Collection", 1100},
+      {"winape", 4, bare, "", 2, 12325, "winape", bare, nullptr, 0},
+  };
+  for (const RoadRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Road r(row.name);
+    ASSERT_TRUE(r.Start(""));
+    HWND sheet = WaitSheet(r.program);
+    ASSERT_TRUE(sheet);
+    HWND setup = CurrentPage(sheet);
+    Click(setup, 1170 + row.slot);
+    const bool a = !row.driveA.empty(), b = !row.driveB.empty();
+    if (::IsDlgButtonChecked(setup, 1020) != (a ? 1u : 0u)) Click(setup, 1020);
+    if (a) SetItemText(setup, 1100, row.driveA);
+    if (b) {
+      ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(setup, 1021))) << "drive B offered";
+      if (!::IsDlgButtonChecked(setup, 1021)) Click(setup, 1021);
+      SetItemText(setup, 1101, row.driveB);
+    }
+    for (int i = 0; i < row.presses; i++) {
+      HWND before = CurrentPage(sheet);
+      Post(sheet, row.command);
+      if (i + 1 < row.presses) {
+        ASSERT_TRUE(WaitFor([&] { return CurrentPage(sheet) != before; }, 10000)) << "press " << i;
+      }
+    }
+    const std::string work = r.program.WorkFolder();
+    if (row.message) {
+      HWND box = r.program.WaitBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(row.message, BoxText(box));
+      Post(box, IDOK);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
+      if (row.focus) {
+        HWND field = ::GetDlgItem(CurrentPage(sheet), row.focus);
+        EXPECT_TRUE(WaitFor([&] { HWND f = FocusOf(sheet); return f == field || ::GetParent(f) == field; }, 5000));
+      }
+      EXPECT_EQ(setup, CurrentPage(sheet)) << "the Setup page stays";
+    } else {
+      const std::string report = r.program.Folder() + "\\" + row.emulator + "\\" +
+                                 (std::string(row.emulator) == "winape" ? "winape32" : std::string(row.emulator) == "vexmoor" ? "vexmoor95" : "cpcemu") +
+                                 ".report";
+      ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000)) << report;
+      std::vector<std::string> lines = ReadLines(report);
+      const std::string want = Resolve(row.arg1, work);
+      if (std::string(row.emulator) == "winape") {
+        EXPECT_EQ("1", ReportValue(lines, "argc"));
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "ini=Drive(0)=" + want));
+        if (b) {
+          EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "ini=Drive(1)=" + row.driveB));
+        }
+      } else if (want.empty()) {
+        EXPECT_EQ("1", ReportValue(lines, "argc"));
+      } else {
+        EXPECT_EQ(want, ReportValue(lines, "arg1"));
+        EXPECT_NE(std::string::npos, ReportValue(lines, "cmdline").find("\"" + want + "\""));
+      }
+      if (std::string(row.emulator) == "vexmoor") {
+        EXPECT_EQ(r.program.Folder() + "\\vexmoor", ReportValue(lines, "cwd"));
+      }
+      WriteFile(r.release, "");
+      ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+    }
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+  }
+}
+
+TEST(RoadTable, ReadOnlyWinapeIniAndAnEmulatorThatCannotStart) {
+  const std::string bare = Fixtures() + "\\bare.dsk";
+  struct Case {
+    const char* name;
+    int slot;
+    const char* message;  // the start of the message
+  } cases[] = {{"winape-readonly", 4, "Failed to update\n"}, {"cannot-start", 2, "Failed to run CPCEMU"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Road r(c.name);
+    std::string ini = r.program.Folder() + "\\winape\\winape32.ini";
+    if (c.slot == 4) {
+      ASSERT_TRUE(WriteFile(ini, "[Drives]\r\nDrive(0)=\r\n"));
+      ::SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY);
+    } else {
+      // A program file that is no program: the shell cannot start it.
+      ASSERT_TRUE(WriteFile(r.program.Folder() + "\\cpcemu\\cpcemu.exe", "not a program"));
+    }
+    ASSERT_TRUE(r.Start(""));
+    HWND sheet = WaitSheet(r.program);
+    ASSERT_TRUE(sheet);
+    HWND setup = CurrentPage(sheet);
+    Click(setup, 1170 + c.slot);
+    SetItemText(setup, 1100, bare);
+    Post(sheet, 12325);
+    ASSERT_TRUE(WaitFor([&] { return CurrentPage(sheet) != setup; }, 10000));
+    HWND run = CurrentPage(sheet);
+    Post(sheet, 12325);
+    HWND box = r.program.WaitBox();
+    ASSERT_TRUE(box);
+    std::string text = BoxText(box);
+    EXPECT_EQ(0u, text.find(c.message)) << text;
+    if (c.slot == 4) {
+      EXPECT_NE(std::string::npos, text.find("File is read-only")) << text;
+    }
+    Post(box, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
+    EXPECT_EQ(run, CurrentPage(sheet)) << "the sheet stays on the run page";
+    EXPECT_FALSE(FileExists(r.program.Folder() + "\\winape\\winape32.report"));
+    ::SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+  }
+}
+
+TEST(RoadBuiltIn, OrvaneRunsInProcessFromTheRunFilePage) {
+  if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
+  Road r("orvane");
+  ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  HWND setup = CurrentPage(sheet);
+  Click(setup, 1177);
+  Post(sheet, 12325);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 10000)) << Text(sheet);
+  HWND list = PageList(sheet);
+  PostKey(list, VK_DOWN);
+  ASSERT_TRUE(WaitFor([&] { return ListSelected(list) == 1; }, 5000));
+  Post(sheet, 12325);
+  // The run-file page: the runnable files and the startup command of the first one.
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+  HWND page = CurrentPage(sheet);
+  HWND files = ::GetDlgItem(page, 1000);
+  ASSERT_TRUE(files);
+  EXPECT_EQ(2, (int)::SendMessageA(files, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ("RUN\"GAME", ItemText(page, 1001));
+  EXPECT_EQ("Zorblax &files:", ItemText(page, 1020));
+  Shot(sheet, "road-run-file");
+  Post(sheet, 12325);
+  // The emulator's own window in tarnbox's process; the sheet hidden meanwhile.
+  HWND emulator = r.program.WaitWindow([&](HWND h) { return h != sheet && !IsMessageBox(h); }, 20000);
+  ASSERT_TRUE(emulator) << "no emulator window";
+  EXPECT_FALSE(::IsWindowVisible(sheet));
+  ::Sleep(4000);
+  for (HWND box : r.program.Dialogs()) {
+    ADD_FAILURE() << "message while the emulator runs: " << BoxText(box);
+    Post(box, IDOK);
+  }
+  Shot(emulator, "road-orvane");
+  ::PostMessageA(emulator, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+  EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+}
