@@ -12,6 +12,10 @@ if(TARGET orvane_host)
   target_link_libraries(tarnbox_app PUBLIC orvane_host)
   target_compile_definitions(tarnbox_app PRIVATE TARNBOX_HAVE_ORVANE_DRIVERS)
 endif()
+if(TARGET solvind_drivers)
+  target_link_libraries(tarnbox_app PUBLIC solvind_drivers)
+  target_compile_definitions(tarnbox_app PRIVATE TARNBOX_HAVE_SOLVIND_SETTINGS)
+endif()
 set_property(GLOBAL APPEND PROPERTY TARNBOX_FRONTEND_LIBS tarnbox_app)
 
 # The application object and the pages inside a test program, with the program's resources.
