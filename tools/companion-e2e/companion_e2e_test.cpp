@@ -126,6 +126,7 @@ TEST_F(Companion, WindowWithAFileArgumentEndsWithZero)
     run(VEXMOOR95_EXE, "REAL_SPEED=1\r\nSOUND=1\r\n", " \"" + std::string(80, 'd') + " x.dsk\"");
     HWND window = e2e::wait_window(p, "OS95", kWait);
     ASSERT_NE(window, nullptr);
+    Sleep(300);  // found while being made: its styles are complete once it shows
     EXPECT_EQ(e2e::window_text(window), kVexmoorTitle);
     LONG_PTR style = e2e::window_style(window);
     EXPECT_TRUE(style & WS_CAPTION);
@@ -263,7 +264,10 @@ TEST_F(Companion, HelpAboutAndBreakpoint)
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(GetDlgItem(dialog, 9), nullptr);
     EXPECT_EQ(SendDlgItemMessageA(dialog, 9, EM_GETLIMITTEXT, 0, 0), 4);
+    EXPECT_EQ(e2e::window_text(GetDlgItem(dialog, 1)), "OK");
+    EXPECT_EQ(e2e::window_text(GetDlgItem(dialog, 2)), "Cancel");
     EXPECT_TRUE(e2e::set_dialog_text(dialog, 9, "BB5A"));
+    Sleep(200);
     EXPECT_TRUE(e2e::screenshot(dialog, artifact("vexmoor95-breakpoint.bmp")));
     e2e::press(dialog, IDOK);
     DWORD start = GetTickCount();
