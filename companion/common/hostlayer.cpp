@@ -306,6 +306,8 @@ const char *about_text(void)
 
 void message_box(const char *caption, const char *text)
 {
+    emu_pause();
+    g_modifiers = 0;
     g_host->message_box(caption ? caption : title_line(), text);
 }
 

@@ -92,7 +92,8 @@ int mem_block_free(void *block);
 const char *title_line(void);
 const char *long_title(void);
 const char *about_text(void);
-// Message box without owner, captioned with the title line unless a caption is given.
+// Message box (owned by the main window once there is one), captioned with the title line
+// unless a caption is given; it pauses the emulation first.
 void message_box(const char *caption, const char *text);
 
 // Which program runs: the emulator (settings file, ZIP reader, REAL_SPEED) or the player.

@@ -9,8 +9,13 @@
 
 namespace {
 
+int start_window(void)
+{
+    return video_start(player_window());
+}
+
 const companion_parts kParts = {
-    video_start,  video_stop,   window_close, wave_start, wave_stop,      wave_pause,
+    start_window,  video_stop,   window_close, wave_start, wave_stop,      wave_pause,
     wave_restart, player_sound_start, player_frame, ym_unload, player_command, nullptr,
 };
 
@@ -19,6 +24,7 @@ const companion_parts kParts = {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     companion_use_host(win32_host());
+    wave_use_device(win32_wave_device());
     companion_use_parts(&kParts);
     player_main();
     return 0;

@@ -1,9 +1,11 @@
-// Stand-in of the YM player until it exists: it starts only with an open wave device (there
-// is none yet, so it reports "No sound device."), a frame only takes its 20 ms from the time
-// balance and the dispatcher knows only About.
+// Stand-in of the YM player until it exists: it starts only with an open wave device (else
+// "No sound device."), a frame only takes its 20 ms from the time balance, the dispatcher
+// knows only About, and the window is the player's bare one (its menu and keys come with
+// the player).
 #include "hostlayer.h"
 #include "player.h"
 #include "wave.h"
+#include "window.h"
 
 int player_sound_start(void)
 {
@@ -31,3 +33,15 @@ int player_command(uint16_t id)
 }
 
 void ym_unload(void) {}
+
+const window_config *player_window(void)
+{
+    static window_config config;
+    config.title = title_line();
+    config.units4 = 64;  // 256 pixels
+    config.units8 = 4;   // 32 lines
+    config.style = STYLE_VISIBLE | STYLE_CLIPCHILDREN | STYLE_CAPTION | STYLE_SYSMENU | STYLE_MINIMIZEBOX;
+    config.can_double = 0;
+    config.raise_extended = 0;
+    return &config;
+}

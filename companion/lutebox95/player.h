@@ -10,3 +10,7 @@ int player_sound_start(void);
 int player_frame(void);
 int player_command(uint16_t id);
 void ym_unload(void);
+
+struct window_config;
+// The player's window: its title line, a 256 x 32 picture, no maximise box, no full screen.
+const window_config *player_window(void);

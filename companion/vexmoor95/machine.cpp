@@ -19,7 +19,6 @@
 machine_state g_machine;
 uint8_t *g_read_page[4];
 uint8_t *g_write_page[4];
-uint8_t g_key_matrix[16];
 uint8_t g_pulse_buffer[PULSE_ENTRIES];
 
 namespace {
@@ -293,7 +292,7 @@ uint8_t cpc_port_in(uint16_t port)
         switch ((port >> 8) & 3) {
         case 0:
             if (psg_selected() == 14)
-                return static_cast<uint8_t>(~g_key_matrix[g_machine.ppi.port_c & 0x0F]);
+                return static_cast<uint8_t>(~key_matrix[g_machine.ppi.port_c & 0x0F]);
             return psg_read();
         case 1:
             return port_b();
@@ -360,7 +359,7 @@ int cpc_init(void)
         path_normalise(option_text(id), option_text_size(id));
     memset(&g_machine, 0, sizeof g_machine);
     memset(&g_render, 0, sizeof g_render);
-    memset(g_key_matrix, 0, sizeof g_key_matrix);
+    memset(key_matrix, 0, sizeof key_matrix);
     memset(g_pulse_buffer, 0, sizeof g_pulse_buffer);
     g_machine.memory = static_cast<uint8_t *>(mem_block_alloc(CPC_MEMORY_PARAGRAPHS));
     if (!g_machine.memory) {
@@ -464,7 +463,7 @@ int cpc_run_frame(void)
     if (option_on(OPT_JOYSTICK)) {
         uint8_t bits;
         if (joystick_read(&bits))
-            g_key_matrix[9] = static_cast<uint8_t>((g_key_matrix[9] & 0xC0) | bits);
+            key_matrix[9] = static_cast<uint8_t>((key_matrix[9] & 0xC0) | bits);
     }
     render_frame_start();
     perf_count_emulated();

@@ -5,6 +5,8 @@
 // stand-ins of the other chips read and write it.
 #pragma once
 
+#include "keyboard.h"  // key_matrix: the keys held, by line, that the PPI reads
+
 #include <cstdint>
 
 #include "companion_host.h"
@@ -70,9 +72,8 @@ struct machine_state {
 };
 extern machine_state g_machine;
 
-// Keyboard matrix: 16 lines, a set bit meaning pressed; line 9 bits 0 to 5 are also the
-// joystick's.
-extern uint8_t g_key_matrix[16];
+// The keyboard matrix is key_matrix (keyboard.h): 16 lines, a set bit meaning pressed; line 9
+// bits 0 to 5 are also the joystick's.
 
 // Pulse buffer of the tape signal: one entry per 16 microseconds of the frame.
 enum { PULSE_ENTRIES = 1248 };

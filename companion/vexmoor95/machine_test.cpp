@@ -228,9 +228,9 @@ TEST_F(Machine, JoystickFillsMatrixLine9)
     vexmoor_testhost_joystick(2, 0x1000, 0xF000, 2);  // left, down, button 2
     ASSERT_TRUE(vexmoor_start());
     EXPECT_EQ(joystick_find(), 1);
-    g_key_matrix[9] = 0x80;  // Del is held
+    key_matrix[9] = 0x80;  // Del is held
     vexmoor_frames(1);
-    EXPECT_EQ(g_key_matrix[9], 0x80 | 0x02 | 0x04 | 0x20);
+    EXPECT_EQ(key_matrix[9], 0x80 | 0x02 | 0x04 | 0x20);
     vexmoor_stop();
     SetUp();
     g_option[OPT_JOYSTICK] = 1;
@@ -242,7 +242,7 @@ TEST_F(Machine, JoystickFillsMatrixLine9)
 TEST_F(Machine, KeyboardReadsThroughRegister14Inverted)
 {
     ASSERT_TRUE(vexmoor_start());
-    g_key_matrix[5] = 0x80;  // space
+    key_matrix[5] = 0x80;  // space
     cpc_port_out(0xF700, 0x82);  // port A output
     cpc_port_out(0xF400, 14);
     cpc_port_out(0xF600, 0xC0);  // select register 14

@@ -7,6 +7,8 @@
 
 #include "hostlayer.h"
 #include "testhost.h"
+#include "dispatch.h"
+#include "keyboard.h"
 #include "vexmoor.h"
 #include "wave.h"
 

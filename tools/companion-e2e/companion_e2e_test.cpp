@@ -1,8 +1,13 @@
 // The companion programs as processes in real windows: settings and switch errors with their
 // boxes and exit codes, the window with and without a file argument, the About box first,
-// and the player without a wave device.  Screenshots are kept in the build folder.
+// the client area with and without doubling, full screen by the right button and Alt+Enter,
+// the Help and About texts, the Breakpoint dialog, a PCX of the window with the performance
+// read-out equal to its screenshot, Alt+F4, WAV recording without a wave device and with
+// Wine's null device, and the player without and with a device.  Screenshots, pictures and
+// WAV files are kept in the build folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "e2e.h"
@@ -51,6 +56,35 @@ protected:
         }
         return empty;
     }
+    HWND window_of_program()
+    {
+        HWND window = e2e::wait_window(p, "OS95", kWait);
+        Sleep(300);  // the first frames have run
+        return window;
+    }
+    void key(HWND window, int vk, int scan, bool alt = false)
+    {
+        e2e::post_key(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), scan, false, alt);
+        e2e::post_key(window, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), scan, false, alt);
+    }
+    // The data bytes of a WAV the program wrote; the file is kept for the readers' check,
+    // named by its format and sample count.
+    uint32_t wav_data(const std::string &name, int channels, int bits, const std::string &tag)
+    {
+        std::string bytes;
+        if (!e2e::read_file(p.folder + name, &bytes) || bytes.size() < 44)
+            return 0;
+        const uint8_t *b = reinterpret_cast<const uint8_t *>(bytes.data());
+        uint32_t data = static_cast<uint32_t>(b[40] | (b[41] << 8) | (b[42] << 16) | (b[43] << 24));
+        EXPECT_EQ(bytes.size(), 44u + data);
+        std::string folder = artifact("wav");
+        CreateDirectoryA(folder.c_str(), nullptr);
+        char kept[96];
+        snprintf(kept, sizeof kept, "\\q2_c%d_b%d_n%u_%s.wav", channels, bits,
+                 data / static_cast<uint32_t>(channels * bits / 8), tag.c_str());
+        CopyFileA((p.folder + name).c_str(), (folder + kept).c_str(), FALSE);
+        return data;
+    }
     e2e::program p;
 };
 
@@ -92,13 +126,15 @@ TEST_F(Companion, WindowWithAFileArgumentEndsWithZero)
     run(VEXMOOR95_EXE, "REAL_SPEED=1\r\nSOUND=1\r\n", " \"" + std::string(80, 'd') + " x.dsk\"");
     HWND window = e2e::wait_window(p, "OS95", kWait);
     ASSERT_NE(window, nullptr);
+    Sleep(300);  // found while being made: its styles are complete once it shows
     EXPECT_EQ(e2e::window_text(window), kVexmoorTitle);
     LONG_PTR style = e2e::window_style(window);
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_TRUE(style & WS_VISIBLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     Sleep(300);
-    EXPECT_TRUE(e2e::windows_of(p, "#32770").empty());  // no box: no About, silent sound
+    for (HWND box : e2e::windows_of(p, "#32770"))  // no box: no About, silent sound
+        ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
     EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-window.bmp")));
     EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
     EXPECT_TRUE(temp_folder_empty());
@@ -133,6 +169,204 @@ TEST_F(Companion, PlayerWithoutAWaveDeviceEndsWithOne)
     EXPECT_TRUE(e2e::screenshot(window, artifact("lutebox95-window.bmp")));
     e2e::press(box, IDOK);
     EXPECT_EQ(e2e::wait_exit(&p, kWait), 1);
+}
+
+SIZE client_size(HWND window)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    return {r.right, r.bottom};
+}
+
+TEST_F(Companion, ClientAreaIsThePictureWithAndWithoutDoubling)
+{
+    run(VEXMOOR95_EXE, "SOUND=0\r\n", " \"x.dsk\"");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(client_size(window).cx, 320);
+    EXPECT_EQ(client_size(window).cy, 200);
+    EXPECT_NE(GetMenu(window), nullptr);
+    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-window2.bmp")));
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+    e2e::finish(&p);
+
+    run(VEXMOOR95_EXE, "SOUND=0\r\nIMAGE_WIDTH=3\r\nIMAGE_HEIGHT=3\r\n", " /v \"x.dsk\"");
+    window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(client_size(window).cx, 768);  // 384 x 256, doubled
+    EXPECT_EQ(client_size(window).cy, 512);
+    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-doubled.bmp")));
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+}
+
+TEST_F(Companion, RightButtonAndAltEnterSwitchFullScreen)
+{
+    run(VEXMOOR95_EXE, "SOUND=0\r\n", " \"x.dsk\"");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        for (int turn = 0; turn < 2; ++turn) {
+            if (way == 0)
+                PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+            else
+                e2e::post_key(window, WM_SYSKEYDOWN, VK_RETURN, 0x1C, false, true);
+            Sleep(400);
+            LONG_PTR style = e2e::window_style(window);
+            if (turn == 0) {
+                EXPECT_TRUE(style & WS_POPUP);
+                EXPECT_FALSE(style & WS_CAPTION);
+                EXPECT_EQ(GetMenu(window), nullptr);
+                if (way == 0) {
+                    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-fullscreen.bmp")));
+                }
+            } else {
+                EXPECT_FALSE(style & WS_POPUP);
+                EXPECT_TRUE(style & WS_CAPTION);
+                EXPECT_NE(GetMenu(window), nullptr);
+                EXPECT_EQ(client_size(window).cx, 320);
+                EXPECT_EQ(client_size(window).cy, 200);
+            }
+        }
+    }
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+}
+
+TEST_F(Companion, HelpAboutAndBreakpoint)
+{
+    run(VEXMOOR95_EXE, "SOUND=0\r\n", " \"x.dsk\"");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    key(window, VK_F1, 0x3B);
+    HWND box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(e2e::window_text(box), "Help");
+    std::string help = e2e::box_text(box);
+    EXPECT_EQ(help.rfind("Key\tNormal\t\tCtrl\t\tAlt\t\t\r\n\r\nF1\tHelp..\t\tAbout..\t\tEject tape\r\n", 0), 0u);
+    EXPECT_NE(help.find("F12\tSave PCX image\tSave WAV sound\tSave YM3 sound\r\n"), std::string::npos);
+    EXPECT_TRUE(e2e::screenshot(box, artifact("vexmoor95-help.bmp")));
+    e2e::press(box, IDOK);
+    Sleep(200);
+    e2e::post_command(window, 0x13B);
+    box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(e2e::window_text(box), "About");
+    EXPECT_EQ(e2e::box_text(box).rfind(std::string(kVexmoorTitle) + " - ", 0), 0u);
+    e2e::press(box, IDOK);
+    Sleep(200);
+
+    // Ctrl+F9: the Breakpoint dialog, whose edit 9 takes a text and OK.
+    e2e::post_key(window, WM_KEYDOWN, VK_CONTROL, 0x1D, false, false);
+    e2e::post_key(window, WM_KEYDOWN, VK_F9, 0x43, false, false);
+    e2e::post_key(window, WM_KEYUP, VK_F9, 0x43, false, false);
+    e2e::post_key(window, WM_KEYUP, VK_CONTROL, 0x1D, false, false);
+    HWND dialog = e2e::wait_dialog(p, "Breakpoint", kWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(GetDlgItem(dialog, 9), nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 9, EM_GETLIMITTEXT, 0, 0), 4);
+    EXPECT_EQ(e2e::window_text(GetDlgItem(dialog, 1)), "OK");
+    EXPECT_EQ(e2e::window_text(GetDlgItem(dialog, 2)), "Cancel");
+    EXPECT_TRUE(e2e::set_dialog_text(dialog, 9, "BB5A"));
+    Sleep(200);
+    EXPECT_TRUE(e2e::screenshot(dialog, artifact("vexmoor95-breakpoint.bmp")));
+    e2e::press(dialog, IDOK);
+    DWORD start = GetTickCount();
+    while (IsWindow(dialog) && GetTickCount() - start < kWait)
+        Sleep(20);
+    EXPECT_FALSE(IsWindow(dialog));
+    // Alt+F4 closes the window through the system: exit code 0.
+    Sleep(200);
+    e2e::post_key(window, WM_SYSKEYDOWN, VK_F4, 0x3E, false, true);
+    EXPECT_EQ(e2e::wait_exit(&p, kWait), 0);
+}
+
+TEST_F(Companion, PcxWithThePerformanceReadOutEqualsTheScreenshot)
+{
+    run(VEXMOOR95_EXE, "SOUND=0\r\nPERFORMANCE=1\r\n", " \"x.dsk\"");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    Sleep(1200);  // the read-out shows its first rates
+    // The read-out may change between the picture and the screenshot: a few tries, each
+    // with its own numbered picture.
+    bool equal = false;
+    for (int attempt = 1; attempt <= 4 && !equal; ++attempt) {
+        char name[16];
+        snprintf(name, sizeof name, "%04d.PCX", attempt);
+        key(window, VK_F12, 0x58);
+        DWORD start = GetTickCount();
+        while (!e2e::file_exists(p.folder + name) && GetTickCount() - start < kWait)
+            Sleep(5);
+        Sleep(30);
+        int width = 0, height = 0;
+        std::vector<uint32_t> shot = e2e::client_pixels(window, &width, &height);
+        std::string bytes;
+        ASSERT_TRUE(e2e::read_file(p.folder + name, &bytes)) << name;
+        e2e::pcx_picture pcx;
+        ASSERT_TRUE(e2e::pcx_decode(bytes, &pcx)) << name;
+        ASSERT_EQ(pcx.width, 320);
+        ASSERT_EQ(pcx.height, 200);
+        ASSERT_EQ(width, 320);
+        ASSERT_EQ(height, 200);
+        int differ = 0, lit = 0;
+        for (size_t i = 0; i < shot.size(); ++i) {
+            uint32_t colour = pcx.palette[pcx.pixels[i]];
+            if (colour != shot[i])
+                ++differ;
+            if (pcx.pixels[i])
+                ++lit;
+        }
+        EXPECT_GT(lit, 0) << "the read-out is drawn";
+        equal = differ == 0;
+        CopyFileA((p.folder + name).c_str(), artifact(std::string("vexmoor95-") + name).c_str(), FALSE);
+        if (equal) {
+            EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-performance.bmp")));
+        }
+    }
+    EXPECT_TRUE(equal) << "no picture equalled the window";
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+}
+
+TEST_F(Companion, WavWithoutAWaveDeviceHolds882SamplesAFrame)
+{
+    run(VEXMOOR95_EXE, "SOUND=1\r\n", " /w \"x.dsk\"");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    Sleep(700);
+    EXPECT_TRUE(e2e::windows_of(p, "#32770").empty());
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+    uint32_t data = wav_data("0001.WAV", 2, 8, "silent");
+    EXPECT_GT(data, 10u * 1764);
+    EXPECT_EQ(data % 1764, 0u);  // 882 stereo 8-bit samples per frame
+}
+
+// The cases below run in a ctest entry of their own whose HOME holds an ALSA configuration
+// with the null device as default, so Wine offers one wave-out device (faster than real
+// time: function, never timing).
+typedef Companion CompanionSound;
+
+TEST_F(CompanionSound, WavWithTheNullDeviceHolds884SamplesAFrame)
+{
+    run(VEXMOOR95_EXE, "SOUND=1\r\n", " /w /q \"x.dsk\"");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    Sleep(1000);
+    EXPECT_TRUE(e2e::windows_of(p, "#32770").empty());
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+    uint32_t data = wav_data("0001.WAV", 2, 16, "device");
+    EXPECT_GT(data, 16u * 3536);  // more frames than the ring holds: buffers came back
+    EXPECT_EQ(data % 3536, 0u);   // 884 stereo 16-bit samples per frame
+}
+
+TEST_F(CompanionSound, PlayerStartsWithTheNullDevice)
+{
+    run(LUTEBOX95_EXE, nullptr, " song.ym");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(e2e::windows_of(p, "#32770").empty());  // no "No sound device."
+    EXPECT_EQ(client_size(window).cx, 256);
+    EXPECT_EQ(client_size(window).cy, 32);
+    EXPECT_FALSE(e2e::window_style(window) & WS_MAXIMIZEBOX);
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
 }
 
 }  // namespace

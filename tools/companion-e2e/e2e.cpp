@@ -101,7 +101,8 @@ bool start(program *p, const std::string &arguments)
     }
     FreeEnvironmentStringsA(env);
     std::string temp = p->folder + "temp";
-    block += "TMP=" + temp + '\0' + "TEMP=" + temp + '\0' + "HOME=" + p->folder + "home" + '\0';
+    std::string home = p->folder + "home";
+    block += "TMP=" + temp + '\0' + "TEMP=" + temp + '\0' + "HOME=" + home + '\0';
     block += '\0';
 
     std::string line = "\"" + p->exe + "\"" + arguments;
@@ -265,6 +266,117 @@ bool screenshot(HWND window, const std::string &path)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return write_file(path, bytes);
+}
+
+std::vector<uint32_t> client_pixels(HWND window, int *width, int *height)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    *width = r.right;
+    *height = r.bottom;
+    std::vector<uint32_t> out;
+    if (*width <= 0 || *height <= 0)
+        return out;
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, *width, *height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const uint32_t *p = static_cast<const uint32_t *>(bits);
+    out.assign(p, p + static_cast<size_t>(*width) * static_cast<size_t>(*height));
+    for (uint32_t &v : out)
+        v &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return out;
+}
+
+HWND wait_dialog(const program &p, const std::string &caption, DWORD timeout_ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND dialog : windows_of(p, "#32770")) {
+            if (IsWindowVisible(dialog) && window_text(dialog) == caption)
+                return dialog;
+        }
+        if (GetTickCount() - start > timeout_ms)
+            return nullptr;
+        if (WaitForSingleObject(p.process.hProcess, 20) == WAIT_OBJECT_0)
+            return nullptr;
+    }
+}
+
+bool read_file(const std::string &path, std::string *bytes)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bytes->clear();
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got)
+        bytes->append(buffer, got);
+    CloseHandle(h);
+    return true;
+}
+
+bool file_exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool pcx_decode(const std::string &bytes, pcx_picture *out)
+{
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(bytes.data());
+    if (bytes.size() < 128 + 769 || b[0] != 0x0A || b[2] != 1 || b[3] != 8 || b[65] != 1)
+        return false;
+    int width = (b[8] | (b[9] << 8)) - (b[4] | (b[5] << 8)) + 1;
+    int height = (b[10] | (b[11] << 8)) - (b[6] | (b[7] << 8)) + 1;
+    int line = b[66] | (b[67] << 8);
+    if (width <= 0 || height <= 0 || line < width)
+        return false;
+    size_t end = bytes.size() - 769;
+    if (b[end] != 0x0C)
+        return false;
+    out->width = width;
+    out->height = height;
+    out->pixels.clear();
+    size_t at = 128;
+    for (int y = 0; y < height; ++y) {
+        std::vector<uint8_t> row;
+        while (static_cast<int>(row.size()) < line) {
+            if (at >= end)
+                return false;
+            uint8_t v = b[at++];
+            int count = 1;
+            if (v >= 0xC0) {
+                count = v - 0xC0;
+                if (at >= end)
+                    return false;
+                v = b[at++];
+            }
+            if (static_cast<int>(row.size()) + count > line)
+                return false;  // a run across the line's end
+            row.insert(row.end(), static_cast<size_t>(count), v);
+        }
+        out->pixels.insert(out->pixels.end(), row.begin(), row.begin() + width);
+    }
+    out->palette.clear();
+    for (int i = 0; i < 256; ++i)
+        out->palette.push_back((static_cast<uint32_t>(b[end + 1 + 3 * i]) << 16) |
+                               (static_cast<uint32_t>(b[end + 2 + 3 * i]) << 8) | b[end + 3 + 3 * i]);
+    return true;
 }
 
 }  // namespace e2e

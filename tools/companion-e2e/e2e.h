@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ struct program {
 // TEMP) is a folder "temp" inside it, HOME a folder "home".
 bool prepare(program *p, const std::string &exe, const char *ini);
 // Starts the copy with the command line "<quoted exe path>" + arguments (exactly), from
-// another current folder, with TMP, TEMP and HOME set as above.
+// another current folder, with TMP, TEMP and HOME set as above (Wine gives the program the
+// Unix HOME of the test itself, whose ALSA configuration decides whether a wave-out device
+// exists).
 bool start(program *p, const std::string &arguments);
 // Waits up to timeout_ms for the process to end; gives its exit code, or -1 on time-out.
 int wait_exit(program *p, DWORD timeout_ms);
@@ -55,5 +58,20 @@ LONG_PTR window_style(HWND window);
 int close_and_wait(program *p, HWND window, DWORD timeout_ms);
 // Saves the window (frame included) as a 24-bit BMP.
 bool screenshot(HWND window, const std::string &path);
+// The client area's pixels as 0x00RRGGBB, row by row from the top.
+std::vector<uint32_t> client_pixels(HWND window, int *width, int *height);
+
+// Waits up to timeout_ms for a visible dialog of the process with this caption.
+HWND wait_dialog(const program &p, const std::string &caption, DWORD timeout_ms);
+bool read_file(const std::string &path, std::string *bytes);
+bool file_exists(const std::string &path);
+
+// An 8-bit PCX picture decoded: size, palette indices row by row, 256 colours 0x00RRGGBB.
+struct pcx_picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> palette;
+};
+bool pcx_decode(const std::string &bytes, pcx_picture *out);
 
 }  // namespace e2e

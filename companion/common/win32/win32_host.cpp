@@ -191,9 +191,12 @@ void host_wait_message(void)
     WaitMessage();
 }
 
+// Owned by the main window once it exists (settings errors come before it).
 void host_message_box(const char *caption, const char *text)
 {
-    MessageBoxA(nullptr, text, caption, MB_OK);
+    video_modal(1);
+    MessageBoxA(reinterpret_cast<HWND>(video_window()), text, caption, MB_OK);
+    video_modal(0);
 }
 
 void *host_memory_alloc(uint32_t bytes, uintptr_t *handle)

@@ -89,11 +89,11 @@ inline void type(const std::string &text, int frames = 3)
             if (k.c != c)
                 continue;
             if (k.shift)
-                g_key_matrix[2] |= 0x20;
-            g_key_matrix[k.line] |= static_cast<uint8_t>(1 << k.bit);
+                key_matrix[2] |= 0x20;
+            key_matrix[k.line] |= static_cast<uint8_t>(1 << k.bit);
             vexmoor_frames(frames);
-            g_key_matrix[k.line] = static_cast<uint8_t>(g_key_matrix[k.line] & ~(1 << k.bit));
-            g_key_matrix[2] = static_cast<uint8_t>(g_key_matrix[2] & ~0x20);
+            key_matrix[k.line] = static_cast<uint8_t>(key_matrix[k.line] & ~(1 << k.bit));
+            key_matrix[2] = static_cast<uint8_t>(key_matrix[2] & ~0x20);
             vexmoor_frames(frames);
         }
     }
