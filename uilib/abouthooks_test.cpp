@@ -3,6 +3,7 @@
 // each, the command enabled meanwhile), icons, the drag icon and the main window forgotten.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "abouthooks.h"
@@ -68,6 +69,24 @@ void Pump() {
   }
 }
 
+// A dialog box of this process: test programs running beside this one share the display.
+BOOL CALLBACK FindOwnDialog(HWND h, LPARAM found) {
+  char cls[16] = "";
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  ::GetClassNameA(h, cls, sizeof(cls));
+  if (pid == ::GetCurrentProcessId() && strcmp(cls, "#32770") == 0) {
+    *(HWND*)found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND OwnDialog() {
+  HWND found = nullptr;
+  ::EnumWindows(FindOwnDialog, (LPARAM)&found);
+  return found;
+}
+
 }  // namespace
 
 TEST(AboutHookTest, AClassThatIsNoDialogIsMadeAndDeletedAndShowsNothing) {
@@ -84,7 +103,7 @@ TEST(AboutHookTest, AClassThatIsNoDialogIsMadeAndDeletedAndShowsNothing) {
   wnd.SendMessage(WM_COMMAND, ID_UI_APP_ABOUT);
   EXPECT_EQ(before + 1, g_plainMade);
   EXPECT_EQ(g_plainMade, g_plainDeleted);
-  EXPECT_EQ(nullptr, ::FindWindowA("#32770", nullptr)) << "nothing is shown";
+  EXPECT_EQ(nullptr, OwnDialog()) << "nothing is shown";
   delete hook;
   wnd.DestroyWindow();
 }
