@@ -1,16 +1,17 @@
 // The companion programs as processes in real windows: settings and switch errors with their
-// boxes and exit codes, the window with and without a file argument, the About box first,
-// the client area with and without doubling, full screen by the right button and Alt+Enter,
-// the Help and About texts, the Breakpoint dialog, a PCX of the window with the performance
-// read-out equal to its screenshot, Alt+F4, WAV recording without a wave device and with
-// Wine's null device, and the player without and with a device.  Screenshots, pictures and
-// WAV files are kept in the build folder.
+// boxes and exit codes, the window with and without a file argument, the About box first, the
+// real ROMs booting in the window, the client area with and without doubling, full screen by
+// the right button and Alt+Enter, the Help and About texts, the Breakpoint dialog, a PCX of the
+// window with the performance read-out equal to its screenshot, Alt+F4, WAV recording without
+// a wave device and with Wine's null device, and the player without and with a device.
+// Screenshots, pictures and WAV files are kept in the build folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "e2e.h"
+#include "shared_testdata.h"
 
 namespace {
 
@@ -169,6 +170,47 @@ TEST_F(Companion, PlayerWithoutAWaveDeviceEndsWithOne)
     EXPECT_TRUE(e2e::screenshot(window, artifact("lutebox95-window.bmp")));
     e2e::press(box, IDOK);
     EXPECT_EQ(e2e::wait_exit(&p, kWait), 1);
+}
+
+// With the real 6128 and AMSDOS ROMs the machine boots in the window: after the About box the
+// client area is the firmware's blue paper with its yellow banner and "Ready" (the screenshot
+// is kept; the text itself is read by the core's own boot test).
+TEST_F(Companion, RealRomsBootToTheBannerInTheWindow)
+{
+    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+    if (GetFileAttributesA((roms + "cpc6128.rom").c_str()) == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
+    const std::string ini = "SOUND=0\r\nROM_PATH=" + roms +
+                            "\r\nROM_TYPE=1\r\nROM_TYPE1=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n"
+                            "ROM_AMSDOS_DISABLE=0\r\n";
+    run(VEXMOOR95_EXE, ini.c_str(), "");
+    HWND box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr) << "the About box comes first";
+    e2e::press(box, IDOK);
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    int width = 0, height = 0, blue = 0, yellow = 0;
+    std::vector<uint32_t> pixels;
+    // The firmware clears the screen and prints its banner within about two seconds.
+    for (int tries = 0; tries < 50; ++tries) {
+        Sleep(200);
+        pixels = e2e::client_pixels(window, &width, &height);
+        blue = yellow = 0;
+        for (uint32_t c : pixels) {
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            blue += b >= 0x60 && r < 0x40 && g < 0x40;
+            yellow += r >= 0xC0 && g >= 0xC0 && b < 0x60;
+        }
+        if (width * height > 0 && yellow * 200 > width * height)
+            break;
+    }
+    ASSERT_GT(width * height, 0);
+    EXPECT_GT(blue * 2, width * height) << "the paper is blue";
+    EXPECT_GT(yellow * 200, width * height) << "the banner is yellow";
+    Sleep(1500);  // "Ready" follows the banner
+    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-ready.bmp")));
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
 }
 
 SIZE client_size(HWND window)
