@@ -181,7 +181,8 @@ TEST_F(ListFixture, ItemMenusKeepTheCommandOrSendItToTheListsWindow) {
   t = ::SetTimer(nullptr, 0, 50, PickFirstMenuEntry);
   Key(VK_SPACE);
   ::KillTimer(nullptr, t);
-  PumpFor(200);
+  // The command is posted when the menu ends: wait for it on a slow machine.
+  for (int i = 0; i < 20 && host.commands.empty(); i++) PumpFor(100);
   EXPECT_EQ(0, list.m_nLastResult);
   EXPECT_EQ(std::vector<UINT>{ID_FONT_LARGEST}, host.commands) << "the list's top-level window owns the menu";
   theApp.m_pMainWnd = oldMain;
