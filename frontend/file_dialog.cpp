@@ -320,9 +320,9 @@ BOOL CMyFileDialog::TakeOk() {
   CString name;
   CWnd* common = GetParent();
   if (!common) return FALSE;
-  char spec[MAX_PATH * 2] = "";
-  common->SendMessage(CDM_GETSPEC, sizeof(spec), (LPARAM)spec);
-  name = spec;
+  char typed[MAX_PATH * 2] = "";
+  common->SendMessage(CDM_GETSPEC, sizeof(typed), (LPARAM)typed);
+  name = typed;
   name.TrimLeft();
   name.TrimRight();
   if (name.IsEmpty() || name == "\\" || name == "/" || name == "." || name == "..") return FALSE;
