@@ -35,7 +35,7 @@ set(TARNBOX_ROAD_FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/road_fixtures CACHE INTERN
 add_custom_command(
   OUTPUT ${TARNBOX_ROAD_FIXTURES}/road.zip
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/road_fixtures.sh make ${TARNBOX_ROAD_FIXTURES}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/road_fixtures.sh
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/road_fixtures.sh ${PROJECT_SOURCE_DIR}/tools/cpc-diskdefs.sh
   VERBATIM)
 add_custom_target(road_fixtures ALL DEPENDS ${TARNBOX_ROAD_FIXTURES}/road.zip)
 tarnbox_add_test(frontend_road_test SOURCES road_test.cpp $<TARGET_OBJECTS:tarnbox_resources> LIBS tarnbox_app shell32)

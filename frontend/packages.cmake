@@ -11,7 +11,7 @@ set(_pkg_fixtures ${CMAKE_CURRENT_BINARY_DIR}/packages_fixtures)
 add_custom_command(
   OUTPUT ${_pkg_fixtures}/pk/coll.zip
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packages_fixtures.sh make ${_pkg_fixtures}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packages_fixtures.sh
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packages_fixtures.sh ${PROJECT_SOURCE_DIR}/tools/cpc-diskdefs.sh
   VERBATIM)
 add_custom_target(packages_fixtures ALL DEPENDS ${_pkg_fixtures}/pk/coll.zip)
 
