@@ -42,6 +42,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(packages_bench_zip DEPENDS ${_pkg_bench_zip})
 add_executable(packages_bench packages_bench.cpp)
+tarnbox_test_program(packages_bench)
 tarnbox_warnings(packages_bench)
 target_link_libraries(packages_bench PRIVATE tarnbox_packages)
 target_include_directories(packages_bench PRIVATE ${PROJECT_SOURCE_DIR}/platform/dbase)

@@ -40,6 +40,7 @@ function(orvane_host_test name)
     ${_oh_bin}/orvane_host_test.rc)
   if(H_PROGRAM_ONLY)
     add_executable(${name} ${_sources})
+    tarnbox_test_program(${name})
     tarnbox_warnings(${name})
     target_link_libraries(${name} PRIVATE orvane_host tarnbox_test_main)
     target_compile_definitions(${name} PRIVATE TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

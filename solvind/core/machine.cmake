@@ -12,6 +12,7 @@ set(_solvind_machine_sources
 target_sources(solvind_core PRIVATE ${_solvind_machine_sources})
 
 add_library(solvind_testhost OBJECT ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp)
+tarnbox_test_program(solvind_testhost)
 target_include_directories(solvind_testhost PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testhost ${CMAKE_CURRENT_LIST_DIR})
 tarnbox_warnings(solvind_testhost)
 target_compile_definitions(solvind_testhost PRIVATE TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
