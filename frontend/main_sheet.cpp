@@ -6,6 +6,8 @@
 #include <afxres.h>
 #include <stdio.h>
 
+#include "abouthooks.h"
+#include "about_box.h"
 #include "app.h"
 #include "profile_store.h"
 #include "resource.h"
@@ -53,10 +55,8 @@ BEGIN_MESSAGE_MAP(CTarnwickPropertySheet, CxPropertySheet)
   ON_COMMAND(ID_WIZFINISH, OnGo)
   ON_COMMAND(ID_WIZNEXT, OnGo)
   ON_COMMAND(ID_WIZBACK, OnBack)
-  ON_COMMAND(kAboutCommand, OnAbout)
   ON_COMMAND(ID_HELP, OnHelp)
   ON_COMMAND(IDHELP, OnHelp)
-  ON_WM_SYSCOMMAND()
   ON_MESSAGE(kApplyButtons, OnApplyButtons)
 END_MESSAGE_MAP()
 
@@ -146,10 +146,16 @@ CTarnwickPropertySheet::~CTarnwickPropertySheet() {
   pairlist_free(&m_pTypeMap);
   pairlist_free(&m_pSubtypeMap);
   free(m_pCopyBuffer);
+  delete m_pAboutHook;
+  delete m_pAppHook;
 }
 
 BOOL CTarnwickPropertySheet::OnInitDialog() {
   ModifyStyle(0, WS_MINIMIZEBOX);
+  CApp* app = get_app();
+  m_pAboutHook = HookAboutCommand(this, app && app->m_pszAppName ? app->m_pszAppName : "", nullptr,
+                                  RUNTIME_CLASS(CAboutPropertySheet));
+  m_pAppHook = HookAppDialog(this, m_psh.hIcon);
   BOOL r = CxPropertySheet::OnInitDialog();
   CString about;
   if (!about.LoadString(IDS_ABOUT_ITEM)) about = "&About...";
@@ -177,18 +183,9 @@ BOOL CTarnwickPropertySheet::PreTranslateMessage(MSG* pMsg) {
   return CxPropertySheet::PreTranslateMessage(pMsg);
 }
 
-void CTarnwickPropertySheet::OnSysCommand(UINT nID, LPARAM lParam) {
-  if (nID == kAboutCommand) {
-    OnAbout();
-    return;
-  }
-  CxPropertySheet::OnSysCommand(nID, lParam);
-}
-
-void CTarnwickPropertySheet::OnAbout() {
-  CApp* app = get_app();
-  CGenericAboutDialog dlg(app && app->m_pszAppName ? app->m_pszAppName : "", nullptr, this);
-  dlg.DoModal();
+BOOL CTarnwickPropertySheet::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (CxPropertySheet::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return m_pAboutHook && m_pAboutHook->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CTarnwickPropertySheet::OnHelp() {

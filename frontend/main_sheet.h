@@ -282,6 +282,9 @@ int run_package_dialog(CWnd* parent, LPCSTR image, CGameTable* table, LPCSTR cap
 // The record property sheet of one game.
 void ShowRecordProperties(CWnd* parent, const CGameRecord& record);
 
+class CAboutCommandHook;
+class CAppDialog;
+
 class CTarnwickPropertySheet : public CxPropertySheet {
   DECLARE_DYNAMIC(CTarnwickPropertySheet)
  public:
@@ -302,6 +305,8 @@ class CTarnwickPropertySheet : public CxPropertySheet {
   int m_bUseWorkFolder;
   CString m_strOutputFolder;
   CFont m_boldFont;
+  CAboutCommandHook* m_pAboutHook = nullptr;  // About (menu command and system menu) opens the about box
+  CAppDialog* m_pAppHook = nullptr;           // the sheet as the application's main window
 
   int GetActivePageKind();
   void UpdateButtons();
@@ -323,13 +328,13 @@ class CTarnwickPropertySheet : public CxPropertySheet {
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnPageActivated(CxPropertyPage* pPage) override;
+  // Commands go to the sheet first, then to the about hook.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   afx_msg void OnGo();
   afx_msg void OnBack();
 
  protected:
-  afx_msg void OnAbout();
-  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg LRESULT OnApplyButtons(WPARAM wp, LPARAM lp);
   afx_msg void OnHelp();
   int m_nButtons;  // the buttons of the last UpdateButtons (PSWIZB_ bits, bit 31: no Next/Finish)
