@@ -5,7 +5,7 @@
 add_library(tarnbox_app STATIC app.cpp emu_pages.cpp main_sheet.cpp setup_page.cpp run_pages.cpp road.cpp)
 target_include_directories(tarnbox_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/resources)
 target_link_libraries(tarnbox_app PUBLIC uilib afx vennkit dbkit tarnbox_settings tarnbox_drivers tarnbox_basic
-  tarnbox_packages tarnbox_gamedb tarnbox_about shell32)
+  tarnbox_packages tarnbox_gamedb tarnbox_owner_lists tarnbox_about tarnbox_file_dialog shell32)
 tarnbox_warnings(tarnbox_app)
 # The built-in emulators get their settings from the start-up.
 if(TARGET orvane_host)

@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "main_sheet.h"
+#include "file_dialog.h"
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
@@ -74,6 +75,8 @@ CSetupPropertyPage::CSetupPropertyPage(CTarnwickPropertySheet* sheet)
   m_psp.dwFlags |= PSP_HASHELP;
   for (CBrowseEditButton& field : m_drives) {
     field.m_nMode = BROWSE_FILE;
+    // The explorer dialog with the preview of disk images, archives, packages and texts.
+    field.SetFileDialog(new CMyFileDialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY));
     field.m_pFileDlg->SetFilterFormat("%s and %s files (*.%s;*.%s)|*.%s;*.%s|%s files (*.%s)|*.%s|%s files (*.%s)|*.%s|%s (%s)|%s|All files (*.*)|*.*||",
                                       "dsk", "zip", "dsk", "zip", "dsk", "zip", "dsk", "dsk", "dsk", "zip", "zip", "zip",
                                       "Tarnwick databases", "tarnbox.dbf", "tarnbox.dbf");
