@@ -17,6 +17,7 @@
 #include "lists.h"
 #include "packages.h"
 #include "pages.h"
+#include "quickfind.h"
 #include "road.h"
 
 class CTarnwickPropertySheet;
@@ -73,6 +74,7 @@ class CArchiveListCtrl : public CListCtrlEx {
   ~CArchiveListCtrl() override;
   CGameListMsgHook m_hook;
   CGameListSortHook m_sort;
+  CQuickFindHook m_find;  // typing searches the titles; Enter runs the game found
   CTitleMenu* m_pMenu;  // menu 1000, popup 0 (owned)
 };
 

@@ -349,7 +349,9 @@ void CGameListMsgHook::SortByColumn(int column, BOOL ascending) {
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
-CArchiveListCtrl::CArchiveListCtrl() : m_pMenu(new CTitleMenu(IDR_GAME_LIST_MENU, 0)) { m_sort.m_pList = &m_hook; }
+CArchiveListCtrl::CArchiveListCtrl() : m_find(ID_GAME_RUN), m_pMenu(new CTitleMenu(IDR_GAME_LIST_MENU, 0)) {
+  m_sort.m_pList = &m_hook;
+}
 
 CArchiveListCtrl::~CArchiveListCtrl() { delete m_pMenu; }
 
@@ -388,6 +390,7 @@ BOOL CTarnwickPropertyPage_Browse::OnInitDialog() {
   if (!m_pGames->m_hWnd) return TRUE;
   m_pGames->m_hook.HookWindow(m_pGames->m_hWnd);
   m_pGames->m_sort.HookListCtrl(m_pGames);
+  m_pGames->m_find.HookWindow(m_pGames->m_hWnd);
   int widths[kListColumnCount];
   for (int i = 0; i < kListColumnCount; i++) {
     ListCtrlAppendColumn(m_pGames, GameColumnLabel(kListColumns[i].column));

@@ -191,6 +191,40 @@ TEST(RoadCollection, FromTheGameListToTheEmulatorAndBack) {
     EXPECT_TRUE(f.find(".tmp") == std::string::npos && f.find('~') == std::string::npos) << f;
 }
 
+// Typing on the game list opens the search field below it and selects the first title that
+// begins with what was typed; Enter in the field closes it and runs the game found.
+TEST(RoadCollection, TypingFindsAGameAndEnterRunsIt) {
+  Road r("quickfind");
+  ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  Click(CurrentPage(sheet), 1172);  // CPCEMU
+  Post(sheet, 12325);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 10000)) << Text(sheet);
+  HWND list = PageList(sheet);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(0, ListSelected(list));
+  const std::vector<HWND> before = r.program.Dialogs();
+  ::PostMessageA(list, WM_CHAR, 'z', 1);
+  HWND field = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (HWND h : r.program.Dialogs())
+      if (h != sheet && std::find(before.begin(), before.end(), h) == before.end() && ::GetParent(h) != sheet)
+        field = ::FindWindowExA(h, nullptr, "Edit", nullptr);
+    return field != nullptr;
+  }, 5000)) << "no search field";
+  ASSERT_TRUE(WaitFor([&] { return ListSelected(list) == 1; }, 5000)) << ListSelected(list);
+  EXPECT_EQ("z", Text(field));
+  ::PostMessageA(field, WM_CHAR, 'o', 1);
+  ASSERT_TRUE(WaitFor([&] { return Text(field) == "zo"; }, 5000)) << Text(field);
+  EXPECT_EQ(1, ListSelected(list));
+  PostKey(field, VK_RETURN);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(field); }, 5000)) << "the search field stays open";
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+}
+
 namespace {
 
 // One road of the table: what the Setup page is given, which Go presses follow, and what the
