@@ -449,11 +449,11 @@ int cpc_run_frame(void)
     }
     g_machine.ga.line_counter = 50;
     g_machine.ga.slice_counter = 0;
-    if ((g_machine.ppi.port_c & 0x10) && tape_open()) {
+    if ((g_machine.ppi.port_c & 0x10) && tape_in_use()) {
         tape_frame();
         if (sound)
             tape_mix(sound, sample_bytes);
-        if (!tape_open()) {
+        if (!tape_in_use()) {
             menu_check(0x23C, 0);
             menu_check(0x23D, 0);
         }

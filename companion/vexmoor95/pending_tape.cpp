@@ -12,7 +12,7 @@ int tape_recording(void)
     return 0;
 }
 
-int tape_open(void)
+int tape_in_use(void)
 {
     return 0;
 }
