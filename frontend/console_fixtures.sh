@@ -15,7 +15,8 @@
 # DIR/convert/    packages for the converter: LASTMIS.ZIP (Classic), Zorblax.zip (Tarnwick),
 #                 bare.dsk, coll.zip (a collection) and notes.txt
 #   console_fixtures.sh check DIR   after the tools test: the folder named in DIR/extracted.txt
-#                                   holds user.dsk's files as cpmcp copies them; the images in
+#                                   holds user.dsk's files as cpmcp copies them (to the end of
+#                                   their last record); the images in
 #                                   the folder named in DIR/created.txt pass fsck.cpm and give
 #                                   their files back unchanged; the databases of the
 #                                   collections named in DIR/converted.txt hold the packages
@@ -40,7 +41,12 @@ if [ "$mode" = check ]; then
     for f in GAME.BAS DATA.BIN README.TXT 3/SECRET.TXT; do
       src="$dir/cpmcp/$f"
       [ -f "$src" ] || src="$dir/cpmcp/$(echo "$f" | tr 'A-Z' 'a-z')"
-      cmp "$src" "$out/$f" || { echo "FAIL: extracted $f differs from cpmcp's copy"; fail=1; }
+      # The image keeps whole 128-byte records: the copy is cpmcp's bytes up to the end of
+      # the last record.
+      size=$(stat -c %s "$src")
+      records=$(( (size + 127) / 128 * 128 ))
+      cmp -n "$size" "$src" "$out/$f" || { echo "FAIL: extracted $f differs from cpmcp's copy"; fail=1; }
+      [ "$(stat -c %s "$out/$f")" = "$records" ] || { echo "FAIL: extracted $f is not $records bytes"; fail=1; }
     done
     [ ! -e "$out/DATA.BIN.txt" ] || { echo "FAIL: a binary file got a listing"; fail=1; }
     echo "extracted files in $out checked against cpmcp"
@@ -77,7 +83,15 @@ if [ "$mode" = check ]; then
     while read -r made; do
       made=$(unix_path "$made")
       rm -rf "$dir/dbcheck" && mkdir -p "$dir/dbcheck"
-      if [ -d "$made" ]; then cp "$made"/tarnbox.d* "$dir/dbcheck/"; else (cd "$dir/dbcheck" && unzip -q "$made" 'tarnbox.d*'); fi
+      if [ -d "$made" ]; then
+        find "$made" -maxdepth 1 -iname 'tarnbox.d*' -exec cp {} "$dir/dbcheck/" \;
+      else
+        (cd "$dir/dbcheck" && unzip -qC "$made" 'tarnbox.d*')
+        for p in "The Last Mission. Part II.zip" Zorblax.zip bare.zip; do
+          unzip -l "$made" | grep -qF "$p" || { echo "FAIL: $made lacks $p"; fail=1; }
+        done
+      fi
+      for f in "$dir"/dbcheck/*; do mv "$f" "$dir/dbcheck/$(basename "$f" | tr 'A-Z' 'a-z')" 2>/dev/null || true; done
       /usr/bin/python3 - "$dir/dbcheck/tarnbox.dbf" <<'PYEOF' || fail=1
 import sys
 import dbf
