@@ -14,6 +14,7 @@
 # DIR/bas/        ONE.BAS, TWO.BAS and OTHER.TXT for the create tool
 # DIR/convert/    packages for the converter: LASTMIS.ZIP (Classic), Zorblax.zip (Tarnwick),
 #                 bare.dsk, coll.zip (a collection) and notes.txt
+# DIR/convert-evil/ESCAPE.ZIP  a Classic package whose TYPE is ..\..\x
 #   console_fixtures.sh check DIR   after the tools test: the folder named in DIR/extracted.txt
 #                                   holds user.dsk's files as cpmcp copies them (to the end of
 #                                   their last record); the images in
@@ -188,5 +189,11 @@ cp src/Zorblax.zip "$dir/convert/Zorblax.zip"
 cp bare.dsk "$dir/convert/bare.dsk"
 cp road.zip "$dir/convert/coll.zip"
 printf 'not a package\r\n' > "$dir/convert/notes.txt"
+# A Classic package whose type names a folder outside the collection.
+rm -rf "$dir/convert-evil" && mkdir -p "$dir/convert-evil/pkg"
+printf -- '--------\r\nTITLE:        Escape\r\nTYPE:         ..\\..\\x\r\n' > "$dir/convert-evil/pkg/file_id.diz"
+cp src/classic/MINE.DSK "$dir/convert-evil/pkg/ESC.DSK"
+(cd "$dir/convert-evil/pkg" && zip -qX ../ESCAPE.ZIP file_id.diz ESC.DSK)
+rm -rf "$dir/convert-evil/pkg"
 date > "$dir/made.stamp"
 echo "console fixtures in $dir"

@@ -39,6 +39,12 @@ HWND FocusOf(HWND window) {
   return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
+void Shot(HWND window, const char* name) {
+  ::Sleep(300);
+  std::string path = Here() + "\\" + name + ".bmp";
+  SaveWindowBitmap(window, path.c_str());
+}
+
 // An entry's text of the program's list box.
 std::string ListBoxText(HWND list, int index) {
   wchar_t text[256] = L"";
@@ -141,6 +147,8 @@ TEST(ToolsPage, EachToolEnablesItsOwnFields) {
   EXPECT_EQ("Folders/recursive", ListBoxText(list, 2));
   EXPECT_EQ("Folder of packages *.ZIP -> Tarnwick Collection", ItemText(r.page, 2012));
   EXPECT_EQ("Extract DSK file", ItemText(r.page, 2010));
+  Click(r.page, 2012);
+  Shot(r.sheet, "tools-page");
   r.Close();
 }
 
@@ -394,6 +402,15 @@ TEST(ToolsConvert, ZipAndFolderCollectionsWithTheirReports) {
     std::string output;
     int converted;
   } runs[] = {{folder, 3}, {zip, 3}};  // the zip output turns "Folders/recursive" off for good
+  // First a package whose type would name a folder outside the collection.
+  const std::string evil = out + "\\evil\\inner";
+  ::CreateDirectoryA((out + "\\evil").c_str(), nullptr);
+  ::CreateDirectoryA(evil.c_str(), nullptr);
+  r.Go(2, {{1082, Fixtures() + "\\convert-evil"}, {1092, evil}});
+  std::string log = r.LogHaving("Time spent = ", 30000);
+  EXPECT_NE(std::string::npos, log.find("Imported 1 packages (converted 1)")) << log;
+  for (const std::string& f : ListFiles(out + "\\evil")) EXPECT_EQ(0u, f.find("inner\\")) << f;
+  EXPECT_TRUE(FileExists(evil + "\\.._.._x\\Escape\\file_id.diz")) << ::testing::PrintToString(ListFiles(evil));
   std::string made;
   for (const Run& run : runs) {
     SCOPED_TRACE(run.output);
@@ -402,7 +419,7 @@ TEST(ToolsConvert, ZipAndFolderCollectionsWithTheirReports) {
       ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
     }
     r.Go(2, {{1082, input}, {1092, run.output}});
-    std::string log = r.LogHaving("Time spent = ", 30000);
+    log = r.LogHaving("Done: File " + run.output, 30000);
     EXPECT_NE(std::string::npos, log.find("coll.zip...wrong file format")) << log;
     EXPECT_NE(std::string::npos, log.find("notes.txt...unrecognized file format")) << log;
     EXPECT_NE(std::string::npos, log.find("The Last Mission. Part II...")) << log;
@@ -412,6 +429,7 @@ TEST(ToolsConvert, ZipAndFolderCollectionsWithTheirReports) {
     EXPECT_NE(std::string::npos, log.find("Error report:\r\ncoll.zip, notes.txt, ")) << log;
     made += run.output + "\n";
   }
+  Shot(r.sheet, "tools-log");
   r.Close();
   // The folder collection: the database (named as in the empty template), its "file_id.diz" and
   // a folder per package in its type's folder; the zip collection (read by the check after
