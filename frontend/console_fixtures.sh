@@ -98,11 +98,13 @@ import sys
 import dbf
 t = dbf.Table(sys.argv[1])
 t.open(dbf.READ_ONLY)
-rows = sorted((r.title.strip(), r.type.strip(), r.subtype.strip(), int(r.disks), bool(r.tarnwick)) for r in t)
+rows = sorted((r.title.strip(), r.type.strip(), r.subtype.strip(), int(r.disks), bool(r.tarnwick), int(r.size) > 0)
+              for r in t)
 t.close()
-want = [('The Last Mission. Part II', "Shoot'em up", 'Shoot', 1, True),
-        ('Zorblax', 'Arcade', '', 1, True),
-        ('bare', 'Uncategorized', '', 1, True)]
+# Only the Tarnwick package counts its files' sizes (the others were taken apart).
+want = [('The Last Mission. Part II', "Shoot'em up", 'Shoot', 1, True, False),
+        ('Zorblax', 'Arcade', '', 1, True, True),
+        ('bare', 'Uncategorized', '', 1, True, False)]
 if rows != want:
     print('FAIL: records', rows, 'want', want)
     sys.exit(1)

@@ -284,10 +284,11 @@ struct CopyCount {
   int64_t bytes;
 };
 
-int CountCopied(fs_system* target, const char* target_name, void* user) {
+// Counted on the source's side: a zip being written cannot tell its members' sizes.
+int CountCopied(fs_system* source, const char* source_name, void* user) {
   fs_info info;
   CopyCount* count = (CopyCount*)user;
-  if (target->ops->stat(target, target_name, &info) == 0 && !(info.attributes & FS_ATTR_FOLDER)) {
+  if (source->ops->stat(source, source_name, &info) == 0 && !(info.attributes & FS_ATTR_FOLDER)) {
     count->files++;
     count->bytes += info.size;
   }
@@ -302,7 +303,7 @@ int CopyTree(fs_system* target, const CString& folder, fs_system* source, LPCSTR
   options.overwrite_always = 1;
   options.transfer.buffer = buffer;
   options.transfer.buffer_size = buffer ? kCopyBufferSize : 0;
-  options.transfer.after_target = CountCopied;
+  options.transfer.after_source = CountCopied;
   options.transfer.user = count;
   return fs_copy_files(target, folder, source, pattern, &options);
 }
@@ -408,6 +409,8 @@ int CTarnwickPropertySheet::ImportPackages() {
     m_pLog->Print("Error report:\n");
     for (int i = 0; i < failures.GetSize(); i++)
       m_pLog->Print("%s%s", (LPCSTR)failures[i], (i + 1) % 6 == 0 ? "\n" : ", ");
+    // The next run's log starts on a line of its own.
+    if (failures.GetSize() % 6 != 0) m_pLog->Print("\n");
   }
   return done;
 }

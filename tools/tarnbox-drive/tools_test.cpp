@@ -419,14 +419,18 @@ TEST(ToolsConvert, ZipAndFolderCollectionsWithTheirReports) {
       ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
     }
     r.Go(2, {{1082, input}, {1092, run.output}});
+    const size_t before = log.size();
     log = r.LogHaving("Done: File " + run.output, 30000);
+    log = log.size() > before ? log.substr(before) : log;  // this run's part
     EXPECT_NE(std::string::npos, log.find("coll.zip...wrong file format")) << log;
     EXPECT_NE(std::string::npos, log.find("notes.txt...unrecognized file format")) << log;
     EXPECT_NE(std::string::npos, log.find("The Last Mission. Part II...")) << log;
     EXPECT_NE(std::string::npos, log.find("Done: File " + run.output + " : Imported 3 packages (converted " +
                                           std::to_string(run.converted) + ")\r\nTime spent = 00:"))
         << log;
-    EXPECT_NE(std::string::npos, log.find("Error report:\r\ncoll.zip, notes.txt, ")) << log;
+    EXPECT_NE(std::string::npos, log.find("Error report:\r\ncoll.zip, notes.txt, \r\n")) << log;
+    // Zorblax's package holds file_id.diz and three files in DISK1, in both kinds of collection.
+    EXPECT_NE(std::string::npos, log.find("Zorblax.zip...Zorblax...\r\n4 files extracted...")) << log;
     made += run.output + "\n";
   }
   Shot(r.sheet, "tools-log");
