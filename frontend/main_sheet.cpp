@@ -1,6 +1,7 @@
 // main_sheet.cpp - CTarnwickPropertySheet (see main_sheet.h): construction with its settings,
 // the buttons, Go and Back by page kind, the drive images, the run page and the emulator
-// start.  The Setup and Browse pages are in setup_page.cpp, the run pages in run_pages.cpp.
+// start.  The Setup and Browse pages are in setup_page.cpp, the run pages in run_pages.cpp,
+// the Tools page in tools_page.cpp and the batch tools in tools_run.cpp.
 #include "main_sheet.h"
 
 #include <afxres.h>
@@ -505,9 +506,3 @@ int CTarnwickPropertySheet::LaunchEmulator(BOOL prepare, LPCSTR file) {
   if (started && (kind == PAGE_KIND_RUN || kind == PAGE_KIND_RUN_FILE)) OnBack();
   return started;
 }
-
-// The batch tools come with their own module; until then they do nothing.
-int CTarnwickPropertySheet::ExtractDisk() { return 0; }
-int CTarnwickPropertySheet::CreateDisk() { return 0; }
-int CTarnwickPropertySheet::ImportPackages() { return 0; }
-int CTarnwickPropertySheet::ExploreInConsole() { return 0; }

@@ -15,6 +15,7 @@
 #include "emu_pages.h"
 #include "gamedb.h"
 #include "lists.h"
+#include "owner_lists.h"
 #include "packages.h"
 #include "pages.h"
 #include "quickfind.h"
@@ -145,19 +146,41 @@ class CSetupPropertyPage : public CEmulatorPropertyPage {
   DECLARE_MESSAGE_MAP()
 };
 
-// The Tools page (its tools are run by the sheet).
+// The options list of the Tools page: numbered entries with check boxes.
+class CToolOptionsList : public CCheckListBoxEx {
+ public:
+  int OnItemActivated(int nIndex) override;
+};
+
+// The Tools page (its tools are run by the sheet): one radio button per tool with its fields,
+// the conversion's options, the validation of the chosen tool's fields.  tools_page.cpp.
 class CTarnwickPropertyPage_Tools : public CxPropertyPage {
   DECLARE_DYNAMIC(CTarnwickPropertyPage_Tools)
  public:
   CTarnwickPropertyPage_Tools();
-  CBrowseEditButton m_fields[7];  // Input0, Output0, Input1, Output1, Input2, Output2, Input3
+  // Input0, Output0 (tool 0), Input1, Output1 (tool 1), Input2, Output2 (tool 2), Input3 (tool 3)
+  CBrowseEditButton m_fields[7];
+  CToolOptionsList m_options;
+  int m_bOptions[3];  // extract contents, extract system disks, folders/recursive
   int m_nTool;
   void Load(profile_store* reg);
   void Save(profile_store* reg);
+  // The names of tool 1's input text: one name, or each double-quoted part.
+  static void SplitNames(LPCSTR text, CStringArray& names);
+  void UpdateControlState();
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+ protected:
+  BOOL m_bHistoryFilled;
+  // Item 2 ("Folders/recursive") follows the conversion's output: off for a zip.
+  void UpdateRecursiveOption();
+  BOOL Validate(CDataExchange* pDX);
+  afx_msg void OnToolClicked(UINT nID);
+  afx_msg void OnOutputChanged();
+  DECLARE_MESSAGE_MAP()
 };
 
 // A page holding one edit control made in code.
@@ -178,6 +201,12 @@ class CTarnwickPropertyPage_Edit : public CEditPropertyPage {
  public:
   CTarnwickPropertyPage_Edit();
   BOOL OnSetActive() override;
+  // printf-style text appended at the end of the log ("\n" becomes "\r\n"), shown at once;
+  // the length of the text.
+  int Print(LPCSTR format, ...);
+  int PrintV(LPCSTR format, va_list args);
+  // The same for routines that take an fs_printf_fn (output: the page).
+  static int PrintTo(void* page, const char* format, ...);
 };
 
 class CRunPage : public CEditPropertyPage {
@@ -322,9 +351,12 @@ class CTarnwickPropertySheet : public CxPropertySheet {
   int LaunchEmulator(BOOL prepare, LPCSTR file);
   int PrepareImages(int shortPaths);
 
+  // The batch tools (tools_run.cpp); each logs to the log page.
   int ExtractDisk();
   int CreateDisk();
   int ImportPackages();
+  int ConvertPackages(fs_system* output, LPCSTR input, CGameTable* table, fs_system* scratch, int* packages,
+                      int* converted, CStringArray& failures);
   int ExploreInConsole();
 
   BOOL OnInitDialog() override;

@@ -7,6 +7,7 @@
 // Icon and strings.
 #define IDI_TARNWICK 1110
 #define IDS_APP_TITLE 57344        // "Tarnwick", the class library's application title
+#define IDS_TOOL_OPTIONS 1194      // the Tools page's option texts, one per line
 #define IDS_DIZ_LABELS 1191        // the labels of "file_id.diz", one per line
 #define IDS_SHEET_CAPTION 1110     // "%s %d.%d": the main sheet's caption
 #define IDS_DUNMERE 1111           // the Dunmere browser's name (field 0)
