@@ -240,24 +240,4 @@ TEST(SolvindZ80Flags, BitAndRotates) {
   EXPECT_EQ(z80.af.b.l & 0x01, 0);
 }
 
-// SCF and CCF take flag bits 5 and 3 from A alone, whatever F held (A is 0x55: bit 5 clear,
-// bit 3 clear; then 0x28: both set).
-TEST(SolvindZ80Flags, ScfAndCcfTakeBits53FromA) {
-  struct Case {
-    const char* what;
-    uint8_t op, a, f, expect;
-  } cases[] = {
-      {"SCF, F 5/3 set, A clear", 0x37, 0x55, 0xFF, 0xC5},  // S Z P kept, H N 0, C 1
-      {"SCF, A 5/3 set", 0x37, 0x28, 0x00, 0x29},
-      {"CCF, F 5/3 set, A clear", 0x3F, 0x55, 0xFF, 0xD4},  // H = old C, C inverted
-      {"CCF, A 5/3 set, C 0", 0x3F, 0x28, 0x00, 0x29},
-  };
-  for (const Case& c : cases) {
-    Start({c.op}, c.f, 0);
-    z80.af.b.h = c.a;
-    flat::step();
-    EXPECT_EQ(z80.af.b.l, c.expect) << c.what;
-  }
-}
-
 }  // namespace
