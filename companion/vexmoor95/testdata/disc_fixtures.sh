@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Discs for the vexmoor95 disc tests, made and checked by Debian's cpmtools and libdsk-utils.
-#   disc_fixtures.sh make DIR           HELLO.BAS (an ASCII BASIC program) on data-format and
+#   disc_fixtures.sh make DIR           HELLO.BAS (an ASCII BASIC program printing 42 on the
+#                                       screen and the printer) on data-format and
 #                                       system-format discs, each as a standard and an extended
 #                                       image: data_dsk.dsk, data_edsk.dsk, sys_dsk.dsk, sys_edsk.dsk;
 #                                       discs.zip holds data_dsk.dsk as GAME.DSK
@@ -46,7 +47,7 @@ make)
   mkdir -p "$dir"
   defs "$tmp"
   cd "$tmp"
-  printf '10 PRINT 6*7\r\n' > hello.bas
+  printf '10 PRINT 6*7:PRINT #8,6*7\r\n' > hello.bas
   for f in data sys; do
     head -c 184320 /dev/zero | tr '\0' '\345' > $f.img
     mkfs.cpm -f cpc$f $f.img
