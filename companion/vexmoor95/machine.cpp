@@ -143,7 +143,7 @@ void ppi_write(uint16_t port, uint8_t value)
     if ((ppi.port_c & 0x10) && tape_recording()) {
         int position = pulse_position();
         if (position >= 0)
-            g_pulse_buffer[position] = (ppi.port_c & 0x20) ? 0x80 : 0x00;
+            g_pulse_buffer[position] = (ppi.port_c & 0x20) ? 0xFF : 0x00;  // 1 marks an entry not written
     }
 }
 

@@ -4,7 +4,8 @@
 Each holds the same small program at &4000 that counts at &8000 with both ROMs off, the
 inks 0 to 15 set to hardware colours 0x00, 0x02, ... and the border to colour 0x0C, mode 1.
 The version 3 file has a chunk after its 64 KB of RAM, which a reader takes as
-extension RAM as it stands.
+extension RAM as it stands.  Given a Z80 program and a name, it also writes a snapshot that
+runs the program from address 0.
 """
 import struct
 import sys
@@ -51,11 +52,27 @@ def snapshot(version):
     return data
 
 
+def program_snapshot(program):
+    """A version 2 snapshot that runs program from address 0 with both ROMs off."""
+    data = bytearray(snapshot(2))
+    data[0x23:0x25] = b"\0\0"  # PC
+    ram = 0x100
+    data[ram:ram + 0x10000] = bytes(0x10000)
+    data[ram:ram + len(program)] = program
+    return bytes(data)
+
+
 def main():
     folder = sys.argv[1]
     for version in (1, 2, 3):
         with open(f"{folder}/v{version}.sna", "wb") as f:
             f.write(snapshot(version))
+    # make_snapshots.py DIR PROGRAM.BIN NAME.SNA: the program as a snapshot of its own.
+    if len(sys.argv) == 4:
+        with open(sys.argv[2], "rb") as f:
+            program = f.read()
+        with open(f"{folder}/{sys.argv[3]}", "wb") as f:
+            f.write(program_snapshot(program))
 
 
 if __name__ == "__main__":
