@@ -209,7 +209,7 @@ TEST(RoadCollection, TypingFindsAGameAndEnterRunsIt) {
   HWND field = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     for (HWND h : r.program.Dialogs())
-      if (h != sheet && std::find(before.begin(), before.end(), h) == before.end() && ::GetParent(h) != sheet)
+      if (h != sheet && std::find(before.begin(), before.end(), h) == before.end())
         field = ::FindWindowExA(h, nullptr, "Edit", nullptr);
     return field != nullptr;
   }, 5000)) << "no search field";
