@@ -460,8 +460,10 @@ int VocCheck(const uint8_t* d, uint32_t n) {
   }
 }
 
-int WavCheck(const uint8_t* d, uint32_t n) {
-  return n > 11 && memcmp(d, "RIFF", 4) == 0 && (uint64_t)n >= (uint64_t)D(d + 4) + 8 &&
+// The RIFF header in the first n bytes read, its size within the file's length (a recording
+// is far longer than the bytes read for the check).
+int WavCheck(const uint8_t* d, uint32_t n, uint32_t length) {
+  return n > 11 && memcmp(d, "RIFF", 4) == 0 && (uint64_t)length >= (uint64_t)D(d + 4) + 8 &&
          memcmp(d + 8, "WAVE", 4) == 0;
 }
 
@@ -556,7 +558,7 @@ int OpenTapeSample(const char* path) {
   int kind = 0;
   if (VocCheck(head, n))
     kind = KIND_VOC;
-  else if (WavCheck(head, length < n ? length : n) && (uint64_t)length >= (uint64_t)D(head + 4) + 8)
+  else if (WavCheck(head, n, length))
     kind = KIND_WAV;
   if (!kind) return 0;
   g_sample.file = HostOpenFile(path, HOST_FILE_READ);
