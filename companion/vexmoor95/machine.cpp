@@ -423,7 +423,9 @@ int cpc_run_frame(void)
     uint32_t sample_bytes = 0, samples = 0;
     uint8_t *sound = g_seams->sound_buffer ? g_seams->sound_buffer(&sample_bytes, &samples) : nullptr;
     const wave_layout layout = wave_layout_now();
-    const uint32_t sample_size = samples ? sample_bytes / samples : 0;
+    const uint32_t sample_size = static_cast<uint32_t>(layout.channels * layout.bits / 8);
+    if (static_cast<uint64_t>(samples) * sample_size > sample_bytes)
+        samples = sample_bytes / sample_size;  // never write past the buffer given
     const uint32_t step = 180u >> layout.quality;
     for (int line = 0; line < 312; line += lines) {
         if (option_on(OPT_DEBUG)) {
