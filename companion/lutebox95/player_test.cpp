@@ -497,9 +497,12 @@ TEST_F(Player, ArchiverFailuresStaleTargetsAndNestedArchives)
         SetUp();
         g_lha.exit_code = f.code;
         g_lha.starts = f.starts;
+        g_lha.write_to = "C:\\TEMP\\SONG.YM";  // a failing archiver may still leave a file
+        g_lha.bytes = fixture("song3.ym");
         EXPECT_FALSE(load("lh5_1.lzh"));
         EXPECT_EQ(last_box(), "File cannot be read.");
         EXPECT_EQ(g_lha.lines.size(), 1u);
+        EXPECT_EQ(testhost_file("C:\\TEMP\\SONG.YM"), nullptr);
         TearDown();
     }
     // A copy already in the temp folder is deleted before the archiver runs.

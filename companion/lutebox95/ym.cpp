@@ -216,8 +216,10 @@ load_result load_archive(reader &r, const char *archive_path)
     // A copy left in the temp folder would make the archiver ask before overwriting it.
     if (file_exists(target))
         file_delete(target);
-    if (program_run_wait(command) != 0)
+    if (program_run_wait(command) != 0) {
+        file_delete(target);  // whatever a failed run left in the temp folder
         return LOAD_UNREADABLE;
+    }
     g_song.extracted = 1;
     text_copy(g_song.extracted_path, sizeof g_song.extracted_path, target);
     load_result result = load_file(target, 0, 0);
