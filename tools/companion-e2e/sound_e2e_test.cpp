@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -150,6 +151,31 @@ void list_tree(const std::string &folder, const std::string &prefix, std::set<st
     FindClose(h);
 }
 
+// Starts the program as e2e::start does (its environment with TMP, TEMP and HOME of the
+// program's folder), but in its own folder as the current one: the player keeps the current
+// folder it is given, and writes its numbered WAV files there.
+bool start_in_folder(e2e::program *p, const std::string &arguments)
+{
+    std::string block;
+    char *env = GetEnvironmentStringsA();
+    for (const char *e = env; *e; e += strlen(e) + 1) {
+        if (_strnicmp(e, "TMP=", 4) == 0 || _strnicmp(e, "TEMP=", 5) == 0 || _strnicmp(e, "HOME=", 5) == 0)
+            continue;
+        block += e;
+        block += '\0';
+    }
+    FreeEnvironmentStringsA(env);
+    const std::string temp = p->folder + "temp";
+    block += "TMP=" + temp + '\0' + "TEMP=" + temp + '\0' + "HOME=" + p->folder + "home" + '\0' + '\0';
+    std::string line = "\"" + p->exe + "\"" + arguments;
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, &block[0], p->folder.c_str(), &si,
+                          &p->process) != 0;
+}
+
 class Sound : public ::testing::Test {
 protected:
     void TearDown() override
@@ -199,7 +225,7 @@ TEST_F(Sound, PlayerWritesTheWavOfItsSwitchesAndSpacePausesIntoSilence)
 {
     prepare(LUTEBOX95_EXE);
     copy_in("streams5.ym", "SONG.YM");
-    ASSERT_TRUE(e2e::start(&p, " /s1 /q /w SONG.YM"));
+    ASSERT_TRUE(start_in_folder(&p, " /s1 /q /w " + p.folder + "SONG.YM"));
     HWND w = window();
     ASSERT_NE(w, nullptr);
     Sleep(1500);
@@ -236,7 +262,7 @@ TEST_F(Sound, PlayerWritesTheWavOfItsSwitchesAndSpacePausesIntoSilence)
 TEST_F(Sound, WithoutAnArgumentLoadFileOpensAtOnce)
 {
     prepare(LUTEBOX95_EXE);
-    ASSERT_TRUE(e2e::start(&p, ""));
+    ASSERT_TRUE(start_in_folder(&p, ""));
     HWND dialog = e2e::wait_dialog(p, "Load file", kWait);
     ASSERT_NE(dialog, nullptr);
     e2e::press(dialog, IDCANCEL);
@@ -252,7 +278,7 @@ TEST_F(Sound, AnArchivePlaysThroughTheArchiverAndItsCopyIsGone)
     prepare(LUTEBOX95_EXE);
     with_archiver();
     copy_in("lh5_1.lzh", "SONG.LZH");
-    ASSERT_TRUE(e2e::start(&p, " SONG.LZH"));
+    ASSERT_TRUE(start_in_folder(&p, " " + p.folder + "SONG.LZH"));
     HWND w = window();
     ASSERT_NE(w, nullptr);
     Sleep(800);
@@ -261,10 +287,12 @@ TEST_F(Sound, AnArchivePlaysThroughTheArchiverAndItsCopyIsGone)
     EXPECT_TRUE(e2e::screenshot(w, artifact("shots", "lutebox95-archive.bmp")));
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
     const std::string text = log();
-    // The archive's short path (its name is already 8.3), the temp folder's and the member.
-    char short_temp[MAX_PATH];
+    // The short paths of the archive and of the temp folder, and the member.
+    char short_archive[MAX_PATH], short_temp[MAX_PATH];
+    ASSERT_GT(GetShortPathNameA((p.folder + "SONG.LZH").c_str(), short_archive, sizeof short_archive), 0u);
     ASSERT_GT(GetShortPathNameA((p.folder + "temp\\").c_str(), short_temp, sizeof short_temp), 0u);
-    const std::string line = "command line: LHA E SONG.LZH " + std::string(short_temp) + " SONG.YM\n";
+    const std::string line =
+        "command line: LHA E " + std::string(short_archive) + " " + std::string(short_temp) + " SONG.YM\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_NE(text.find("argument 4: [SONG.YM]"), std::string::npos) << text;
     EXPECT_NE(text.find("exit: 0"), std::string::npos) << text;
@@ -277,7 +305,7 @@ TEST_F(Sound, ExitCodeOneOfTheArchiverCannotBeRead)
     with_archiver();
     SetEnvironmentVariableA("LHA_STANDIN_EXIT", "1");
     copy_in("lh0_0.lzh", "SONG.LZH");
-    ASSERT_TRUE(e2e::start(&p, " SONG.LZH"));
+    ASSERT_TRUE(start_in_folder(&p, " " + p.folder + "SONG.LZH"));
     HWND box = e2e::wait_box(p, kWait);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(e2e::window_text(box), kTitle);
@@ -313,7 +341,7 @@ TEST_F(Sound, HostileMemberNamesStayInTheTempFolder)
         std::string top = p.folder.substr(0, p.folder.find_last_of('\\', p.folder.size() - 2) + 1);
         std::set<std::string> before, after;
         list_tree(top, "", &before);
-        ASSERT_TRUE(e2e::start(&p, " HOSTILE.LZH"));
+        ASSERT_TRUE(start_in_folder(&p, " " + p.folder + "HOSTILE.LZH"));
         HWND w = window();
         ASSERT_NE(w, nullptr);
         Sleep(500);
@@ -369,7 +397,7 @@ TEST_F(Sound, BasicSoundIsLoggedAsYm3AndPlaysAtTheSamePitchInThePlayer)
     const std::string ini = "SOUND=1\r\nROM_PATH=" + roms +
                             "\r\nROM_TYPE=1\r\nROM_TYPE1=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n";
     prepare(VEXMOOR95_EXE, ini.c_str());
-    ASSERT_TRUE(e2e::start(&p, " /y /w"));
+    ASSERT_TRUE(e2e::start(&p, " /y /w"));  // the emulator makes its own folder current
     HWND box = e2e::wait_box(p, kWait);  // About comes first without a file
     ASSERT_NE(box, nullptr);
     e2e::press(box, IDOK);
@@ -421,7 +449,7 @@ TEST_F(Sound, BasicSoundIsLoggedAsYm3AndPlaysAtTheSamePitchInThePlayer)
     // The player at F5 (2 MHz, 50 Hz): the doubled periods give the same pitch.
     prepare(LUTEBOX95_EXE);
     ASSERT_TRUE(CopyFileA(ym_copy.c_str(), (p.folder + "BASIC.YM").c_str(), FALSE));
-    ASSERT_TRUE(e2e::start(&p, " /w BASIC.YM"));
+    ASSERT_TRUE(start_in_folder(&p, " /w " + p.folder + "BASIC.YM"));
     w = window();
     ASSERT_NE(w, nullptr);
     key(w, VK_F5, 0x3F);
