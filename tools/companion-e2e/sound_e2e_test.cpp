@@ -212,11 +212,24 @@ protected:
         e2e::post_key(w, WM_KEYUP, static_cast<WPARAM>(vk), scan, false, false);
     }
     std::vector<HWND> boxes(void) { return e2e::windows_of(p, "#32770"); }
+    // The archiver's log, its line ends made plain.
     std::string log(void)
     {
-        std::string text;
+        std::string text, plain;
         e2e::read_file(p.folder + "lha.log", &text);
-        return text;
+        for (char c : text) {
+            if (c != '\r')
+                plain += c;
+        }
+        return plain;
+    }
+    // Waits until the archiver has ended or a box has come up.
+    void wait_archiver_or_box(void)
+    {
+        DWORD start = GetTickCount();
+        while (log().find("exit: ") == std::string::npos && boxes().empty() && GetTickCount() - start < kWait)
+            Sleep(50);
+        Sleep(300);  // the player loads what the archiver left
     }
     e2e::program p;
 };
@@ -281,7 +294,8 @@ TEST_F(Sound, AnArchivePlaysThroughTheArchiverAndItsCopyIsGone)
     ASSERT_TRUE(start_in_folder(&p, " " + p.folder + "SONG.LZH"));
     HWND w = window();
     ASSERT_NE(w, nullptr);
-    Sleep(800);
+    wait_archiver_or_box();
+    Sleep(500);
     for (HWND box : boxes())
         ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
     EXPECT_TRUE(e2e::screenshot(w, artifact("shots", "lutebox95-archive.bmp")));
@@ -344,7 +358,7 @@ TEST_F(Sound, HostileMemberNamesStayInTheTempFolder)
         ASSERT_TRUE(start_in_folder(&p, " " + p.folder + "HOSTILE.LZH"));
         HWND w = window();
         ASSERT_NE(w, nullptr);
-        Sleep(500);
+        wait_archiver_or_box();
         std::vector<HWND> shown = boxes();
         if (c.argument) {
             EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : e2e::box_text(shown[0]));
@@ -355,8 +369,9 @@ TEST_F(Sound, HostileMemberNamesStayInTheTempFolder)
             e2e::press(shown[0], IDOK);
             EXPECT_EQ(log(), "") << "the archiver never ran";
         }
-        if (std::string(c.archive) == "blank.lzh")
+        if (std::string(c.archive) == "blank.lzh") {
             EXPECT_NE(log().find(" \"MY SONG.YM\"\n"), std::string::npos) << log();
+        }
         Sleep(200);
         EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
         list_tree(top, "", &after);
@@ -433,12 +448,12 @@ TEST_F(Sound, BasicSoundIsLoggedAsYm3AndPlaysAtTheSamePitchInThePlayer)
     wav emulator;
     ASSERT_TRUE(wav_read(p.folder + "0001.WAV", &emulator));
     size_t samples = 0;
-    ASSERT_TRUE(keep_tone(emulator, "q2_v0_218.4_vexmoor.wav", &samples));
+    ASSERT_TRUE(keep_tone(emulator, "q2_v0_vexmoor_218.4.wav", &samples));
     // 1 MHz / (16 x 284) = 220 Hz of chip time, 218.4 Hz of the file's (the chip runs 45
     // half-microseconds per sample of 22.7 microseconds).
     const uint32_t rate = emulator.rate;
     wav emulator_tone;
-    ASSERT_TRUE(wav_read(artifact("tones", "q2_v0_218.4_vexmoor.wav"), &emulator_tone));
+    ASSERT_TRUE(wav_read(artifact("tones", "q2_v0_vexmoor_218.4.wav"), &emulator_tone));
     const double vexmoor_pitch = pitch_of(emulator_tone.left, rate);
     EXPECT_NEAR(vexmoor_pitch, 218.4, 218.4 * 0.01);
     const std::string recorded = p.folder + "0001.YM";
@@ -459,9 +474,9 @@ TEST_F(Sound, BasicSoundIsLoggedAsYm3AndPlaysAtTheSamePitchInThePlayer)
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
     wav player;
     ASSERT_TRUE(wav_read(p.folder + "0001.WAV", &player));
-    ASSERT_TRUE(keep_tone(player, "q2_v0_218.4_lutebox.wav", &samples));
+    ASSERT_TRUE(keep_tone(player, "q2_v0_lutebox_218.4.wav", &samples));
     wav player_tone;
-    ASSERT_TRUE(wav_read(artifact("tones", "q2_v0_218.4_lutebox.wav"), &player_tone));
+    ASSERT_TRUE(wav_read(artifact("tones", "q2_v0_lutebox_218.4.wav"), &player_tone));
     EXPECT_NEAR(pitch_of(player_tone.left, player.rate), vexmoor_pitch, vexmoor_pitch * 0.01);
 }
 
