@@ -1,7 +1,8 @@
-# The CPC machine, its Z80, the screen renderer and the debugger view; the vexmoor test host
+# The CPC machine with its side of the sound chip, its Z80, the screen renderer and the debugger view; the vexmoor test host
 # that runs frames into a memory picture; their tests.
 target_sources(vexmoor_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/psg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/z80.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debugger.cpp)
