@@ -1,0 +1,22 @@
+# The Dunmere browser: its document (grouping a collection by type and subtype), the frame with
+# its tree, list and picture panes, and the application's start of it.  It is part of the
+# application library, since the application object starts it and it reads the application's
+# settings; its resources are in resources/ (tarnbox.rc).
+target_sources(tarnbox_app PRIVATE dunmere_doc.cpp)
+target_link_libraries(tarnbox_app PUBLIC tarnbox_png comdlg32)
+
+# Collections, folders and pictures made at build time by dunmere_fixtures.py (python dbf,
+# zipfile, Pillow; the database read back with dbfread).
+set(TARNBOX_DUNMERE_FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/dunmere_fixtures CACHE INTERNAL "")
+add_custom_command(
+  OUTPUT ${TARNBOX_DUNMERE_FIXTURES}/games.zip
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dunmere_fixtures.py ${TARNBOX_DUNMERE_FIXTURES}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dunmere_fixtures.py
+  VERBATIM)
+add_custom_target(dunmere_fixtures ALL DEPENDS ${TARNBOX_DUNMERE_FIXTURES}/games.zip)
+
+# The document and its grouping without windows.
+tarnbox_add_test(frontend_dunmere_doc_test SOURCES dunmere_doc_test.cpp $<TARGET_OBJECTS:tarnbox_resources>
+  LIBS tarnbox_app)
+target_compile_definitions(frontend_dunmere_doc_test PRIVATE DUNMERE_FIXTURES="${TARNBOX_DUNMERE_FIXTURES}")
+add_dependencies(frontend_dunmere_doc_test dunmere_fixtures)
