@@ -2,8 +2,8 @@
 # its tree, list and picture panes, and the application's start of it.  It is part of the
 # application library, since the application object starts it and it reads the application's
 # settings; its resources are in resources/ (tarnbox.rc).
-target_sources(tarnbox_app PRIVATE dunmere_doc.cpp)
-target_link_libraries(tarnbox_app PUBLIC tarnbox_png comdlg32)
+target_sources(tarnbox_app PRIVATE dunmere_doc.cpp dunmere_frame.cpp dunmere_list.cpp dunmere_picture.cpp)
+target_link_libraries(tarnbox_app PUBLIC tarnbox_png tarnbox_about comdlg32)
 
 # Collections, folders and pictures made at build time by dunmere_fixtures.py (python dbf,
 # zipfile, Pillow; the database read back with dbfread).
@@ -20,3 +20,16 @@ tarnbox_add_test(frontend_dunmere_doc_test SOURCES dunmere_doc_test.cpp $<TARGET
   LIBS tarnbox_app)
 target_compile_definitions(frontend_dunmere_doc_test PRIVATE DUNMERE_FIXTURES="${TARNBOX_DUNMERE_FIXTURES}")
 add_dependencies(frontend_dunmere_doc_test dunmere_fixtures)
+
+# The browser in real windows, hosted in the test program (the display and the focus are shared:
+# it runs alone).  Screenshots are kept in dunmere_shots/.
+set(_dunmere_shots ${CMAKE_CURRENT_BINARY_DIR}/dunmere_shots)
+file(MAKE_DIRECTORY ${_dunmere_shots})
+tarnbox_add_test(frontend_dunmere_test GUI
+  SOURCES dunmere_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp $<TARGET_OBJECTS:tarnbox_resources>
+  LIBS tarnbox_app)
+target_include_directories(frontend_dunmere_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)
+target_compile_definitions(frontend_dunmere_test PRIVATE DUNMERE_FIXTURES="${TARNBOX_DUNMERE_FIXTURES}"
+  DUNMERE_SHOTS="${_dunmere_shots}")
+add_dependencies(frontend_dunmere_test dunmere_fixtures)
+set_tests_properties(frontend_dunmere_test PROPERTIES RUN_SERIAL TRUE)

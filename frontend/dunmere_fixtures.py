@@ -9,7 +9,8 @@
 #   snaps/           a title picture per titled game, each a solid colour of its own with Title
 #                    and Author text chunks (Hotel Spy without text); Golf Pro only in
 #                    snaps/snap.zip
-#   plain/           a plain folder: a collection zip, a text file, a sub-folder with a file
+#   plain/           a plain folder: a collection zip, a text file, a sub-folder with a file and
+#                    a link back to its parent
 #   colours.txt      "<picture stem>\t<r> <g> <b>" for each picture
 #   big/             (with the argument "big") a 10,000-game collection for the benchmark
 # The database is read back with dbfread, so a fixture the engine would misread fails here.
@@ -147,6 +148,8 @@ def make_small():
         f.write('not a package\n')
     with open(os.path.join(plain, 'inner', 'deep.txt'), 'w') as f:
         f.write('deep\n')
+    # A link back to the parent folder: the browser's folder tree must not follow it forever.
+    os.symlink('..', os.path.join(plain, 'inner', 'loop'))
 
 
 def make_big():
