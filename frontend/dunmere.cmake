@@ -33,3 +33,21 @@ target_compile_definitions(frontend_dunmere_test PRIVATE DUNMERE_FIXTURES="${TAR
   DUNMERE_SHOTS="${_dunmere_shots}")
 add_dependencies(frontend_dunmere_test dunmere_fixtures)
 set_tests_properties(frontend_dunmere_test PROPERTIES RUN_SERIAL TRUE)
+
+# Benchmark (labels bench and long, not a timed test): a 10,000-game collection opened until the
+# list holds "All", the grouping alone, and their ratios to dbfread reading the same table.
+add_custom_command(
+  OUTPUT ${TARNBOX_DUNMERE_FIXTURES}/big.zip
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/dunmere_fixtures.py ${TARNBOX_DUNMERE_FIXTURES} big
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dunmere_fixtures.py
+  VERBATIM)
+add_custom_target(dunmere_bench_fixture DEPENDS ${TARNBOX_DUNMERE_FIXTURES}/big.zip)
+add_executable(dunmere_bench WIN32 dunmere_bench.cpp $<TARGET_OBJECTS:tarnbox_resources>)
+set_target_properties(dunmere_bench PROPERTIES WIN32_EXECUTABLE FALSE)
+tarnbox_warnings(dunmere_bench)
+target_link_libraries(dunmere_bench PRIVATE tarnbox_app)
+add_dependencies(dunmere_bench dunmere_bench_fixture)
+add_test(NAME frontend_dunmere_bench
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/dunmere_bench.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:dunmere_bench>
+          ${TARNBOX_DUNMERE_FIXTURES})
+set_tests_properties(frontend_dunmere_bench PROPERTIES LABELS "bench;long" RESOURCE_LOCK tarnbox_display TIMEOUT 600)

@@ -52,6 +52,10 @@ int dunmere_group_records(CGameTable* table, CPtrArray& groups, CDunmereSubgroup
   all.m_strName.Empty();
   all.m_pParent = nullptr;
   if (!table || !table->IsOpen()) return 0;
+  // Walked through its record list, the indices are list indices even when deleted records
+  // lie between the ones shown (without it they would be record numbers, and "All"'s 0 .. n - 1
+  // would name the wrong records).
+  if (table->m_bUseList && !table->IsListed()) table->BuildRecordList();
   // Only TYPE and SUBTYPE are read during the walk.
   int saved[GC_FIELD_COUNT];
   table->SaveColumns(saved, 1);

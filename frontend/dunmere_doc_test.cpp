@@ -195,6 +195,19 @@ TEST(DunmereDocument, OpensCollectionsAndFolders) {
   }
 }
 
+TEST(DunmereDocument, DeletedRecordsAreSkippedAndAllNamesTheShownOnes) {
+  CDunmereDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(Fixture("deleted.zip").c_str()));
+  EXPECT_EQ("Arcade[0,1]{Shoot[0,1]}", Render(doc.m_groups));
+  ASSERT_EQ("0,1", Indices(doc.m_all.m_records));
+  std::vector<std::string> titles;
+  for (INT_PTR i = 0; i < doc.m_all.m_records.GetSize(); i++) {
+    ASSERT_TRUE(doc.m_collection.m_table.GoToIndex((int)doc.m_all.m_records[i]));
+    titles.push_back((LPCSTR)doc.m_collection.m_table.m_record.m_strTitle);
+  }
+  EXPECT_EQ((std::vector<std::string>{"First", "Third"}), titles);
+}
+
 TEST(DunmereDocument, FixtureGroupsInTableOrder) {
   CDunmereDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(Fixture("games.zip").c_str()));

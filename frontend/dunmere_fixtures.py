@@ -5,6 +5,7 @@
 #                    "Rick: Part 2") and a game zip per titled game (file_id.diz, DISK1/GAME.BAS)
 #   games.zip        the same collection zipped
 #   empty.zip        a collection whose database holds no records
+#   deleted.zip      a collection whose second record is deleted
 #   broken.zip       a collection whose tarnbox.dbf is no table (brokendir/: the same as a folder)
 #   snaps/           a title picture per titled game, each a solid colour of its own with Title
 #                    and Author text chunks (Hotel Spy without text); Golf Pro only in
@@ -118,6 +119,18 @@ def make_small():
     os.makedirs(brokendir)
     with open(os.path.join(brokendir, 'tarnbox.dbf'), 'wb') as f:
         f.write(b'this is no table at all')
+    # A collection with a deleted record between two shown ones.
+    os.remove(os.path.join(tmp, 'tarnbox.dbf'))
+    t = dbf.Table(os.path.join(tmp, 'tarnbox.dbf'), FIELDS, dbf_type='db3', codepage='cp437')
+    t.open(dbf.READ_WRITE)
+    for title in ('First', 'Deleted', 'Third'):
+        t.append((title, '', 0, '', 'Arcade', 'Shoot', 0, 1, False, False, False, False, '', '',
+                  '', ''))
+    dbf.delete(t[1])
+    t.close()
+    with zipfile.ZipFile(os.path.join(out, 'deleted.zip'), 'w') as z:
+        for name in ('tarnbox.dbf', 'tarnbox.dbt'):
+            z.write(os.path.join(tmp, name), name)
     shutil.rmtree(tmp)
 
     snaps = os.path.join(out, 'snaps')

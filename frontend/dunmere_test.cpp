@@ -301,6 +301,27 @@ TEST(DunmereBrowser, TreeListTitleAndPicture) {
   Close(f);
 }
 
+// The stretches a print made into a metafile: how many, and the last one's destination.
+struct Stretch {
+  int count = 0;
+  RECT dest = {0, 0, 0, 0};
+};
+
+int CALLBACK ReadStretch(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM data) {
+  if (rec->iType == EMR_STRETCHBLT) {
+    const EMRSTRETCHBLT* s = (const EMRSTRETCHBLT*)rec;
+    Stretch* out = (Stretch*)data;
+    out->count++;
+    out->dest = {s->xDest, s->yDest, s->xDest + s->cxDest, s->yDest + s->cyDest};
+  }
+  return 1;
+}
+
+void CALLBACK CloseMainFrame(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  if (theApp.m_pMainWnd) theApp.m_pMainWnd->PostMessage(WM_CLOSE);
+}
+
 TEST(DunmereBrowser, PicturePane) {
   CFrame* f = Open(Fixture("games.zip"));
   ASSERT_NE(nullptr, f);
@@ -356,22 +377,8 @@ TEST(DunmereBrowser, PicturePane) {
   p->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
   CPrintDialog::SetPresetPrinterDC(nullptr);
   HENHMETAFILE recorded = ::CloseEnhMetaFile(meta);
-  struct Stretch {
-    int count = 0;
-    RECT dest = {0, 0, 0, 0};
-  } stretch;
-  ::EnumEnhMetaFile(
-      nullptr, recorded,
-      [](HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM data) -> int {
-        if (rec->iType == EMR_STRETCHBLT) {
-          const EMRSTRETCHBLT* s = (const EMRSTRETCHBLT*)rec;
-          Stretch* out = (Stretch*)data;
-          out->count++;
-          out->dest = {s->xDest, s->yDest, s->xDest + s->cxDest, s->yDest + s->cyDest};
-        }
-        return 1;
-      },
-      &stretch, nullptr);
+  Stretch stretch;
+  ::EnumEnhMetaFile(nullptr, recorded, ReadStretch, &stretch, nullptr);
   ::DeleteEnhMetaFile(recorded);
   EXPECT_EQ(1, stretch.count);
   EXPECT_EQ(p->GetPrintRect(horz, vert), CRect(stretch.dest));
@@ -563,10 +570,7 @@ TEST(DunmereBrowser, MessageLoopWaitsWhenIdle) {
   CFrame* f = Open(Fixture("games.zip"));
   ASSERT_NE(nullptr, f);
   // The frame closes itself after half a second; meanwhile the loop should mostly sleep.
-  ::SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    if (theApp.m_pMainWnd) theApp.m_pMainWnd->PostMessage(WM_CLOSE);
-  });
+  ::SetTimer(nullptr, 0, 500, CloseMainFrame);
   FILETIME c, e, k0, u0, k1, u1;
   ::GetThreadTimes(::GetCurrentThread(), &c, &e, &k0, &u0);
   const DWORD start = ::GetTickCount();
