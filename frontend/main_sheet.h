@@ -312,6 +312,11 @@ int run_package_dialog(CWnd* parent, LPCSTR image, CGameTable* table, LPCSTR cap
 
 // The record property sheet of one game.
 void ShowRecordProperties(CWnd* parent, const CGameRecord& record);
+// The record property sheet of a table's record (its current one for index -1), closed with
+// "Cl&ose"; the browser's list pane and the game-list pages show it (dunmere_frame.cpp).
+void ShowRecordProperties(CGameTable* table, CWnd* parent, int index);
+// The five columns of the game lists, spread by their shares of the list's width.
+void InsertGameListColumns(CListCtrl* list);
 
 class CAboutCommandHook;
 class CAppDialog;

@@ -348,6 +348,15 @@ void CGameListMsgHook::SortByColumn(int column, BOOL ascending) {
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
+void InsertGameListColumns(CListCtrl* list) {
+  int widths[kListColumnCount];
+  for (int i = 0; i < kListColumnCount; i++) {
+    ListCtrlAppendColumn(list, GameColumnLabel(kListColumns[i].column));
+    widths[i] = kListColumns[i].width;
+  }
+  ListCtrlSetColumnWidthsPercent(list, widths, kListColumnCount, TRUE);
+}
+
 CArchiveListCtrl::CArchiveListCtrl() : m_find(ID_GAME_RUN), m_pMenu(new CTitleMenu(IDR_GAME_LIST_MENU, 0)) {
   m_sort.m_pList = &m_hook;
 }
@@ -452,8 +461,8 @@ void CTarnwickPropertyPage_Browse::OnReturn(NMHDR*, LRESULT* result) {
 
 void CTarnwickPropertyPage_Browse::OnProperties() {
   int record = GetSelectedRecord();
-  if (record < 0 || !m_table.GoToIndex(record)) return;
-  ShowRecordProperties(this, m_table.m_record);
+  if (record < 0) return;
+  ShowRecordProperties(&m_table, this, record);
 }
 
 void CTarnwickPropertyPage_Browse::OnUpdateSelection(CCmdUI* cmdUI) { ListCtrlUpdateSelectionCmdUI(m_pGames, cmdUI); }
