@@ -439,22 +439,24 @@ void PostSystemKey(HWND h, UINT vk, bool system) {
 }
 
 // A visible top-level window with this caption in any process but tarnbox's own.
+struct FindOther {
+  DWORD tarnbox;
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindOtherProc(HWND h, LPARAM lp) {
+  FindOther* f = reinterpret_cast<FindOther*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  if (pid == f->tarnbox || !::IsWindowVisible(h) || Text(h) != f->caption) return TRUE;
+  f->found = h;
+  return FALSE;
+}
+
 HWND OtherProcessWindow(DWORD tarnbox, const char* caption) {
-  struct Find {
-    DWORD tarnbox;
-    const char* caption;
-    HWND found;
-  } find = {tarnbox, caption, nullptr};
-  ::EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        Find* f = reinterpret_cast<Find*>(lp);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(h, &pid);
-        if (pid == f->tarnbox || !::IsWindowVisible(h) || Text(h) != f->caption) return TRUE;
-        f->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
+  FindOther find = {tarnbox, caption, nullptr};
+  ::EnumWindows(FindOtherProc, reinterpret_cast<LPARAM>(&find));
   return find.found;
 }
 
