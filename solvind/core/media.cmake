@@ -1,6 +1,6 @@
 # The tape player and the media readers' tests, over tapes the test writes and zips that
 # zip_fixtures.sh makes with Info-ZIP zip at build time; and the booted 6128 with a disc that
-# cpmtools makes and a tape in the firmware's records (tools/cpc-tape-records.py, sox for the
+# cpmtools makes and a tape in the firmware's records (tools/cpc-tape/cpc_tape.py, sox for the
 # VOC), made by media_boot_fixtures.sh.
 set(_solvind_zip_fx ${CMAKE_CURRENT_BINARY_DIR}/zip_fixtures)
 add_custom_command(OUTPUT ${_solvind_zip_fx}/plain.zip
@@ -15,7 +15,7 @@ target_compile_definitions(solvind_media_test PRIVATE SOLVIND_MEDIA_FIXTURES="${
 add_dependencies(solvind_media_test solvind_zip_fixtures)
 
 set(_solvind_boot_fx ${CMAKE_CURRENT_BINARY_DIR}/boot_media)
-set(_solvind_tape_records ${PROJECT_SOURCE_DIR}/tools/cpc-tape-records.py)
+set(_solvind_tape_records ${PROJECT_SOURCE_DIR}/tools/cpc-tape/cpc_tape.py)
 add_custom_command(OUTPUT ${_solvind_boot_fx}/disc_dsk.dsk ${_solvind_boot_fx}/runme.cdt
   COMMAND ${CMAKE_COMMAND} -E env CPC_TAPE_RECORDS=${_solvind_tape_records}
           bash ${CMAKE_CURRENT_LIST_DIR}/media_boot_fixtures.sh ${_solvind_boot_fx}

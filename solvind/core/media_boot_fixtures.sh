@@ -51,8 +51,8 @@ text = b'"TAPE RUN OK"'
 body = (10).to_bytes(2, 'little') + b'\xbf' + text + b'\x00'
 open('tape.bas', 'wb').write((len(body) + 2).to_bytes(2, 'little') + body + b'\x00\x00')
 PY
-records=${CPC_TAPE_RECORDS:?the path of tools/cpc-tape-records.py}
-/usr/bin/python3 "$records" cdt RUNME tape.bas runme.cdt
-/usr/bin/python3 "$records" wav RUNME tape.bas runme.wav
+records=${CPC_TAPE_RECORDS:?the path of tools/cpc-tape/cpc_tape.py}
+/usr/bin/python3 "$records" cdt runme.cdt RUNME 0 0x170 0 tape.bas
+/usr/bin/python3 "$records" wav runme.wav RUNME 0 0x170 0 tape.bas
 sox runme.wav -t voc -b 8 -e unsigned-integer -c 1 runme.voc
 rm -f tape.bas runme.wav
