@@ -237,7 +237,8 @@ int OrvaneMain(HINSTANCE module, int show, int argc, char** argv) {
     StartSound(g_host.window);
     InitJoystick();
     GetCurrentDirectoryA(sizeof g_start_folder, g_start_folder);
-    auto_start = AutoStartCreate(file);
+    // Window mode types no file yet: with the frontend's road it stops the run (under study).
+    auto_start = AutoStartCreate(nullptr);
     RunEmulator(1);
   }
   AutoStartDestroy(&auto_start);
