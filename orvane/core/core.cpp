@@ -218,8 +218,8 @@ void FirmwareTextTrap(Z80Registers* regs, void* user) {
     case 0xBB6C:  // TXT CLEAR WINDOW
       ops->clear(console);
       break;
-    case 0xBB75:  // TXT SET CURSOR: H column, L row
-      ops->set_cursor(console, regs->h, regs->l);
+    case 0xBB75:  // TXT SET CURSOR: H column, L row, both 1-based like code 31's bytes
+      ops->set_cursor(console, regs->h - 1, regs->l - 1);
       break;
     case 0xBC0E:  // SCR SET MODE
       ops->set_mode(console, a);

@@ -248,11 +248,11 @@ TEST(CoreTextTrap, MirrorsFirmwareTextCalls) {
   at(0xBDD9, 'A');                                // printable at the control entry: nothing
   at(0xBDD9, 7), at(0xBDD9, 12), at(0xBDD9, 30), at(0xBDD9, 13);
   at(0xBDD3, 'x'), at(0xBC0E, 1), at(0xBB6C, 0);
-  regs.h = 7, regs.l = 9;
+  regs.h = 7, regs.l = 9;                         // 1-based, as code 31's bytes
   at(0xBB75, 0);
   at(0xBBC0, 0), at(0xBBC9, 0);                   // other entries: nothing
   const std::vector<std::string> want = {"cursor 4,2", "mode 2", "beep", "clear", "cursor 0,0",
-                                         "put 13", "put 120", "mode 1", "clear", "cursor 7,9"};
+                                         "put 13", "put 120", "mode 1", "clear", "cursor 6,8"};
   EXPECT_EQ(console.log, want);
   // A run that stopped in the middle of a sequence does not leak its state into the next.
   at(0xBDD9, 31);

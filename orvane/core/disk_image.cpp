@@ -278,6 +278,17 @@ int DriveSlotInsert(int drive, int blank, const char* path) {
   return 1;
 }
 
+int DriveSlotSetPath(int drive, const char* path) {
+  DriveImageSlot& s = g_slot[drive & 1];
+  if (!(s.flags & DRIVE_SLOT_IN_USE) || !path) return 0;
+  char* copy = (char*)malloc(strlen(path) + 1);
+  if (!copy) return 0;
+  strcpy(copy, path);
+  free(s.path);
+  s.path = copy;
+  return 1;
+}
+
 // ---- sector access --------------------------------------------------------------------------
 
 int DriveSectorCount(int drive, int track, int side) {

@@ -43,6 +43,8 @@ void ClearDriveSlots(void);                          // empties slot A (start-up
 // blank 1: a new empty image named by path (which may be null); otherwise the DSK file at path.
 int DriveSlotInsert(int drive, int blank, const char* path);
 void DriveSlotFree(int drive);
+// The file the slot's image is saved to from now on (a copy); 0 for an empty slot.
+int DriveSlotSetPath(int drive, const char* path);
 void FreeDriveSlots(void);
 const DriveImageSlot* GetDriveSlot(int drive);
 

@@ -4,6 +4,7 @@
 // register 14, the machine reset and the host's input (keys, mice, guns).
 #include "ppi.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,9 +35,10 @@ struct Guns {
 };
 
 // What hangs on the PPI's lines besides the sound chip: the keyboard matrix (16 rows, 10 to
-// 15 always 0xFF) and the devices of the joystick line.
+// 15 always 0xFF) and the devices of the joystick line.  The host's typing and console threads
+// write the matrix while the emulation reads it, without a lock: each row is a relaxed atomic.
 struct Inputs {
-  uint8_t matrix[16];
+  std::atomic<uint8_t> matrix[16];
   int joyport;
   AmxMouse amx;
   PortMouse pmouse;
@@ -154,20 +156,23 @@ uint8_t SpanishRow() {
 
 void CpcKeyDown(int key) {
   if (key < 0 || key >= 80) return;
-  g_in.matrix[key >> 3] &= (uint8_t)~(1u << (key & 7));
+  g_in.matrix[key >> 3].fetch_and((uint8_t)~(1u << (key & 7)), std::memory_order_relaxed);
 }
 
 void CpcKeyUp(int key) {
   if (key < 0 || key >= 80) return;
-  g_in.matrix[key >> 3] |= (uint8_t)(1u << (key & 7));
+  g_in.matrix[key >> 3].fetch_or((uint8_t)(1u << (key & 7)), std::memory_order_relaxed);
 }
 
-void ReleaseAllKeys(void) { memset(g_in.matrix, 0xFF, sizeof g_in.matrix); }
+void ReleaseAllKeys(void) {
+  for (std::atomic<uint8_t>& row : g_in.matrix) row.store(0xFF, std::memory_order_relaxed);
+}
 
 uint8_t ReadKeyboardRow(int row) {
   row &= 15;
   if (row >= 10) return 0xFF;
-  if (row != 9) return g_in.matrix[row];
+  if (row != 9) return g_in.matrix[row].load(std::memory_order_relaxed);
+  const uint8_t keys = g_in.matrix[9].load(std::memory_order_relaxed);
   uint8_t low;
   switch (g_in.joyport) {
     case JOYPORT_AMX_MOUSE:
@@ -180,10 +185,10 @@ uint8_t ReadKeyboardRow(int row) {
       low = SpanishRow();
       break;
     default:
-      low = g_in.matrix[9];
+      low = keys;
       break;
   }
-  return (uint8_t)((g_in.matrix[9] & 0x80) | (low & 0x7F));
+  return (uint8_t)((keys & 0x80) | (low & 0x7F));
 }
 
 void SetJoystickPortDevice(int device) {

@@ -3,13 +3,21 @@
 # shared test data as "ROM" resources AMSDOS, CPC464, CPC664 and CPC6128 (left out, and the
 # tests that need them skipped, when the test data is absent), and stand-in images with known
 # bytes as CPCPLUS (32 KB: 16 KB of 'A', then 16 KB of 'B') and KCC (100 bytes of 'K').
+# The menu and dialogs are compiled into each program that links the host.
+target_sources(orvane_host INTERFACE ${CMAKE_CURRENT_LIST_DIR}/orvane_host.rc)
+target_link_libraries(orvane_host PUBLIC tb_minizip tarnbox_png comdlg32)
 target_sources(orvane_host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/host_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_input.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/host_drivers.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/host_drivers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_media.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_autostart.cpp)
 # The frontend's driver list calls the two rows: it links this library back.
 set_property(GLOBAL APPEND PROPERTY TARNBOX_EMU_DRIVER_LIBS orvane_host)
 

@@ -24,10 +24,11 @@ enum { ROM_HALF = 0x4000, ROM_WHOLE = 0x8000 };
 }  // namespace
 
 int ParseResourceName(const char* path, char* name, int size) {
-  if (!path || !name || size <= 0) return 0;
+  if (!path) return 0;
   const size_t n = strlen(path);
   if (n < 3 || path[0] != '<' || path[n - 1] != '>') return 0;
-  if (n - 2 >= (size_t)size) return 0;
+  if (!name) return 1;
+  if (size <= 0 || n - 2 >= (size_t)size) return 0;
   for (size_t i = 1; i + 1 < n; i++) name[i - 1] = (char)toupper((unsigned char)path[i]);
   name[n - 2] = 0;
   return 1;

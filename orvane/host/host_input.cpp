@@ -24,7 +24,7 @@ namespace {
 
 typedef HRESULT(WINAPI* DirectInputCreateAFn)(HINSTANCE, DWORD, LPDIRECTINPUTA*, LPUNKNOWN);
 
-enum { NO_KEY = 80, SHIFT_KEY = 21, SCAN_TABLE_SIZE = 86, KEYBOARD_TRIES = 3 };
+enum { NO_KEY = 80, SHIFT_KEY = 21, SCAN_TABLE_SIZE = 86, KEYBOARD_TRIES = 3, SHIFT_LEAD_MS = 25 };
 enum { SCAN_F4 = 62, SCAN_F5 = 63, SCAN_PRINT_SCREEN = 183 };
 enum { SCAN_KP8 = 72, SCAN_KP4 = 75, SCAN_KP5 = 76, SCAN_KP6 = 77, SCAN_KP2 = 80, SCAN_KP0 = 82 };
 enum { COMMAND_SCREEN_SNAPSHOT = 40057 };
@@ -272,7 +272,12 @@ void TypeKey(int code, int down, int console_key) {
   for (size_t i = 0; i < n; i++) {
     if (table[i].code != code) continue;
     if (down) {
-      if (table[i].shift) CpcKeyDown(SHIFT_KEY);
+      if (table[i].shift && (ReadKeyboardRow(SHIFT_KEY / 8) & (1 << (SHIFT_KEY % 8)))) {
+        // The emulation scans the rows while this thread writes them: SHIFT alone for a frame
+        // first, so that no scan sees the key without it.
+        CpcKeyDown(SHIFT_KEY);
+        Sleep(SHIFT_LEAD_MS);
+      }
       CpcKeyDown(table[i].key);
     } else {
       CpcKeyUp(table[i].key);

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+struct ConsoleHost;
+
 // ---- Main window state (host_main.cpp) ----------------------------------------------------
 
 struct HostWindowState {
@@ -27,6 +31,8 @@ extern HostWindowState g_host;
 
 // The module whose resources hold the ROM images (the program's own when null).
 HINSTANCE HostModule(void);
+// The module whose resources hold the menu and dialogs (the one OrvaneMain was given).
+HINSTANCE HostProgramModule(void);
 void HostSetModule(HINSTANCE module);
 
 int RunEmulator(int windowed);
@@ -109,6 +115,141 @@ int DiskLight(void);
 
 // "<name.ext>" names a program resource: the upper-cased text between the brackets.
 int ParseResourceName(const char* path, char* name, int size);
+
+// ---- Media paths (host_media.cpp) ---------------------------------------------------------
+
+// The folder and file last used for one kind of media; each an owned text or null ("").
+struct MediaPath {
+  char* file;
+  char* folder;
+};
+enum MediaKind {
+  MEDIA_DISC, MEDIA_CARTRIDGE, MEDIA_SNAPSHOT, MEDIA_ROM, MEDIA_SCREEN, MEDIA_WAV, MEDIA_YM,
+  MEDIA_TAPE, MEDIA_DRIVE_A, MEDIA_DRIVE_B, MEDIA_MULTIFACE_CPC, MEDIA_MULTIFACE_PLUS,
+  MEDIA_KINDS
+};
+enum { ROM_SLOT_PATHS = 16 };
+
+// The text after the last '.' of the file name, or null.
+const char* FileExtension(const char* path);
+// The text after the last separator / up to and including it, in one shared buffer (the next
+// call overwrites it); "" when there is none or when it is longer than 255 characters.
+const char* FilePart(const char* path);
+const char* FolderPart(const char* path);
+// A new 260-character text (freed with free): folder and file joined by '\'; null when the
+// result would not fit.
+char* JoinPath(const char* folder, const char* file);
+
+MediaPath* GetMediaPath(int kind);
+const char* MediaFolder(int kind);
+const char* MediaFile(int kind);
+void SetMediaFolder(int kind, const char* folder);
+void SetMediaFile(int kind, const char* file);
+void RememberFolderOf(int kind, const char* path);
+void RememberFileOf(int kind, const char* path);
+// Folder joined with file (freed with free), or null when either is missing.
+char* MediaFullPath(int kind);
+void ClearRomSlotPaths(void);
+void FreeRomSlotPaths(void);
+const char* GetRomSlotPath(int slot);       // slot 1-16; null when none
+void SetRomSlotPath(int slot, const char* path);
+void InitMediaPaths(void);
+void FreeMediaPaths(void);                  // also ejects both drives
+
+int DiscInserted(int drive);
+void EjectDisk(int drive);
+int InsertDiskImage(int drive, const char* path);
+int InsertBlankDisk(int drive, const char* name);
+int LoadRomIntoSlot(int slot, const char* path);
+
+// ---- Registry settings (host_settings.cpp) -----------------------------------------------
+
+int SettingsKeyExists(void);
+int WriteFirstRunDefaults(void);
+int OpenSettingsKey(void);
+int ConfigOpen(void);
+void CloseSettingsKey(void);
+int ConfigHasValue(const char* name);
+void ConfigWriteString(const char* name, const char* text);
+void ConfigWriteInt(const char* name, int value);
+// A REG_SZ value of at most 259 characters, in a buffer this layer owns until the next read or
+// the close; null when missing, of another type or too long.
+const char* ConfigReadString(const char* name);
+// A REG_DWORD value of 4 bytes; 0 (and *value unchanged) when missing or of another type.
+int ConfigReadInt(const char* name, int* value);
+void LoadEmulatorSettings(void);
+void SaveEmulatorSettings(void);
+
+// ---- Console mode (host_console.cpp) -----------------------------------------------------
+
+// The console host object of a console run (its record begins with the core's ConsoleHost);
+// null when no console could be allocated.  Destroy clears the handle.
+ConsoleHost* ConsoleHostCreate(const char* file);
+void ConsoleHostDestroy(ConsoleHost** host);
+// The console run has saved: a close event of the console, which ends the process once its
+// handler returns, waits for this.
+void ConsoleRunSaved(void);
+// Any console control event: the quit flag set; a close, log-off or shut-down waits a few
+// seconds for ConsoleRunSaved.  Registered while a console run lasts.
+BOOL WINAPI ConsoleCtrlHandler(DWORD event);
+
+// ---- Auto-start (host_autostart.cpp) -----------------------------------------------------
+
+struct AutoStart;
+// Null for a null or empty text.
+AutoStart* AutoStartCreate(const char* text);
+void AutoStartDestroy(AutoStart** handle);
+void MatchReadyPrompt(AutoStart* a, int character, int* position);
+// 1 while an auto-start object types or waits to: the PC keyboard and the console's keys are
+// kept from the CPC.
+int AutoTypingActive(void);
+
+// ---- Menu commands, dialogs, temporary folder (host_menu.cpp) ----------------------------
+
+// The run's menu 102 (with "&Modes") on the window, and the window subclassed with
+// MenuCommandProc; DestroyMenuState frees a menu the window no longer holds.
+void InstallMenu(HWND window);
+void DestroyMenuState(void);
+LRESULT CALLBACK MenuCommandProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Runs the command of that menu item; 0 for an item without one.
+int MenuCommand(UINT id);
+// MenuRunStart keeps the process's priority class and installs the PNG screenshot writer;
+// MenuRunEnd destroys the modeless dialogs and restores the priority class.
+void MenuRunStart(void);
+void MenuRunEnd(void);
+// 1 when the message belonged to one of the modeless dialogs (and was handled).
+int MenuDialogMessage(MSG* msg);
+HWND ExpansionRomsDialog(void);
+
+// A modified disc offered for saving ("Orvane", Yes/No), then ejected; 0 when the save failed
+// and the disc was kept.  At the run's end a failed save may be retried or given up.
+int PromptSaveDisk(int drive);
+int PromptSaveDiskAtEnd(int drive);
+
+// The folder "Orvane" in the system's temporary folder (made when missing) and its copy
+// buffer; RemoveTempFolder empties it (by full paths) and frees the buffer.
+void CreateTempFolder(void);
+void RemoveTempFolder(void);
+const char* TempFolder(void);
+// Every member of the zip archive whose name stays inside folder, subfolders made; a member
+// that cannot be read whole (or fails its CRC) is removed again.  The number written.
+int UnzipToFolder(const char* archive, const char* folder);
+
+// The snapshot loaded (folder and file remembered), then the CPC-type checks of the menu.
+int LoadSnapshotFile(const char* path);
+int LoadSnapshotAndUpdateMenu(const char* path);
+int SaveSnapshotFile(const char* path);
+int SaveScreenSnapshotFile(const char* path);
+int StartWavRecording(const char* path);
+// 5 when the file's extension begins "ym5" (any case), else 3.
+int YmVersionOf(const char* path);
+void StartYmRecording(const char* path);
+int InsertTapeImage(const char* path);
+// A dropped file: loaded as a snapshot; 0 when it is none.
+int DropFile(const char* path);
+void DropFiles(HDROP drop);
+// The check marks of the CPC and CRTC types and the RAM expansions (nothing without a menu).
+void UpdateMachineChecks(void);
 
 // ---- Console quit flag (host_main.cpp) ----------------------------------------------------
 

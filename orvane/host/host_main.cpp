@@ -162,6 +162,8 @@ HINSTANCE HostModule(void) {
 
 void HostSetModule(HINSTANCE module) { g_module = module; }
 
+HINSTANCE HostProgramModule(void) { return g_module ? g_module : GetModuleHandleA(nullptr); }
+
 void HostOverrideRomModule(HINSTANCE module) {
   g_rom_module = module;
   g_rom_module_set = 1;
@@ -194,13 +196,20 @@ int OrvaneMain(HINSTANCE module, int show, int argc, char** argv) {
     else
       file = argv[i];
   }
-  (void)file;  // the auto-start of the file comes with the auto-start module
   if (console) {
-    // Console mode runs with the console host, which is not part of this build yet.
+    ConsoleHost* host = ConsoleHostCreate(file);
+    if (!host) return 0;
+    memset(&g_host, 0, sizeof g_host);
+    RunEmulator(0);
+    ConsoleRunSaved();
+    ClearInstructionHooks();
+    ConsoleHostDestroy(&host);
+    SetConsoleQuit(0);
     return 0;
   }
 
   memset(&g_host, 0, sizeof g_host);
+  AutoStart* auto_start = nullptr;
   InitCommonControls();
   if (!RegisterWindowClassOnce(module)) return 0;
   g_host.window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, kTitle, WS_OVERLAPPEDWINDOW, 0, 0,
@@ -228,16 +237,18 @@ int OrvaneMain(HINSTANCE module, int show, int argc, char** argv) {
     StartSound(g_host.window);
     InitJoystick();
     GetCurrentDirectoryA(sizeof g_start_folder, g_start_folder);
-    // (The auto-start object for the file is created here once auto-start exists.)
+    // Window mode types no file yet: with the frontend's road it stops the run (under study).
+    auto_start = AutoStartCreate(nullptr);
     RunEmulator(1);
   }
-  // (The auto-start object is freed here.)
+  AutoStartDestroy(&auto_start);
   StopSound();
   StopVideo();
   StopInput();
   FreeVideoDeviceList();
   timeEndPeriod(1);
   DestroyMainWindow();
+  DestroyMenuState();
   g_host.window = nullptr;
   return 0;
 }
@@ -245,8 +256,11 @@ int OrvaneMain(HINSTANCE module, int show, int argc, char** argv) {
 int RunEmulator(int windowed) {
   char folder[MAX_PATH];
   if (GetCurrentDirectoryA(sizeof folder, folder)) SetCurrentDirectoryA(folder);
-  // (Window mode: the menu commands and menu 102 with its "&Modes" popup come here, then the
-  // debugger's break callback and windows, the media paths and the temporary folder.)
+  if (windowed) InstallMenu(g_host.window);
+  // (The debugger's break callback and windows come here.)
+  InitMediaPaths();
+  CreateTempFolder();
+  MenuRunStart();
   SaveScrollLock();
   if (windowed) ReserveSystemColours();
   ResetMessagePump();
@@ -256,16 +270,23 @@ int RunEmulator(int windowed) {
   if (CoreInit()) {
     g_running = 1;
     if (windowed) EnterWindowedMode();
-    // (The emulator settings are loaded here and the CRTC and CPC type menu checks set.)
+    LoadEmulatorSettings();
+    UpdateMachineChecks();
     if (windowed) StartCoreSound(1);
     RunEmulationLoop(windowed);
-    // (The settings are saved here and modified disc images offered for saving.)
+    SaveEmulatorSettings();
+    MenuRunEnd();
+    PromptSaveDiskAtEnd(0);
+    PromptSaveDiskAtEnd(1);
     CoreShutdown();
     g_running = 0;
+    FreeMediaPaths();
   } else {
+    MenuRunEnd();
     ShowError(kRomMessage);
   }
   RestoreScrollLock();
+  RemoveTempFolder();
   g_host.first_run_done = 1;
   return 1;
 }
@@ -282,10 +303,11 @@ int PumpMessages(void) {
       g_quit = 1;
       return 1;
     }
+    if (MenuDialogMessage(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  if (!g_host.input_paused) PollKeyboard();
+  if (!g_host.input_paused && !AutoTypingActive()) PollKeyboard();
   return 0;
 }
 
@@ -298,7 +320,7 @@ void HostPaceFrame(int windowed) {
   } else {
     PaceFrame();
     RenderFrameSound();
-    if (!g_host.input_paused) PollFrameInput();
+    if (!g_host.input_paused && !AutoTypingActive()) PollFrameInput();
   }
   if (g_frame_hook) g_frame_hook(g_frame_hook_user);
 }
@@ -402,7 +424,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       g_host.input_paused = 0;
       return 0;
     case WM_DROPFILES:
-      // (Each dropped file is opened here once the media commands exist.)
+      DropFiles((HDROP)wparam);
       DragFinish((HDROP)wparam);
       return 0;
     case WM_PAINT:

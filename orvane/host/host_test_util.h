@@ -66,7 +66,7 @@ void SendScan(WORD scan, bool down, bool extended = false);
 void TapScan(WORD scan, DWORD hold_ms, bool extended = false);
 // Waits until the running emulator has ended n more frames (bounded by a second a frame).
 void WaitHostFrames(int n);
-// Types text on the PC keyboard (letters, digits, space, comma, '*' and Return), each key held for
+// Types text on the PC keyboard (letters, digits, space, comma, '*', '"' and Return), each key held for
 // some frames of the running emulator.
 void TypeText(const std::string& text, int hold_frames, int gap_frames);
 

@@ -1,0 +1,893 @@
+// Menu commands of the Orvane Windows host's main window: menu 102 with its "&Modes" popup, the
+// command table of the window's subclass procedure (MenuCommandProc), the file dialogs behind
+// the media items, the modeless dialogs 113 "Expansion Roms" and 131 "Inicron RAM-ROM
+// Settings", the modal dialog 125 "YM5 Properties", the save prompt of a modified disc, the
+// temporary folder where a chosen zip archive of discs is unpacked, dropped files, and the PNG
+// writer of screen snapshots.  Called by the run (host_main.cpp), the window procedure and the
+// auto-start.  Everything runs on the emulator's thread.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <shellapi.h>
+#include <unzip.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core.h"
+#include "disk_image.h"
+#include "fdc.h"
+#include "gatearray.h"
+#include "host_internal.h"
+#include "machine.h"
+#include "memory.h"
+#include "orvane_win.h"
+#include "png_picture.h"
+#include "ppi.h"
+#include "printer.h"
+#include "recorder.h"
+#include "renderer.h"
+#include "snapshot.h"
+#include "tape.h"
+
+namespace {
+
+enum { MENU_RESOURCE = 102, DIALOG_ROMS = 113, DIALOG_YM5 = 125, DIALOG_RAMROM = 131 };
+enum { COPY_BUFFER = 128 * 1024, NAME_BUFFER = MAX_PATH, YM_TEXT = 256 };
+enum { MODE_COMMAND_FIRST = 300, MODE_COMMAND_LAST = 599 };
+
+const char kCaption[] = "Orvane";
+const char kErrorCaption[] = "Emulator Error";
+const char kDiscError[] =
+    "Disk Image not inserted.\r\n\r\nThe disc image has not been recognised,\r\nor it contains "
+    "errors.";
+const char kSnapshotError[] = "Failed to load snapshot, or error in snapshot file.";
+const char kSaveQuestion[] = "Disk Image in drive %d has been modified. Do you want to save changes?";
+const char kSaveFailed[] =
+    "Disk Image in drive %d could not be saved to\r\n%s\r\n\r\nThe disc stays in the drive.";
+const char kSaveFailedAtEnd[] =
+    "Disk Image in drive %d could not be saved to\r\n%s\r\n\r\nRetry, or cancel to discard the "
+    "changes.";
+const char* const kCpcTypeNames[6] = {"CPC 464",   "CPC 664",   "CPC 6128",
+                                      "CPC 464+",  "CPC 6128+", "KC Compact"};
+const char kTypeRefused[] = "The %s cannot be chosen: its ROM images are missing.";
+
+const UINT kCpcTypeItems[6] = {40020, 40021, 40022, 40028, 40029, 40127};
+const UINT kCrtcTypeItems[5] = {40025, 40026, 40027, 40030, 40032};
+struct FlagItem {
+  UINT item;
+  int flag;
+};
+const FlagItem kRamItems[3] = {{40131, 4}, {40134, 1}, {40135, 2}};
+
+// Dialog 113: the name text, "Load" button and enable box of slots 1-16.
+const int kRomTexts[16] = {1090, 1092, 1094, 1096, 1098, 1100, 1102, 1104,
+                           1106, 1108, 1110, 1112, 1114, 1116, 1118, 1135};
+const int kRomButtons[16] = {1091, 1093, 1095, 1097, 1099, 1101, 1103, 1105,
+                             1107, 1109, 1111, 1113, 1115, 1117, 1119, 1136};
+const int kRomChecks[16] = {1125, 1120, 1121, 1122, 1123, 1124, 1126, 1127,
+                            1128, 1129, 1130, 1131, 1132, 1133, 1134, 1137};
+// Dialog 131: the bank boxes of banks 0-15 and the board's switches.
+const int kBankChecks[16] = {1139, 1140, 1141, 1142, 1143, 1144, 1145, 1146,
+                             1147, 1148, 1149, 1150, 1151, 1152, 1153, 1135};
+enum { RAMROM_ON = 1154, RAMROM_WRITE = 1155, RAMROM_EPROM = 1156 };
+enum { YM_NAME = 1027, YM_AUTHOR = 1028, YM_COMMENT = 1029 };
+
+struct MenuState {
+  WNDPROC previous;
+  HMENU modes;
+  HWND roms, ramrom;       // the modeless dialogs, null when closed
+  int snapshot_size, snapshot_version;
+  DWORD priority;          // the process's priority class at the run's start
+  char temp[MAX_PATH];     // the temporary folder, "" when it could not be made
+  unsigned char* copy;     // the temporary folder's copy buffer
+};
+MenuState g_menu = {nullptr, nullptr, nullptr, nullptr, 64, 3, 0, "", nullptr};
+char g_name[NAME_BUFFER];  // the dialogs' shared file-name buffer
+
+HWND Owner(void) { return g_host.window && IsWindow(g_host.window) ? g_host.window : nullptr; }
+
+// The frames stop while a modal dialog or box runs: the looping sound buffer would replay its
+// last frames meanwhile.
+struct ModalScope {
+  ModalScope() { PauseSound(); }
+  ~ModalScope() { ResumeSound(); }
+};
+
+int Box(UINT type, const char* caption, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  ModalScope modal;
+  return MessageBoxA(Owner(), text, caption, type);
+}
+
+void CheckItem(UINT item, int on) {
+  if (g_host.menu) CheckMenuItem(g_host.menu, item, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+int ItemChecked(UINT item) {
+  return g_host.menu && (GetMenuState(g_host.menu, item, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+void UpdateRamChecks(void) {
+  const int flags = GetRamExpansion();
+  for (const FlagItem& i : kRamItems) CheckItem(i.item, (flags & i.flag) != 0);
+}
+
+// ---- File dialogs ------------------------------------------------------------------------------
+
+enum DialogKind { OPEN_DIALOG, OPEN_LONG_NAMES, SAVE_DIALOG };
+
+struct FileDialog {
+  const char* title;
+  const char* filter;  // description and pattern pairs, each ending in a zero
+  DialogKind kind;
+};
+
+const FileDialog kDiskDialog = {"Open Disk Image",
+                                "Disk Image (*.dsk)\0*.dsk;*.zip\0Zip archives (*.zip)\0*.zip\0"
+                                "All files (*.*)\0*.*\0",
+                                OPEN_DIALOG};
+const FileDialog kBlankDialog = {"Open Unformatted Disk Image",
+                                 "Disk Image (*.dsk)\0*.dsk\0All files (*.*)\0*.*\0", OPEN_DIALOG};
+const FileDialog kSaveDiskDialog = {"Save Disk Image As",
+                                    "Disk Image (*.dsk)\0*.dsk\0All files (*.*)\0*.*\0",
+                                    SAVE_DIALOG};
+const FileDialog kSnapshotDialog = {"Open Snapshot",
+                                    "Snapshot (*.sna)\0*.sna\0All files (*.*)\0*.*\0",
+                                    OPEN_LONG_NAMES};
+const FileDialog kSaveSnapshotDialog = {"Save Snapshot As",
+                                        "Snapshot (*.sna)\0*.sna\0All files (*.*)\0*.*\0",
+                                        SAVE_DIALOG};
+const FileDialog kScreenDialog = {"Save Screen Snapshot As",
+                                  "PNG Files (*.png)\0*.png\0Bitmap Files (*.bmp)\0*.bmp\0"
+                                  "All files (*.*)\0*.*\0",
+                                  SAVE_DIALOG};
+const FileDialog kTapeDialog = {"Open Tape Image",
+                                "Tape Image (*.cdt;*.tzx)\0*.cdt;*.tzx\0All files (*.*)\0*.*\0",
+                                OPEN_DIALOG};
+const FileDialog kSampleDialog = {"Open Sample",
+                                  "VOC/WAV (*.voc;*.wav)\0*.voc;*.wav\0All files (*.*)\0*.*\0",
+                                  OPEN_DIALOG};
+const FileDialog kRomDialog = {"Open Rom Data",
+                               "Rom Data (*.rom)\0*.rom\0Binary data (*.bin)\0*.bin\0"
+                               "All files (*.*)\0*.*\0",
+                               OPEN_DIALOG};
+const FileDialog kYmDialog = {"Start Recording YM",
+                              "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0"
+                              "All files (*.*)\0*.*\0",
+                              SAVE_DIALOG};
+const FileDialog kWavDialog = {"Start Recording Wave audio",
+                               "Wave audio file (*.wav)\0*.wav\0All files (*.*)\0*.*\0",
+                               SAVE_DIALOG};
+
+// The first pattern's extension ("*.dsk;*.zip" gives "dsk").
+void DefaultExtension(const char* filter, char* out, size_t size) {
+  out[0] = 0;
+  const char* pattern = filter + strlen(filter) + 1;
+  const char* dot = strstr(pattern, "*.");
+  if (!dot) return;
+  dot += 2;
+  const size_t n = strcspn(dot, ";");
+  if (n >= size || (n == 1 && dot[0] == '*')) return;
+  memcpy(out, dot, n);
+  out[n] = 0;
+}
+
+// The chosen name in g_name; 0 when the dialog was cancelled or the name is empty.
+int RunFileDialog(const FileDialog& d, const char* folder, const char* preset) {
+  g_name[0] = 0;
+  if (preset && strlen(preset) < sizeof g_name) memcpy(g_name, preset, strlen(preset) + 1);
+  char extension[16];
+  DefaultExtension(d.filter, extension, sizeof extension);
+  OPENFILENAMEA o = {};
+  o.lStructSize = sizeof o;
+  o.hwndOwner = Owner();
+  o.lpstrFilter = d.filter;
+  o.nFilterIndex = 1;
+  o.lpstrFile = g_name;
+  o.nMaxFile = sizeof g_name;
+  o.lpstrInitialDir = folder && *folder ? folder : nullptr;
+  o.lpstrTitle = d.title;
+  o.lpstrDefExt = extension[0] ? extension : nullptr;
+  if (d.kind == SAVE_DIALOG)
+    o.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES | OFN_OVERWRITEPROMPT;
+  else if (d.kind == OPEN_LONG_NAMES)
+    o.Flags = OFN_EXPLORER | OFN_LONGNAMES;
+  else
+    o.Flags = OFN_EXPLORER;
+  ModalScope modal;
+  const BOOL ok = d.kind == SAVE_DIALOG ? GetSaveFileNameA(&o) : GetOpenFileNameA(&o);
+  return ok && g_name[0];
+}
+
+// ---- Temporary folder --------------------------------------------------------------------------
+
+// Deletes everything inside folder (read-only entries made writable first, subfolders emptied
+// and removed) by full paths; links to folders are removed, not followed.
+void EmptyFolder(const char* folder) {
+  char pattern[MAX_PATH];
+  if (snprintf(pattern, sizeof pattern, "%s\\*", folder) >= (int)sizeof pattern) return;
+  WIN32_FIND_DATAA f;
+  HANDLE find = FindFirstFileA(pattern, &f);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!strcmp(f.cFileName, ".") || !strcmp(f.cFileName, "..")) continue;
+    char full[MAX_PATH];
+    if (snprintf(full, sizeof full, "%s\\%s", folder, f.cFileName) >= (int)sizeof full) continue;
+    SetFileAttributesA(full, FILE_ATTRIBUTE_NORMAL);
+    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(f.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) EmptyFolder(full);
+      RemoveDirectoryA(full);
+    } else {
+      DeleteFileA(full);
+    }
+  } while (FindNextFileA(find, &f));
+  FindClose(find);
+}
+
+void EmptyTempFolder(void) {
+  if (!g_menu.temp[0]) return;
+  const DWORD a = GetFileAttributesA(g_menu.temp);
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return;
+  EmptyFolder(g_menu.temp);
+}
+
+int InTempFolder(const char* path) {
+  if (!g_menu.temp[0] || !path) return 0;
+  char full[MAX_PATH];
+  if (!GetFullPathNameA(path, sizeof full, full, nullptr)) return 0;
+  const size_t n = strlen(g_menu.temp);
+  return _strnicmp(full, g_menu.temp, n) == 0 && (full[n] == '\\' || full[n] == '/');
+}
+
+// A member name that stays inside the target folder: no drive, no leading separator, no "."
+// or ".." component.  Separators become '\'.
+int SafeMemberName(const char* name, char* out, size_t size) {
+  const size_t n = strlen(name);
+  if (n == 0 || n >= size) return 0;
+  for (size_t i = 0; i <= n; i++) out[i] = name[i] == '/' ? '\\' : name[i];
+  if (out[0] == '\\' || strchr(out, ':')) return 0;
+  const char* part = out;
+  while (*part) {
+    const char* end = strchr(part, '\\');
+    const size_t len = end ? (size_t)(end - part) : strlen(part);
+    if ((len == 1 && part[0] == '.') || (len == 2 && part[0] == '.' && part[1] == '.')) return 0;
+    if (!end) break;
+    part = end + 1;
+  }
+  return 1;
+}
+
+// Makes every folder on the way to path's last separator.
+void MakeParentFolders(const char* path) {
+  char partial[MAX_PATH];
+  snprintf(partial, sizeof partial, "%s", path);
+  for (char* p = partial; *p; p++) {
+    if (*p != '\\' || p == partial || p[-1] == ':') continue;
+    *p = 0;
+    CreateDirectoryA(partial, nullptr);
+    *p = '\\';
+  }
+}
+
+}  // namespace
+
+void CreateTempFolder(void) {
+  char base[MAX_PATH];
+  g_menu.temp[0] = 0;
+  const DWORD n = GetTempPathA(sizeof base, base);
+  if (n && n < sizeof base) {
+    if (base[n - 1] == '\\') base[n - 1] = 0;
+    if (snprintf(g_menu.temp, sizeof g_menu.temp, "%s\\Orvane", base) >= (int)sizeof g_menu.temp)
+      g_menu.temp[0] = 0;
+  }
+  if (g_menu.temp[0]) CreateDirectoryA(g_menu.temp, nullptr);
+  if (!g_menu.copy) g_menu.copy = (unsigned char*)malloc(COPY_BUFFER);
+}
+
+void RemoveTempFolder(void) {
+  EmptyTempFolder();
+  free(g_menu.copy);
+  g_menu.copy = nullptr;
+}
+
+const char* TempFolder(void) { return g_menu.temp; }
+
+int UnzipToFolder(const char* archive, const char* folder) {
+  unzFile zip = unzOpen64(archive);
+  if (!zip) return 0;
+  unsigned char* buffer = g_menu.copy ? g_menu.copy : (unsigned char*)malloc(COPY_BUFFER);
+  int written = 0;
+  for (int r = unzGoToFirstFile(zip); buffer && r == UNZ_OK; r = unzGoToNextFile(zip)) {
+    char name[MAX_PATH], safe[MAX_PATH], full[MAX_PATH];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+      continue;
+    if (info.size_filename >= sizeof name || !SafeMemberName(name, safe, sizeof safe)) continue;
+    if (snprintf(full, sizeof full, "%s\\%s", folder, safe) >= (int)sizeof full) continue;
+    MakeParentFolders(full);
+    if (full[strlen(full) - 1] == '\\') continue;  // a folder entry
+    if (unzOpenCurrentFile(zip) != UNZ_OK) continue;
+    FILE* out = fopen(full, "wb");
+    int ok = out != nullptr;
+    while (ok) {
+      const int got = unzReadCurrentFile(zip, buffer, COPY_BUFFER);
+      if (got < 0) ok = 0;
+      if (got <= 0) break;
+      if (fwrite(buffer, 1, (size_t)got, out) != (size_t)got) ok = 0;
+    }
+    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = 0;  // a CRC mismatch shows here
+    if (out && fclose(out) != 0) ok = 0;
+    if (out && !ok) DeleteFileA(full);  // no half-written member stays behind
+    written += ok;
+  }
+  if (buffer != g_menu.copy) free(buffer);
+  unzClose(zip);
+  return written;
+}
+
+namespace {
+
+// Empties the temporary folder and unpacks the archive there.  An archive that itself lies in
+// the temporary folder is moved out of it first.
+void UnzipIntoTempFolder(const char* archive) {
+  char base[MAX_PATH], moved[MAX_PATH];
+  const char* source = archive;
+  moved[0] = 0;
+  if (InTempFolder(archive) && GetTempPathA(sizeof base, base) &&
+      GetTempFileNameA(base, "orz", 0, moved) &&
+      MoveFileExA(archive, moved, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+    source = moved;
+  }
+  EmptyTempFolder();
+  UnzipToFolder(source, g_menu.temp);
+  if (moved[0]) DeleteFileA(moved);
+}
+
+// A modified disc saved to where it came from, or (for a disc unpacked into the temporary
+// folder, which the run's end empties) to a place the user picks.  at_end: a failed save may be
+// retried or given up, since the disc cannot stay.  1 when the disc may go.
+int SaveModifiedDisk(int drive, int at_end) {
+  for (;;) {
+    const DriveImageSlot* slot = GetDriveSlot(drive);
+    if (slot->path && InTempFolder(slot->path)) {
+      char preset[MAX_PATH];
+      snprintf(preset, sizeof preset, "%s", FilePart(slot->path));
+      if (!RunFileDialog(kSaveDiskDialog, MediaFolder(MEDIA_DISC), preset)) return at_end;
+      DriveSlotSetPath(drive, g_name);
+      slot = GetDriveSlot(drive);
+    }
+    if (DriveSaveImage(drive)) {
+      if (slot->path) {
+        RememberFolderOf(MEDIA_DRIVE_A + drive, slot->path);
+        RememberFileOf(MEDIA_DRIVE_A + drive, slot->path);
+      }
+      return 1;
+    }
+    const char* target = slot->path ? slot->path : "newdisk.dsk";
+    if (!at_end) {
+      Box(MB_OK | MB_ICONERROR, kErrorCaption, kSaveFailed, drive, target);
+      return 0;
+    }
+    if (Box(MB_RETRYCANCEL | MB_ICONERROR, kErrorCaption, kSaveFailedAtEnd, drive, target) !=
+        IDRETRY)
+      return 1;
+  }
+}
+
+int PromptSaveDiskWith(int drive, int at_end) {
+  if (drive < 0 || drive > 1) return 0;
+  if (DriveImageModified(drive) &&
+      Box(MB_YESNO | MB_ICONQUESTION, kCaption, kSaveQuestion, drive) == IDYES &&
+      !SaveModifiedDisk(drive, at_end))
+    return 0;
+  EjectDisk(drive);
+  return 1;
+}
+
+}  // namespace
+
+int PromptSaveDisk(int drive) { return PromptSaveDiskWith(drive, 0); }
+int PromptSaveDiskAtEnd(int drive) { return PromptSaveDiskWith(drive, 1); }
+
+namespace {
+
+void InsertDiskDialog(int drive, const char* folder) {
+  char start[MAX_PATH];
+  snprintf(start, sizeof start, "%s", folder ? folder : "");
+  for (;;) {
+    if (!RunFileDialog(kDiskDialog, start, MediaFile(MEDIA_DISC))) return;
+    const char* extension = FileExtension(g_name);
+    if (extension && _stricmp(extension, "zip") == 0) {
+      UnzipIntoTempFolder(g_name);
+      snprintf(start, sizeof start, "%s", g_menu.temp);
+      continue;
+    }
+    char path[MAX_PATH];
+    snprintf(path, sizeof path, "%s", g_name);
+    if (GetDriveSlot(drive)->image && !PromptSaveDisk(drive)) return;  // kept: not saved
+    if (!InsertDiskImage(drive, path)) Box(MB_OK | MB_ICONERROR, kErrorCaption, kDiscError);
+    return;
+  }
+}
+
+void InsertBlankDiskDialog(int drive) {
+  if (!RunFileDialog(kBlankDialog, MediaFolder(MEDIA_DISC), MediaFile(MEDIA_DISC))) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  if (GetDriveSlot(drive)->image && !PromptSaveDisk(drive)) return;
+  InsertBlankDisk(drive, path);
+}
+
+void OpenSnapshotDialog(void) {
+  if (!RunFileDialog(kSnapshotDialog, MediaFolder(MEDIA_SNAPSHOT), MediaFile(MEDIA_SNAPSHOT)))
+    return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  if (!LoadSnapshotAndUpdateMenu(path)) Box(MB_OK | MB_ICONERROR, kErrorCaption, kSnapshotError);
+}
+
+void SaveSnapshotDialog(void) {
+  if (!RunFileDialog(kSaveSnapshotDialog, MediaFolder(MEDIA_SNAPSHOT), nullptr)) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  SaveSnapshotFile(path);
+}
+
+void SaveScreenSnapshotDialog(void) {
+  char stem[MAX_PATH];
+  snprintf(stem, sizeof stem, "%s", MediaFile(MEDIA_DRIVE_A));
+  char* dot = strrchr(stem, '.');
+  if (dot) *dot = 0;
+  if (!RunFileDialog(kScreenDialog, MediaFolder(MEDIA_SCREEN), stem)) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  SaveScreenSnapshotFile(path);
+}
+
+void InsertTapeDialog(void) {
+  if (!RunFileDialog(kTapeDialog, MediaFolder(MEDIA_TAPE), MediaFile(MEDIA_TAPE))) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  InsertTapeImage(path);
+}
+
+void InsertSampleDialog(void) {
+  if (!RunFileDialog(kSampleDialog, MediaFolder(MEDIA_TAPE), MediaFile(MEDIA_TAPE))) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  RememberFolderOf(MEDIA_TAPE, path);
+  OpenTapeSample(path);
+}
+
+void StartYmRecordingDialog(void) {
+  if (!RunFileDialog(kYmDialog, MediaFolder(MEDIA_YM), nullptr)) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  StartYmRecording(path);
+}
+
+void StartWavRecordingDialog(void) {
+  if (!RunFileDialog(kWavDialog, MediaFolder(MEDIA_WAV), nullptr)) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  StartWavRecording(path);
+}
+
+int LoadRomDialog(int slot) {
+  if (!RunFileDialog(kRomDialog, MediaFolder(MEDIA_ROM), MediaFile(MEDIA_ROM))) return 0;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  return LoadRomIntoSlot(slot, path);
+}
+
+// ---- Dialogs 113, 131, 125 ---------------------------------------------------------------------
+
+void FillRomsDialog(HWND d) {
+  for (int i = 0; i < 16; i++) {
+    SetDlgItemTextA(d, kRomTexts[i], RomSlotName(i + 1));
+    CheckDlgButton(d, kRomChecks[i], IsRomSlotActive(i + 1) ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
+INT_PTR CALLBACK RomsDialogProc(HWND d, UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      FillRomsDialog(d);
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      if (id == IDCANCEL) {
+        DestroyWindow(d);
+        return TRUE;
+      }
+      for (int i = 0; i < 16; i++) {
+        if (id == kRomButtons[i]) {
+          LoadRomDialog(i + 1);
+          FillRomsDialog(d);
+          return TRUE;
+        }
+        if (id == kRomChecks[i]) {
+          SetRomSlotActive(i + 1, IsDlgButtonChecked(d, id) == BST_CHECKED);
+          return TRUE;
+        }
+      }
+      return FALSE;
+    }
+    case WM_CLOSE:
+      DestroyWindow(d);
+      return TRUE;
+    case WM_DESTROY:
+      g_menu.roms = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+void FillRamRomDialog(HWND d) {
+  for (int b = 0; b < 16; b++)
+    CheckDlgButton(d, kBankChecks[b], IsRamRomBankOn(b) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, RAMROM_ON, IsRamRomOn() ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, RAMROM_WRITE, IsRamRomWriteEnabled() ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, RAMROM_EPROM, IsRamRomEpromOn() ? BST_CHECKED : BST_UNCHECKED);
+}
+
+INT_PTR CALLBACK RamRomDialogProc(HWND d, UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      FillRamRomDialog(d);
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      const int on = IsDlgButtonChecked(d, id) == BST_CHECKED;
+      if (id == IDCANCEL) {
+        DestroyWindow(d);
+        return TRUE;
+      }
+      if (id == RAMROM_ON) SetRamRomOn(on);
+      if (id == RAMROM_WRITE) SetRamRomWriteEnable(on);
+      if (id == RAMROM_EPROM) SetRamRomEpromOn(on);
+      for (int b = 0; b < 16; b++)
+        if (id == kBankChecks[b]) SetRamRomBank(b, on);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      DestroyWindow(d);
+      return TRUE;
+    case WM_DESTROY:
+      g_menu.ramrom = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR CALLBACK Ym5DialogProc(HWND d, UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetDlgItemTextA(d, YM_NAME, YmGetSongName() ? YmGetSongName() : "");
+      SetDlgItemTextA(d, YM_AUTHOR, YmGetAuthor() ? YmGetAuthor() : "");
+      SetDlgItemTextA(d, YM_COMMENT, YmGetComment() ? YmGetComment() : "");
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK) {
+        char text[YM_TEXT];
+        GetDlgItemTextA(d, YM_NAME, text, sizeof text);
+        YmSetSongName(text);
+        GetDlgItemTextA(d, YM_AUTHOR, text, sizeof text);
+        YmSetAuthor(text);
+        GetDlgItemTextA(d, YM_COMMENT, text, sizeof text);
+        YmSetComment(text);
+        EndDialog(d, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wparam) == IDCANCEL) {
+        EndDialog(d, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+HINSTANCE ResourceModule(void) { return HostProgramModule(); }
+
+void ShowExpansionRomsDialog(void) {
+  if (g_menu.roms) {
+    FillRomsDialog(g_menu.roms);
+    SetForegroundWindow(g_menu.roms);
+    return;
+  }
+  g_menu.roms = CreateDialogParamA(ResourceModule(), MAKEINTRESOURCEA(DIALOG_ROMS), nullptr,
+                                   RomsDialogProc, 0);
+  if (g_menu.roms) ShowWindow(g_menu.roms, SW_SHOW);
+}
+
+void ShowRamRomDialog(void) {
+  if (g_menu.ramrom) {
+    FillRamRomDialog(g_menu.ramrom);
+    SetForegroundWindow(g_menu.ramrom);
+    return;
+  }
+  g_menu.ramrom = CreateDialogParamA(ResourceModule(), MAKEINTRESOURCEA(DIALOG_RAMROM), nullptr,
+                                     RamRomDialogProc, 0);
+  if (g_menu.ramrom) ShowWindow(g_menu.ramrom, SW_SHOW);
+}
+
+void ShowYm5PropertiesDialog(void) {
+  ModalScope modal;
+  DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(DIALOG_YM5), Owner(), Ym5DialogProc, 0);
+}
+
+// ---- The command table -------------------------------------------------------------------------
+
+void SetCpcTypeCommand(int type) {
+  if (!SetCpcType(type)) Box(MB_OK | MB_ICONERROR, kErrorCaption, kTypeRefused, kCpcTypeNames[type]);
+  UpdateMachineChecks();
+}
+
+void SetCrtcTypeCommand(int type) {
+  SetCrtcType(type);
+  UpdateMachineChecks();
+}
+
+void ToggleRamExpansion(int flag) {
+  SetRamExpansion(GetRamExpansion() ^ flag);
+  UpdateRamChecks();
+}
+
+void SetSnapshotVersion(int version) {
+  g_menu.snapshot_version = version;
+  CheckItem(40117, version == 2);
+  CheckItem(40118, version == 3);
+}
+
+void SaveSnapshotOfSize(int size) {
+  g_menu.snapshot_size = size;
+  SaveSnapshotDialog();
+}
+
+void ToggleJoystick(int) {
+  const int on = !ItemChecked(40049);
+  CheckItem(40049, on);
+  UseRealJoystick(on);
+}
+
+void ToggleLockSpeed(int) {
+  const int on = !ItemChecked(40143);
+  CheckItem(40143, on);
+  OrvaneSetLockSpeed(on);
+}
+
+void SetPriority(int high) {
+  SetPriorityClass(GetCurrentProcess(), high ? HIGH_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS);
+}
+
+void SetAccuracy(int accuracy) {
+  SetRenderingAccuracy(accuracy);
+  EnterWindowedMode();
+}
+
+void InsertDiskCommand(int drive) { InsertDiskDialog(drive, MediaFolder(MEDIA_DISC)); }
+void RemoveDiskCommand(int drive) { PromptSaveDisk(drive); }
+void FlipDiskCommand(int drive) { FlipDisk(drive); }
+void BlankDiskCommand(int drive) { InsertBlankDiskDialog(drive); }
+
+struct Command {
+  UINT id;
+  void (*run)(int argument);
+  int argument;
+};
+
+void OpenSnapshotCommand(int) { OpenSnapshotDialog(); }
+void InsertTapeCommand(int) { InsertTapeDialog(); }
+void InsertSampleCommand(int) { InsertSampleDialog(); }
+void RemoveTapeCommand(int) { TapeRemove(); }
+void RewindTapeCommand(int) { TapeRewind(); }
+void RomSettingsCommand(int) { ShowExpansionRomsDialog(); }
+void ScreenSnapshotCommand(int) { SaveScreenSnapshotDialog(); }
+void ResetCommand(int) { ResetMachine(); }
+void RamRomCommand(int) { ShowRamRomDialog(); }
+void MonitorCommand(int type) { SetMonitorType(type); }
+void PrinterCommand(int method) { PrinterSetMethod(method); }
+void JoystickPortCommand(int device) { SetJoystickPortDevice(device); }
+void FullScreenCommand(int) { EnterFullScreenMode(); }
+void FrameSkipCommand(int n) { SetFrameSkip(n); }
+void YmStartCommand(int) { StartYmRecordingDialog(); }
+void YmStopCommand(int) { YmRecordFinish(); }
+void YmPropertiesCommand(int) { ShowYm5PropertiesDialog(); }
+void WavStartCommand(int) { StartWavRecordingDialog(); }
+void WavStopCommand(int) { WavRecordStop(); }
+
+const Command kCommands[] = {
+    {40123, BlankDiskCommand, 0},        {40126, BlankDiskCommand, 1},
+    {40041, InsertDiskCommand, 0},       {40044, InsertDiskCommand, 1},
+    {40042, RemoveDiskCommand, 0},       {40045, RemoveDiskCommand, 1},
+    {40043, FlipDiskCommand, 0},         {40046, FlipDiskCommand, 1},
+    {40014, OpenSnapshotCommand, 0},     {40015, SaveSnapshotOfSize, 64},
+    {40074, SaveSnapshotOfSize, 128},    {40117, SetSnapshotVersion, 2},
+    {40118, SetSnapshotVersion, 3},      {40120, InsertTapeCommand, 0},
+    {40145, InsertSampleCommand, 0},     {40121, RemoveTapeCommand, 0},
+    {40122, RewindTapeCommand, 0},       {40019, RomSettingsCommand, 0},
+    {40057, ScreenSnapshotCommand, 0},   {40006, ResetCommand, 0},
+    {40020, SetCpcTypeCommand, 0},       {40021, SetCpcTypeCommand, 1},
+    {40022, SetCpcTypeCommand, 2},       {40028, SetCpcTypeCommand, 3},
+    {40029, SetCpcTypeCommand, 4},       {40127, SetCpcTypeCommand, 5},
+    {40025, SetCrtcTypeCommand, 0},      {40026, SetCrtcTypeCommand, 1},
+    {40027, SetCrtcTypeCommand, 2},      {40030, SetCrtcTypeCommand, 3},
+    {40032, SetCrtcTypeCommand, 4},      {40035, SetCrtcTypeCommand, 5},
+    {40160, RamRomCommand, 0},           {40131, ToggleRamExpansion, 4},
+    {40134, ToggleRamExpansion, 1},      {40135, ToggleRamExpansion, 2},
+    {40077, MonitorCommand, 0},          {40078, MonitorCommand, 1},
+    {40079, MonitorCommand, 2},          {40061, PrinterCommand, 1},
+    {40062, PrinterCommand, 3},          {40157, JoystickPortCommand, 1},
+    {40158, JoystickPortCommand, 0},     {40159, JoystickPortCommand, 2},
+    {40161, JoystickPortCommand, 3},     {40048, FullScreenCommand, 0},
+    {40049, ToggleJoystick, 0},          {40072, FrameSkipCommand, 0},
+    {40068, FrameSkipCommand, 1},        {40069, FrameSkipCommand, 2},
+    {40070, FrameSkipCommand, 3},        {40071, FrameSkipCommand, 4},
+    {40143, ToggleLockSpeed, 0},         {40114, SetPriority, 0},
+    {40115, SetPriority, 1},             {40136, SetAccuracy, RENDER_LOW},
+    {40137, SetAccuracy, RENDER_HIGH},   {40138, SetAccuracy, RENDER_HIGHER},
+    {40058, YmStartCommand, 0},          {40059, YmStopCommand, 0},
+    {40128, YmPropertiesCommand, 0},     {40066, WavStartCommand, 0},
+    {40067, WavStopCommand, 0},
+};
+
+void AddModeItem(int width, int height, int depth, void* user) {
+  AddDisplayModeItem(static_cast<HMENU>(user), width, height, depth);
+}
+
+// The PNG screenshots of the core through the frontend's writer (the same record layouts).
+int WritePngScreenshot(const char* path, int width, int height, ScreenshotPixelFn pixel, void* user,
+                       const ScreenshotText* text, int half_width) {
+  png_text_info info = {};
+  if (text) {
+    info.title = text->title;
+    info.author = text->author;
+    info.description = text->description;
+    info.software = text->software;
+  }
+  return png_save_bitmap(path, nullptr, width, height, pixel, user, text ? &info : nullptr,
+                         half_width);
+}
+
+}  // namespace
+
+int MenuCommand(UINT id) {
+  if (id >= MODE_COMMAND_FIRST && id <= MODE_COMMAND_LAST && g_menu.modes) {
+    ChooseDisplayModeItem(g_menu.modes, (int)id);
+    return 1;
+  }
+  for (const Command& c : kCommands) {
+    if (c.id != id) continue;
+    c.run(c.argument);
+    return 1;
+  }
+  return 0;
+}
+
+LRESULT CALLBACK MenuCommandProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND && lparam == 0 && MenuCommand(LOWORD(wparam))) return 0;
+  return CallWindowProcA(g_menu.previous ? g_menu.previous : MainWindowProc, window, message,
+                         wparam, lparam);
+}
+
+void InstallMenu(HWND window) {
+  g_menu.previous = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)MenuCommandProc);
+  HMENU menu = LoadMenuA(HostProgramModule(), MAKEINTRESOURCEA(MENU_RESOURCE));
+  g_menu.modes = CreatePopupMenu();
+  if (menu && g_menu.modes) {
+    AppendMenuA(menu, MF_POPUP | MF_STRING, (UINT_PTR)g_menu.modes, "&Modes");
+    ForEachDisplayMode(AddModeItem, g_menu.modes);
+  }
+  g_host.menu = menu;
+  if (menu) SetMenu(window, menu);
+  SetSnapshotVersion(g_menu.snapshot_version);
+  CheckItem(40143, OrvaneGetLockSpeed());
+  CheckItem(40049, 0);
+  UseRealJoystick(0);
+}
+
+void DestroyMenuState(void) {
+  if (g_host.menu && (!g_host.window || GetMenu(g_host.window) != g_host.menu))
+    DestroyMenu(g_host.menu);  // not attached (full screen): the window would not free it
+  g_host.menu = nullptr;
+  g_menu.modes = nullptr;
+}
+
+void MenuRunStart(void) {
+  g_menu.priority = GetPriorityClass(GetCurrentProcess());
+  SetScreenshotPngWriter(WritePngScreenshot);
+}
+
+void MenuRunEnd(void) {
+  if (g_menu.roms) DestroyWindow(g_menu.roms);
+  if (g_menu.ramrom) DestroyWindow(g_menu.ramrom);
+  g_menu.roms = g_menu.ramrom = nullptr;
+  if (g_menu.priority) SetPriorityClass(GetCurrentProcess(), g_menu.priority);
+}
+
+int MenuDialogMessage(MSG* msg) {
+  if (g_menu.roms && IsDialogMessageA(g_menu.roms, msg)) return 1;
+  if (g_menu.ramrom && IsDialogMessageA(g_menu.ramrom, msg)) return 1;
+  return 0;
+}
+
+HWND ExpansionRomsDialog(void) { return g_menu.roms; }
+
+// ---- Media operations --------------------------------------------------------------------------
+
+void UpdateMachineChecks(void) {
+  for (int i = 0; i < 6; i++) CheckItem(kCpcTypeItems[i], i == GetCpcType());
+  for (int i = 0; i < 5; i++) CheckItem(kCrtcTypeItems[i], i == GetCrtcType());
+  UpdateRamChecks();
+}
+
+int LoadSnapshotFile(const char* path) {
+  if (!path || !*path) return 0;
+  RememberFolderOf(MEDIA_SNAPSHOT, path);
+  if (!SnapshotRead(path)) return 0;
+  RememberFileOf(MEDIA_SNAPSHOT, path);
+  return 1;
+}
+
+int LoadSnapshotAndUpdateMenu(const char* path) {
+  const int ok = LoadSnapshotFile(path);
+  UpdateMachineChecks();
+  return ok;
+}
+
+int SaveSnapshotFile(const char* path) {
+  RememberFolderOf(MEDIA_SNAPSHOT, path);
+  return SnapshotWrite(path, g_menu.snapshot_size, g_menu.snapshot_version);
+}
+
+int SaveScreenSnapshotFile(const char* path) {
+  RememberFolderOf(MEDIA_SCREEN, path);
+  return WriteScreenSnapshot(path);
+}
+
+int StartWavRecording(const char* path) {
+  RememberFolderOf(MEDIA_WAV, path);
+  return WavRecordStart(path) != nullptr;
+}
+
+int YmVersionOf(const char* path) {
+  const char* extension = FileExtension(path);
+  return extension && _strnicmp(extension, "ym5", 3) == 0 ? 5 : 3;
+}
+
+void StartYmRecording(const char* path) {
+  RememberFolderOf(MEDIA_YM, path);
+  YmRecordStart(path, YmVersionOf(path));
+}
+
+int InsertTapeImage(const char* path) {
+  RememberFolderOf(MEDIA_TAPE, path);
+  if (!TapeLoad(path)) return 0;
+  RememberFileOf(MEDIA_TAPE, path);
+  return 1;
+}
+
+int DropFile(const char* path) {
+  if (!LoadSnapshotFile(path)) return 0;
+  UpdateMachineChecks();
+  return 1;
+}
+
+void DropFiles(HDROP drop) {
+  const UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < n; i++) {
+    char path[MAX_PATH];
+    if (DragQueryFileA(drop, i, path, sizeof path) && path[0]) DropFile(path);
+  }
+}

@@ -1,0 +1,405 @@
+// The main window's menu end to end with the real ROMs: discs through the real "Open Disk
+// Image" dialog (a cpmtools disc whose program then runs, a zip archive unpacked into the
+// temporary folder with hostile member names kept out), the save prompt of a modified disc
+// (No keeps the file, Yes saves it, a read-only file keeps the disc, a disc from the zip is
+// saved where the user says), snapshots, recordings and screen snapshots through their save
+// dialogs, dropped files, check marks and the "Expansion Roms" dialog.  Files that outside
+// tools check afterwards are left in the test's output folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "disk_image.h"
+#include "host_internal.h"
+#include "host_test_util.h"
+#include "machine.h"
+#include "memory.h"
+#include "orvane_win.h"
+
+namespace {
+
+const char kRoot[] = "TarnboxTest\\OrvaneMenu";
+const char kKey[] = "Software\\TarnboxTest\\OrvaneMenu";
+const int kFileNameBox = 0x47C;  // the file dialogs' name box (cmb13)
+
+// The Windows form of a path (the build's folders are named the Unix way).
+std::string Full(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n && n < sizeof full ? std::string(full) : path;
+}
+std::string Out(void) { return Full(TestBinDir() + "/menu_out"); }
+std::string Fixture(const char* name) { return Full(std::string(ORVANE_MENU_FIXTURES "/") + name); }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Copy(const char* fixture, const char* as) {
+  const std::string to = Out() + "\\" + as;
+  SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(CopyFileA(Fixture(fixture).c_str(), to.c_str(), FALSE)) << fixture;
+  return to;
+}
+
+std::string SystemTemp(void) {
+  char t[MAX_PATH];
+  GetTempPathA(sizeof t, t);
+  std::string s = t;
+  if (!s.empty() && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+struct DialogSearch {
+  const char* title;
+  HWND skip;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND w, LPARAM l) {
+  DialogSearch* s = (DialogSearch*)l;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[32] = "", caption[256] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, caption, sizeof caption);
+  if (pid == GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && IsWindowVisible(w) &&
+      strcmp(caption, s->title) == 0 && w != s->skip) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitForDialog(const char* title, DWORD ms = 10000, HWND skip = nullptr) {
+  const DWORD end = GetTickCount() + ms;
+  do {
+    DialogSearch s{title, skip, nullptr};
+    EnumWindows(FindDialog, (LPARAM)&s);
+    if (s.found && (!skip || IsWindow(skip) == FALSE || s.found != skip)) return s.found;
+    Sleep(20);
+  } while ((LONG)(GetTickCount() - end) < 0);
+  return nullptr;
+}
+
+bool WaitGone(HWND w, DWORD ms = 10000) {
+  const DWORD end = GetTickCount() + ms;
+  while (IsWindow(w) && (LONG)(GetTickCount() - end) < 0) Sleep(20);
+  return !IsWindow(w);
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done() && (LONG)(GetTickCount() - end) < 0) Sleep(20);
+  return done();
+}
+
+std::string BoxText(HWND box) {
+  char text[1024] = "";
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  return text;
+}
+
+// Types the name into a file dialog and presses its default button.
+void ChooseFile(HWND dialog, const std::string& name) {
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(SetDlgItemTextA(dialog, kFileNameBox, name.c_str()));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+void Command(int id) { PostMessageA(FindEmulatorWindow(), WM_COMMAND, id, 0); }
+
+// The command's file dialog answered with the name.
+void CommandWithFile(int id, const char* title, const std::string& name) {
+  Command(id);
+  HWND d = WaitForDialog(title);
+  ASSERT_NE(d, nullptr) << title;
+  ChooseFile(d, name);
+  EXPECT_TRUE(WaitGone(d));
+}
+
+void TypeLine(const std::string& text) {
+  const size_t from = CapturedText().size();
+  TypeText(text, 3, 3);
+  EXPECT_TRUE(WaitForText("Ready", 20000, from)) << text << "\n" << CapturedText().substr(from);
+}
+
+class Menu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_REAL_ROMS();
+    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+    OrvaneSetSettingsRoot(kRoot);
+    OrvaneSetLockSpeed(0);
+    HostOverrideRomModule(GetModuleHandleA(nullptr));
+    CreateDirectoryA(Out().c_str(), nullptr);
+    StartTextCapture();
+  }
+  void TearDown() override {
+    StopTextCapture();
+    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+    OrvaneSetSettingsRoot(nullptr);
+  }
+  // OrvaneMain in window mode while body drives it from another thread; afterwards the window
+  // is closed and any save prompt answered No.
+  void Run(const std::function<void()>& body) {
+    std::atomic<bool> ended{false};
+    std::thread t([&] {
+      ASSERT_NE(WaitForEmulatorWindow(10000), nullptr);
+      ASSERT_TRUE(WaitForText("Ready", 20000));
+      body();
+      while (!ended) {
+        HWND w = FindEmulatorWindow();
+        if (w) PostMessageA(w, WM_CLOSE, 0, 0);
+        if (HWND box = WaitForDialog("Orvane", 50)) PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(100);
+      }
+    });
+    char empty[] = "";
+    char* argv[] = {empty};
+    OrvaneMain(nullptr, SW_SHOW, 1, argv);
+    ended = true;
+    t.join();
+  }
+};
+
+TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
+  const std::string disc = Copy("basic_dsk.dsk", "menu_a.dsk");
+  const std::string temp = SystemTemp() + "\\Orvane";
+  const std::string evil = SystemTemp() + "\\evil.txt";
+  DeleteFileA(evil.c_str());
+  DeleteFileA((SystemTemp() + "\\evil2.txt").c_str());
+  DeleteFileA("C:\\abs.txt");
+  Run([&] {
+    CommandWithFile(40041, "Open Disk Image", disc);
+    ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+    const size_t from = CapturedText().size();
+    TypeText("RUN\"HELLO\r", 3, 3);
+    EXPECT_TRUE(WaitForText("ASCII LISTING OK", 30000, from)) << CapturedText().substr(from);
+
+    // A zip archive: unpacked into the temporary folder, the dialog opens again there.
+    Command(40041);
+    HWND first = WaitForDialog("Open Disk Image");
+    ChooseFile(first, Fixture("discs.zip"));
+    ASSERT_TRUE(WaitGone(first));
+    HWND again = WaitForDialog("Open Disk Image");
+    ASSERT_NE(again, nullptr);
+    char folder[MAX_PATH] = "";
+    SendMessageA(again, CDM_GETFOLDERPATH, sizeof folder, (LPARAM)folder);
+    EXPECT_EQ(_stricmp(folder, temp.c_str()), 0) << folder;
+    EXPECT_TRUE(Exists(temp + "\\GAME.DSK"));
+    EXPECT_TRUE(Exists(temp + "\\DISK1\\B.DSK"));
+    EXPECT_FALSE(Exists(evil));
+    EXPECT_FALSE(Exists(SystemTemp() + "\\evil2.txt"));
+    EXPECT_FALSE(Exists(temp + "\\evil2.txt"));
+    EXPECT_FALSE(Exists("C:\\abs.txt"));
+    EXPECT_FALSE(Exists(temp + "\\abs.txt"));
+    EXPECT_FALSE(Exists(temp + "\\BADCRC.DSK"));  // its CRC failed: removed again
+    ChooseFile(again, "GAME.DSK");
+    ASSERT_TRUE(WaitGone(again));
+    ASSERT_TRUE(WaitUntil([] {
+      const char* p = GetDriveSlot(0)->path;
+      return p && strstr(p, "GAME.DSK");
+    }, 5000));
+
+    // Yes on a disc from the zip: the temporary folder is emptied at the end, so a save
+    // dialog asks where to put it.
+    TypeLine("SAVE\"ZIPPED\r");
+    ASSERT_TRUE(DriveImageModified(0));
+    const std::string rescued = Out() + "\\rescued.dsk";
+    DeleteFileA(rescued.c_str());
+    Command(40042);
+    HWND box = WaitForDialog("Orvane");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(BoxText(box), "Disk Image in drive 0 has been modified. Do you want to save changes?");
+    PostMessageA(box, WM_COMMAND, IDYES, 0);
+    HWND save = WaitForDialog("Save Disk Image As");
+    ChooseFile(save, rescued);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+    EXPECT_TRUE(Exists(rescued));
+
+    // No: the file stays as it was.
+    const std::string kept = Copy("basic_dsk.dsk", "menu_no.dsk");
+    CommandWithFile(40041, "Open Disk Image", kept);
+    ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+    TypeLine("SAVE\"DROPPED\r");
+    Command(40042);
+    box = WaitForDialog("Orvane");
+    ASSERT_NE(box, nullptr);
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+    EXPECT_EQ(Slurp(kept), Slurp(Fixture("basic_dsk.dsk")));
+
+    // Yes: saved in place (checked by dskid and cpmls afterwards).
+    const std::string yes = Copy("basic_dsk.dsk", "menu_yes.dsk");
+    CommandWithFile(40041, "Open Disk Image", yes);
+    ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+    TypeLine("SAVE\"SAVED\r");
+    Command(40042);
+    box = WaitForDialog("Orvane");
+    PostMessageA(box, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+    EXPECT_NE(Slurp(yes), Slurp(Fixture("basic_dsk.dsk")));
+
+    // A read-only file: a message, and the disc stays.
+    const std::string locked = Copy("basic_dsk.dsk", "menu_ro.dsk");
+    CommandWithFile(40041, "Open Disk Image", locked);
+    ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+    TypeLine("SAVE\"LOCKED\r");
+    SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    Command(40042);
+    box = WaitForDialog("Orvane");
+    PostMessageA(box, WM_COMMAND, IDYES, 0);
+    HWND error = WaitForDialog("Emulator Error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(BoxText(error).find("could not be saved"), std::string::npos) << BoxText(error);
+    PostMessageA(error, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(error));
+    EXPECT_TRUE(DiscInserted(0));
+    EXPECT_TRUE(DriveImageModified(0));
+  });
+  SetFileAttributesA((Out() + "\\menu_ro.dsk").c_str(), FILE_ATTRIBUTE_NORMAL);
+  // The run's end emptied the temporary folder.
+  EXPECT_FALSE(Exists(temp + "\\GAME.DSK"));
+}
+
+HGLOBAL DropBlock(const std::string& path) {
+  HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
+  DROPFILES* d = (DROPFILES*)GlobalLock(g);
+  d->pFiles = sizeof(DROPFILES);
+  d->fWide = FALSE;
+  memcpy((char*)d + sizeof(DROPFILES), path.c_str(), path.size() + 1);
+  GlobalUnlock(g);
+  return g;
+}
+
+TEST_F(Menu, SnapshotsRecordingsScreenshotsDropsChecksAndRoms) {
+  // A ROM with a name for slot 1 of the settings.
+  std::vector<unsigned char> rom(0x4000, 0);
+  rom[0] = 1;
+  rom[1] = 1;
+  rom[2] = 2;
+  rom[3] = 3;
+  rom[4] = 0x10;
+  rom[5] = 0xC0;
+  memcpy(&rom[0x10], "TESTRO", 6);
+  rom[0x16] = 'M' | 0x80;
+  const std::string rom_path = Out() + "\\named.rom";
+  {
+    std::ofstream f(rom_path, std::ios::binary);
+    f.write((const char*)rom.data(), (std::streamsize)rom.size());
+  }
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr), ERROR_SUCCESS);
+  RegSetValueExA(key, "sRom 1", 0, REG_SZ, (const BYTE*)rom_path.c_str(), (DWORD)rom_path.size() + 1);
+  RegCloseKey(key);
+
+  const std::string sna = Out() + "\\test.sna";
+  const char* outputs[] = {"test.sna", "song.YM5", "song.ym3", "out.wav", "screen.png"};
+  for (const char* o : outputs) DeleteFileA((Out() + "\\" + o).c_str());
+  Run([&] {
+    CommandWithFile(40015, "Save Snapshot As", Out() + "\\test");
+    EXPECT_TRUE(WaitUntil([&] { return Exists(sna); }, 5000));
+
+    CommandWithFile(40058, "Start Recording YM", Out() + "\\song.YM5");
+    WaitHostFrames(10);
+    Command(40059);
+    CommandWithFile(40058, "Start Recording YM", Out() + "\\song.ym3");
+    WaitHostFrames(10);
+    Command(40059);
+    EXPECT_TRUE(WaitUntil([&] { return Slurp(Out() + "\\song.YM5").substr(0, 4) == "YM5!"; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return Slurp(Out() + "\\song.ym3").substr(0, 4) == "YM3!"; }, 5000));
+
+    CommandWithFile(40066, "Start Recording Wave audio", Out() + "\\out.wav");
+    WaitHostFrames(25);
+    Command(40067);
+    CommandWithFile(40057, "Save Screen Snapshot As", Out() + "\\screen.png");
+    EXPECT_TRUE(WaitUntil([&] { return Exists(Out() + "\\screen.png"); }, 5000));
+
+    // Dropped files: a snapshot loads, a disc image shows nothing and loads nothing.
+    SetMediaFile(MEDIA_SNAPSHOT, nullptr);
+    PostMessageA(FindEmulatorWindow(), WM_DROPFILES, (WPARAM)DropBlock(sna), 0);
+    EXPECT_TRUE(WaitUntil([] { return strcmp(MediaFile(MEDIA_SNAPSHOT), "test.sna") == 0; }, 5000));
+    const std::string disc = Copy("basic_dsk.dsk", "dropped.dsk");
+    SetMediaFile(MEDIA_SNAPSHOT, nullptr);
+    PostMessageA(FindEmulatorWindow(), WM_DROPFILES, (WPARAM)DropBlock(disc), 0);
+    EXPECT_EQ(WaitForDialog("Emulator Error", 1000), nullptr);
+    EXPECT_FALSE(DiscInserted(0));
+
+    // Check marks follow the machine.
+    HMENU menu = GetMenu(FindEmulatorWindow());
+    ASSERT_NE(menu, nullptr);
+    auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_TRUE(checked(40022));
+    Command(40020);
+    EXPECT_TRUE(WaitUntil([&] { return checked(40020) && !checked(40022); }, 5000));
+    Command(40026);
+    EXPECT_TRUE(WaitUntil([&] { return checked(40026) && !checked(40025); }, 5000));
+    Command(40131);
+    EXPECT_TRUE(WaitUntil([&] { return checked(40131); }, 5000));
+    EXPECT_EQ(GetRamExpansion() & 4, 4);
+    Command(40143);
+    EXPECT_TRUE(WaitUntil([&] { return checked(40143) && OrvaneGetLockSpeed(); }, 5000));
+    Command(40143);
+    EXPECT_TRUE(WaitUntil([&] { return !checked(40143) && !OrvaneGetLockSpeed(); }, 5000));
+
+    // "Expansion Roms": slot 1 names its ROM, slot 2 is empty.
+    Command(40019);
+    HWND roms = WaitForDialog("Expansion Roms");
+    ASSERT_NE(roms, nullptr);
+    char text[64] = "";
+    GetDlgItemTextA(roms, 1090, text, sizeof text);
+    EXPECT_STREQ(text, "TESTROM [v1.23]");
+    GetDlgItemTextA(roms, 1092, text, sizeof text);
+    EXPECT_STREQ(text, "EMPTY SLOT");
+    EXPECT_EQ(IsDlgButtonChecked(roms, 1125), BST_CHECKED);
+  });
+  // The modeless dialog went with the run.
+  EXPECT_EQ(WaitForDialog("Expansion Roms", 200), nullptr);
+}
+
+TEST(MenuNames, YmVersionFollowsTheExtension) {
+  const struct {
+    const char* path;
+    int version;
+  } cases[] = {{"song.YM5", 5}, {"song.ym5", 5}, {"song.ym3", 3}, {"song", 3},
+               {"c:\\a.ym5\\song", 3}, {"song.Ym5x", 5}, {"song.wav", 3}};
+  for (const auto& c : cases) EXPECT_EQ(YmVersionOf(c.path), c.version) << c.path;
+}
+
+TEST(MenuNames, PathPartsAreBounded) {
+  EXPECT_STREQ(FilePart("c:\\games\\a.dsk"), "a.dsk");
+  EXPECT_STREQ(FolderPart("c:\\games\\a.dsk"), "c:\\games\\");
+  EXPECT_STREQ(FolderPart("a.dsk"), "");
+  const std::string deep = "c:\\" + std::string(300, 'd') + "\\a.dsk";
+  EXPECT_STREQ(FolderPart(deep.c_str()), "");  // too long: missing
+  EXPECT_STREQ(FilePart(deep.c_str()), "a.dsk");
+  char* joined = JoinPath("c:\\games\\", "a.dsk");
+  ASSERT_NE(joined, nullptr);
+  EXPECT_STREQ(joined, "c:\\games\\a.dsk");
+  free(joined);
+  joined = JoinPath("c:\\games", "a.dsk");
+  EXPECT_STREQ(joined, "c:\\games\\a.dsk");
+  free(joined);
+  EXPECT_EQ(JoinPath(std::string(250, 'f').c_str(), "0123456789"), nullptr);
+  EXPECT_EQ(FileExtension("c:\\a.b\\file"), nullptr);
+  EXPECT_STREQ(FileExtension("x.ZIP"), "ZIP");
+}
+
+}  // namespace

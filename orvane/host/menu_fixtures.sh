@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Files of the Orvane host's menu test.
+#   menu_fixtures.sh make DISC DIR   DIR/basic_dsk.dsk (a copy of the cpmtools disc DISC) and
+#                                    DIR/discs.zip, written by python3's zipfile: GAME.DSK,
+#                                    DISK1/B.DSK, BADCRC.DSK (its stored CRC wrong) and members
+#                                    named ../evil.txt, ..\evil2.txt and C:/abs.txt
+#   menu_fixtures.sh check DIR       what the test left in DIR, read by outside tools: the discs
+#                                    saved through the prompt (dskid, cpmls), the WAV recording
+#                                    (soxi) and the PNG screen snapshot (pngcheck)
+set -euo pipefail
+mode=${1:?make|check}
+if [ "$mode" = make ]; then
+  disc=${2:?disc}
+  dir=${3:?folder}
+  mkdir -p "$dir"
+  cp -f "$disc" "$dir/basic_dsk.dsk"
+  /usr/bin/python3 - "$dir/basic_dsk.dsk" "$dir/discs.zip" <<'PY'
+import struct, sys, zipfile, zlib
+disc = open(sys.argv[1], 'rb').read()
+bad = b'BAD CRC MEMBER ' * 64
+with zipfile.ZipFile(sys.argv[2] + '.new', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('GAME.DSK', disc)
+    z.writestr('DISK1/B.DSK', disc)
+    z.writestr('BADCRC.DSK', bad)
+    z.writestr('../evil.txt', b'outside\r\n')
+    z.writestr('..\\evil2.txt', b'outside\r\n')
+    z.writestr('C:/abs.txt', b'outside\r\n')
+data = open(sys.argv[2] + '.new', 'rb').read()
+crc = struct.pack('<I', zlib.crc32(bad))
+assert data.count(crc) == 2, 'the CRC appears in the local and the central header only'
+data = data.replace(crc, struct.pack('<I', zlib.crc32(bad) ^ 1))
+open(sys.argv[2], 'wb').write(data)
+PY
+  rm -f "$dir/discs.zip.new"
+  exit 0
+fi
+dir=${2:?folder}
+cd "$dir"
+cat > diskdefs <<'DEFS'
+diskdef cpcdata
+  seclen 512
+  tracks 40
+  sectrk 9
+  blocksize 1024
+  maxdir 64
+  skew 1
+  boottrk 0
+  os 3
+end
+DEFS
+for d in menu_yes.dsk rescued.dsk; do
+  dskid "$d" >/dev/null
+done
+cpmls -f cpcdata menu_yes.dsk | grep -q '^saved.*bas$'
+cpmls -f cpcdata rescued.dsk | grep -q '^zipped.*bas$'
+test "$(soxi -t out.wav)" = wav
+pngcheck -q screen.png
+echo "menu outputs checked"
