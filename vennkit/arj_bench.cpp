@@ -62,7 +62,8 @@ int64_t decode_all(const char* path)
 }
 
 #ifdef _WIN32
-// Every member copied through the ARJ file system into target; 0, or -1.
+// Every member copied through the ARJ file system into target; 0, or -1 (the tree copy
+// answers non-zero for success).
 int copy_all(fs_context* ctx, const char* archive, fs_system* target)
 {
     fs_system* arj = fs_arj_ops.open(ctx, NULL, archive, 0, NULL);
@@ -70,7 +71,7 @@ int copy_all(fs_context* ctx, const char* archive, fs_system* target)
         return -1;
     int r = fs_copy_files(target, "", arj, "*", NULL);
     arj->ops->release(&arj);
-    return r == 0 ? 0 : -1;
+    return r != 0 ? 0 : -1;
 }
 #endif
 

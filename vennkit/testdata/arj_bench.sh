@@ -65,9 +65,10 @@ for m in 1 4; do
   printf "  arj x -y:                 %.4f s  %s MB/s\n" "$peer_x" "$(rate "$peer_x")"
   printf "  arj t:                    %.4f s  %s MB/s\n" "$peer_t" "$(rate "$peer_t")"
   if [ "$wine_exe" != - ]; then
-    line=$(bash "$here/tools/wine-run.sh" "$wine_exe" "Z:$arc" "Z:$tmp/ours" 5 | tr -d '\r' | tail -1)
-    read -r ours mem <<<"$line"
-    if [ -z "${mem:-}" ]; then echo "  the Wine benchmark program failed"; status=1; continue; fi
+    if ! out=$(bash "$here/tools/wine-run.sh" "$wine_exe" "Z:$arc" "Z:$tmp/ours" 5); then
+      echo "  the Wine benchmark program failed: $out"; status=1; continue
+    fi
+    read -r ours mem <<<"$(printf '%s\n' "$out" | tr -d '\r' | tail -1)"
     diff -r "$tmp/ours" "$tmp/arjout" >/dev/null || { echo "  extracted trees differ"; status=1; }
     printf "  vennkit into a folder:    %.4f s  %s MB/s  (ratio to arj x: %s)\n" "$ours" \
       "$(rate "$ours")" "$(ratio "$ours" "$peer_x")"
@@ -75,8 +76,8 @@ for m in 1 4; do
       "$(rate "$mem")" "$(ratio "$mem" "$peer_t")"
   fi
   if [ "$native_exe" != - ]; then
-    dec=$("$native_exe" "$arc" 5 | tail -1)
-    if [ -z "$dec" ]; then echo "  the native benchmark program failed"; status=1; continue; fi
+    if ! dec=$("$native_exe" "$arc" 5); then echo "  the native benchmark program failed"; status=1; continue; fi
+    dec=$(printf '%s\n' "$dec" | tail -1)
     printf "  reader, native decode:    %.4f s  %s MB/s  (ratio to arj t: %s)\n" "$dec" \
       "$(rate "$dec")" "$(ratio "$dec" "$peer_t")"
   fi
