@@ -3,22 +3,11 @@
 # RUNME.BAS (a tokenised one-line program with its AMSDOS header) and DATA.BIN (3000 bytes),
 # as a standard (disc_dsk.dsk) and an extended (disc_edsk.dsk) image in the folder given.
 set -euo pipefail
+. "$(cd "$(dirname "$0")" && pwd)/../../tools/cpc-diskdefs.sh"
 dir=${1:?usage: disc_fixtures.sh FOLDER}
 mkdir -p "$dir"
 cd "$dir"
-cat > "diskdefs.$$" <<'DEFS'
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-DEFS
-mv -f "diskdefs.$$" diskdefs
+cpc_diskdefs
 rm -f disc_dsk.dsk disc_edsk.dsk raw.img
 /usr/bin/python3 - <<'PY'
 # 10 PRINT "DISC RUN OK" as BASIC stores it: line length, line number, the PRINT token (0xBF),

@@ -11,33 +11,11 @@
 #                                       format) is read by dskid and dsktrans and passes fsck.cpm
 #   disc_fixtures.sh extended IMAGE     IMAGE is an extended image that dskid reads
 set -euo pipefail
+. "$(cd "$(dirname "$0")" && pwd)/../../../tools/cpc-diskdefs.sh"
 mode=${1:?make|saved|formatted|extended}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-defs() {
-  cat > "$1/diskdefs" <<'DEFS'
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-diskdef cpcsys
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 2
-  os 3
-end
-DEFS
-}
+defs() { cpc_diskdefs "$1"; }
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
