@@ -12,26 +12,14 @@
 #include "afx_test_util.h"
 #include "afxres.h"
 #include "app.h"
+#include "app_test_util.h"
 #include "dbkit.h"
 #include "emu_pages.h"
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
 
-namespace {
-
-class CTestTarnApp : public CApp {
- public:
-  int DoMessageBox(LPCSTR prompt, UINT, UINT) override {
-    boxes.push_back(prompt);
-    return IDOK;
-  }
-  std::vector<std::string> boxes;
-};
-
-}  // namespace
-
-static CTestTarnApp theApp;
+static CRecordingApp theApp;
 
 namespace {
 

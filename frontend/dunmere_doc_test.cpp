@@ -11,22 +11,10 @@
 #include <vector>
 
 #include "app.h"
+#include "app_test_util.h"
 #include "dbkit.h"
 
-namespace {
-
-class CTestApp : public CApp {
- public:
-  int DoMessageBox(LPCSTR prompt, UINT, UINT) override {
-    boxes.push_back(prompt);
-    return IDOK;
-  }
-  std::vector<std::string> boxes;
-};
-
-}  // namespace
-
-static CTestApp theApp;
+static CRecordingApp theApp;
 
 namespace {
 

@@ -17,26 +17,14 @@
 
 #include "afx_test_util.h"
 #include "app.h"
+#include "app_test_util.h"
 #include "dbkit.h"
 #include "dunmere_views.h"
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
 
-namespace {
-
-class CTestTarnApp : public CApp {
- public:
-  int DoMessageBox(LPCSTR prompt, UINT, UINT) override {
-    boxes.push_back(prompt);
-    return IDOK;
-  }
-  std::vector<std::string> boxes;
-};
-
-}  // namespace
-
-static CTestTarnApp theApp;
+static CRecordingApp theApp;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core.h"
+#include "cpc_boot_fixture.h"
 #include "cpc_typing.h"
 #include "memory.h"
 #include "renderer.h"
@@ -18,33 +19,12 @@
 
 namespace {
 
-const std::string kRomFolder = std::string(TARNBOX_TESTDATA) + "/roms";
-
-class TapeBoot : public ::testing::Test {
+class TapeBoot : public CpcBootTest {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    if (!TestHostServeRomFolder(kRomFolder))
-      GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << "CPC ROM images in " << kRomFolder;
-    ASSERT_EQ(CoreInit(), 1);
-    TestHostSetSurfaceFormat(32, 64);
-    ASSERT_EQ(SetupWindowedRenderer(), 1);
-    typing = new CpcTyping();
-    typing->hook = AddInstructionHook(CpcTextHook, typing);
-    TestHostOnFrame(CpcTypeFrame, typing);
-  }
-  void TearDown() override {
-    if (typing) {
-      RemoveInstructionHook(&typing->hook);
-      delete typing;
-      typing = nullptr;
-    }
-    TestHostOnFrame(nullptr, nullptr);
+  void EndMedia() override {
     TapeRemove();
     CloseTapeSample();
-    CoreShutdown();
   }
-  CpcTyping* typing = nullptr;
 };
 
 TEST_F(TapeBoot, RunLoadsAndRunsFromEachTapeForm) {
