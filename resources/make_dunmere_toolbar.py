@@ -3,32 +3,14 @@
 of its buttons: cut, copy, paste, print, print preview, large icons, small icons, list, details,
 about.  The background is silver (0xC0C0C0), the colour the class library maps to the button
 face.  Usage: make_dunmere_toolbar.py OUT.bmp"""
-import struct
+import os
 import sys
 
-W, H = 16, 15
-SILVER, GREY, BLACK, WHITE = (192, 192, 192), (128, 128, 128), (0, 0, 0), (255, 255, 255)
+sys.dont_write_bytecode = True  # the build leaves nothing in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'uilib', 'res'))
+from toolbar_bmp import BLACK, GREY, blank, page, printer, rect, write_bmp  # noqa: E402
+
 BLUE, NAVY, YELLOW, RED = (0, 0, 255), (0, 0, 128), (255, 255, 0), (192, 0, 0)
-
-
-def blank():
-    return [[SILVER] * W for _ in range(H)]
-
-
-def rect(img, x0, y0, x1, y1, colour, fill=None):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            if x in (x0, x1) or y in (y0, y1):
-                img[y][x] = colour
-            elif fill is not None:
-                img[y][x] = fill
-
-
-def page(img, x0, y0, x1, y1):
-    rect(img, x0, y0, x1, y1, BLACK, WHITE)
-    for y in range(y0 + 2, y1 - 1, 2):
-        for x in range(x0 + 2, x1 - 1):
-            img[y][x] = GREY
 
 
 def cut():
@@ -53,15 +35,6 @@ def paste():
     rect(img, 2, 2, 11, 13, BLACK, (160, 110, 40))
     rect(img, 5, 1, 8, 3, BLACK, GREY)
     page(img, 7, 6, 14, 14)
-    return img
-
-
-def printer():
-    img = blank()
-    rect(img, 4, 1, 11, 6, BLACK, WHITE)
-    rect(img, 1, 6, 14, 11, BLACK, SILVER)
-    rect(img, 4, 10, 11, 13, BLACK, WHITE)
-    img[8][12] = (0, 160, 0)
     return img
 
 
@@ -123,23 +96,6 @@ def about():
             if c == '#':
                 img[3 + dy][4 + dx] = NAVY
     return img
-
-
-def write_bmp(path, images):
-    width = W * len(images)
-    row_bytes = (width * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(H - 1, -1, -1):
-        row = bytearray()
-        for img in images:
-            for r, g, b in img[y]:
-                row += bytes((b, g, r))
-        row += bytes(row_bytes - len(row))
-        data += row
-    header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, width, H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, 'wb') as f:
-        f.write(header + info + data)
 
 
 write_bmp(sys.argv[1], [cut(), copy(), paste(), printer(), preview(), large_icons(), small_icons(),

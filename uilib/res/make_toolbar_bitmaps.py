@@ -5,53 +5,22 @@ last page, up, down).  The background is silver (0xC0C0C0) and shadows are grey 
 colours the library maps to the system's button colours.  Run from anywhere; the files are
 written beside this script and committed."""
 import os
-import struct
 
-W, H = 16, 15
-SILVER, GREY, BLACK, WHITE, BLUE = (192, 192, 192), (128, 128, 128), (0, 0, 0), (255, 255, 255), (0, 0, 128)
+from toolbar_bmp import BLACK, H, W, WHITE, blank, page, printer, write_bmp
 
-
-def blank():
-    return [[SILVER] * W for _ in range(H)]
-
-
-def rect(img, x0, y0, x1, y1, colour, fill=None):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            edge = x in (x0, x1) or y in (y0, y1)
-            if edge:
-                img[y][x] = colour
-            elif fill is not None:
-                img[y][x] = fill
-
-
-def page(img, x0, y0, x1, y1):
-    rect(img, x0 + 1, y0 + 1, x1 + 1, y1 + 1, GREY)
-    rect(img, x0, y0, x1, y1, BLACK, WHITE)
-    for y in range(y0 + 2, y1 - 1, 2):
-        for x in range(x0 + 2, x1 - 1):
-            img[y][x] = GREY
-
-
-def printer():
-    img = blank()
-    rect(img, 4, 1, 11, 6, BLACK, WHITE)
-    rect(img, 1, 6, 14, 11, BLACK, SILVER)
-    rect(img, 4, 10, 11, 13, BLACK, WHITE)
-    img[8][12] = (0, 160, 0)
-    return img
+BLUE = (0, 0, 128)
 
 
 def two_pages():
     img = blank()
-    page(img, 1, 2, 6, 12)
-    page(img, 8, 2, 13, 12)
+    page(img, 1, 2, 6, 12, shadow=True)
+    page(img, 8, 2, 13, 12, shadow=True)
     return img
 
 
 def one_page():
     img = blank()
-    page(img, 4, 1, 11, 13)
+    page(img, 4, 1, 11, 13, shadow=True)
     return img
 
 
@@ -99,22 +68,7 @@ def vertical(direction):
 
 
 def write_strip(name, images):
-    width = W * len(images)
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(H - 1, -1, -1):  # bottom-up
-        row = bytearray()
-        for img in images:
-            for x in range(W):
-                r, g, b = img[y][x]
-                row += bytes((b, g, r))
-        row += b"\0" * (stride - len(row))
-        rows.append(bytes(row))
-    pixels = b"".join(rows)
-    header = struct.pack("<IiiHHIIiiII", 40, width, H, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    fileheader = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(pixels), 0, 0, 14 + len(header))
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), "wb") as f:
-        f.write(fileheader + header + pixels)
+    write_bmp(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), images)
 
 
 write_strip("toolbar25301.bmp", [printer(), two_pages(), one_page(), magnifier(True), magnifier(False)])
