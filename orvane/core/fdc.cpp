@@ -192,16 +192,22 @@ uint8_t ResultSt0(int scan) {
   return st0;
 }
 
-// The 7-byte result of the sector commands: ST0-ST2 and C, H, R, N.
-void SectorResult(int chrn_rule, int scan) {
+// The 7-byte result of the sector and format commands: ST0-ST2 and the given C, H, R, N.
+void SevenByteResult(int scan, uint8_t c, uint8_t h, uint8_t r, uint8_t n) {
   uint8_t* b = g_fdc.bytes;
-  uint8_t c = b[2], h = b[3], r = b[4], n = b[5];
-  if (chrn_rule && (g_fdc.st1 & 0x04)) h = 0, r = 1, n = 2;
   b[0] = ResultSt0(scan);
   b[1] = g_fdc.st1;
   b[2] = g_fdc.st2;
   b[3] = c, b[4] = h, b[5] = r, b[6] = n;
   StartResult(7);
+}
+
+// The sector commands' result: C, H, R, N of the command (H 0, R 1, N 2 after a missing
+// sector where the rule asks for it).
+void SectorResult(int chrn_rule, int scan) {
+  const uint8_t* b = g_fdc.bytes;
+  if (chrn_rule && (g_fdc.st1 & 0x04)) return SevenByteResult(scan, b[2], 0, 1, 2);
+  SevenByteResult(scan, b[2], b[3], b[4], b[5]);
 }
 
 void NotReadyResult(int chrn_rule) {
@@ -436,11 +442,7 @@ void FormatTrack() {
     }
     case SUB_RESULT: {
       const SectorId& l = g_fdc.last_id;
-      b[0] = ResultSt0(0);
-      b[1] = g_fdc.st1;
-      b[2] = g_fdc.st2;
-      b[3] = l.c, b[4] = l.h, b[5] = (uint8_t)(l.r + 1), b[6] = l.n;
-      StartResult(7);
+      SevenByteResult(0, l.c, l.h, (uint8_t)(l.r + 1), l.n);
       return;
     }
   }
