@@ -8,9 +8,9 @@ tarnbox_warnings(tarnbox_about)
 set_property(GLOBAL APPEND PROPERTY TARNBOX_FRONTEND_LIBS tarnbox_about)
 
 tarnbox_add_test(frontend_about_box_test GUI
-  SOURCES about_box_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
+  SOURCES about_box_test.cpp
           $<TARGET_OBJECTS:tarnbox_resources>
-  LIBS tarnbox_about)
+  LIBS afx_test_util tarnbox_about)
 target_include_directories(frontend_about_box_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)
 target_compile_definitions(frontend_about_box_test PRIVATE FAKE_EMU="$<TARGET_FILE:fake_emu>")
 add_dependencies(frontend_about_box_test fake_emu)

@@ -21,8 +21,8 @@ set_property(GLOBAL APPEND PROPERTY TARNBOX_FRONTEND_LIBS tarnbox_app)
 # The application object and the pages inside a test program, with the program's resources.
 set(_app_shots ${CMAKE_CURRENT_BINARY_DIR}/app_pages)
 file(MAKE_DIRECTORY ${_app_shots})
-tarnbox_add_test(frontend_app_test SOURCES app_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
-  $<TARGET_OBJECTS:tarnbox_resources> LIBS tarnbox_app GUI)
+tarnbox_add_test(frontend_app_test SOURCES app_test.cpp
+  $<TARGET_OBJECTS:tarnbox_resources> LIBS afx_test_util tarnbox_app GUI)
 target_include_directories(frontend_app_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)
 target_compile_definitions(frontend_app_test PRIVATE PAGES_OUT="${_app_shots}"
   TEST_DBF="${CMAKE_CURRENT_BINARY_DIR}/gamedb_fixtures/foreign.dbf")

@@ -26,8 +26,8 @@ add_dependencies(frontend_dunmere_doc_test dunmere_fixtures)
 set(_dunmere_shots ${CMAKE_CURRENT_BINARY_DIR}/dunmere_shots)
 file(MAKE_DIRECTORY ${_dunmere_shots})
 tarnbox_add_test(frontend_dunmere_test GUI
-  SOURCES dunmere_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp $<TARGET_OBJECTS:tarnbox_resources>
-  LIBS tarnbox_app)
+  SOURCES dunmere_test.cpp $<TARGET_OBJECTS:tarnbox_resources>
+  LIBS afx_test_util tarnbox_app)
 target_include_directories(frontend_dunmere_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)
 target_compile_definitions(frontend_dunmere_test PRIVATE DUNMERE_FIXTURES="${TARNBOX_DUNMERE_FIXTURES}"
   DUNMERE_SHOTS="${_dunmere_shots}")

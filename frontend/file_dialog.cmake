@@ -18,9 +18,9 @@ add_custom_target(file_dialog_fixtures ALL DEPENDS ${_fd_fixtures}/expect/coll.z
 add_dependencies(file_dialog_fixtures packages_fixtures)
 
 tarnbox_add_test(frontend_file_dialog_test GUI TIMEOUT 120
-  SOURCES file_dialog_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
+  SOURCES file_dialog_test.cpp
           $<TARGET_OBJECTS:tarnbox_resources>
-  LIBS tarnbox_file_dialog)
+  LIBS afx_test_util tarnbox_file_dialog)
 target_include_directories(frontend_file_dialog_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)
 target_compile_definitions(frontend_file_dialog_test PRIVATE FD_FIXTURES="${_fd_fixtures}")
 add_dependencies(frontend_file_dialog_test file_dialog_fixtures)

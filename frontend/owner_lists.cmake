@@ -8,8 +8,8 @@ tarnbox_warnings(tarnbox_owner_lists)
 set_property(GLOBAL APPEND PROPERTY TARNBOX_FRONTEND_LIBS tarnbox_owner_lists)
 
 tarnbox_add_test(frontend_owner_lists_test GUI
-  SOURCES owner_lists_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
-  LIBS tarnbox_owner_lists)
+  SOURCES owner_lists_test.cpp
+  LIBS afx_test_util tarnbox_owner_lists)
 target_include_directories(frontend_owner_lists_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)
 target_compile_definitions(frontend_owner_lists_test PRIVATE FAKE_EMU="$<TARGET_FILE:fake_emu>")
 add_dependencies(frontend_owner_lists_test fake_emu)

@@ -7,6 +7,6 @@ target_link_libraries(uilib PUBLIC shell32 ole32 version)
 target_link_options(uilib INTERFACE -Wl,--insert-timestamp)
 
 tarnbox_add_test(uilib_dialogs_test GUI TIMEOUT 120
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.rc
-  LIBS uilib)
+  LIBS afx_test_util uilib)

@@ -1,6 +1,6 @@
 # The single-document frame that keeps its placement and bar state in the profile.
 target_sources(uilib PRIVATE ${CMAKE_CURRENT_LIST_DIR}/frames.cpp)
 tarnbox_add_test(uilib_frames_test GUI
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frames_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frames_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/frames_test.rc
-  LIBS uilib)
+  LIBS afx_test_util uilib)

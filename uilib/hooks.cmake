@@ -2,5 +2,5 @@
 # tips) and the placement restore from the profile.
 target_sources(uilib PRIVATE ${CMAKE_CURRENT_LIST_DIR}/hooks.cpp)
 tarnbox_add_test(uilib_hooks_test GUI
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
-  LIBS uilib)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp
+  LIBS afx_test_util uilib)

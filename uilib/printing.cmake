@@ -2,7 +2,7 @@
 # button, the extended preview and the printing list view.
 target_sources(uilib PRIVATE ${CMAKE_CURRENT_LIST_DIR}/printing.cpp)
 tarnbox_add_test(uilib_printing_test GUI
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/printing_test.cpp ${PROJECT_SOURCE_DIR}/platform/afx/afx_test_util.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/printing_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/printing_test.rc
-  LIBS uilib)
+  LIBS afx_test_util uilib)
 target_include_directories(uilib_printing_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/afx)

@@ -37,6 +37,13 @@ endforeach()
 file(WRITE ${_oh_bin}/orvane_host_test.rc.new "${_oh_rc_text}")
 configure_file(${_oh_bin}/orvane_host_test.rc.new ${_oh_bin}/orvane_host_test.rc COPYONLY)
 
+# The helpers of the host's test programs (host_test_util.h), compiled once.
+add_library(orvane_host_test_util STATIC ${CMAKE_CURRENT_LIST_DIR}/host_test_util.cpp)
+tarnbox_test_program(orvane_host_test_util)
+tarnbox_warnings(orvane_host_test_util)
+target_include_directories(orvane_host_test_util PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(orvane_host_test_util PUBLIC orvane_host tarnbox_test_main)
+
 # orvane_host_test(name SOURCES ... [LABELS ...] [PROGRAM_ONLY]): PROGRAM_ONLY builds the
 # program without its own ctest entry (other entries run it with a set-up of their own).
 function(orvane_host_test name)
@@ -44,17 +51,16 @@ function(orvane_host_test name)
   if(NOT H_LABELS)
     set(H_LABELS quick)
   endif()
-  set(_sources ${H_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/host_test_util.cpp
-    ${_oh_bin}/orvane_host_test.rc)
+  set(_sources ${H_SOURCES} ${_oh_bin}/orvane_host_test.rc)
   if(H_PROGRAM_ONLY)
     add_executable(${name} ${_sources})
     tarnbox_test_program(${name})
     tarnbox_warnings(${name})
-    target_link_libraries(${name} PRIVATE orvane_host tarnbox_test_main)
+    target_link_libraries(${name} PRIVATE orvane_host_test_util orvane_host tarnbox_test_main)
     target_compile_definitions(${name} PRIVATE TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
   else()
-    tarnbox_add_test(${name} SOURCES ${_sources} LIBS orvane_host LABELS ${H_LABELS} GUI)
+    tarnbox_add_test(${name} SOURCES ${_sources} LIBS orvane_host_test_util orvane_host LABELS ${H_LABELS} GUI)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_options(${name} PRIVATE -mwindows)
