@@ -1,9 +1,15 @@
-# The debugger's back end: the disassemblers, the expression and search-pattern parsers.
+# The debugger's back end (run control, breakpoints, memory access, the views' models), the
+# disassemblers, the expression and search-pattern parsers.
 target_sources(orvane_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/debugger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disassembler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/expression.cpp)
 
 tarnbox_add_test(orvane_disassembler_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/disassembler_test.cpp
   LIBS orvane_testhost orvane_core)
 tarnbox_add_test(orvane_expression_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/expression_test.cpp
+  LIBS orvane_testhost orvane_core)
+tarnbox_add_test(orvane_debugger_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/debugger_test.cpp
+  LIBS orvane_testhost orvane_core)
+tarnbox_add_test(orvane_debugger_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/debugger_boot_test.cpp
   LIBS orvane_testhost orvane_core)
