@@ -17,3 +17,17 @@ tarnbox_add_test(orvane_debugger_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/deb
   LIBS orvane_testhost orvane_core)
 tarnbox_add_test(orvane_cheat_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cheat_test.cpp
   LIBS orvane_testhost orvane_core)
+
+# The disassembler against pasmo (run by the test) and libz80ex's disassembler (linked into
+# this test only), in the native build.
+if(TARNBOX_NATIVE AND EXISTS /usr/include/z80ex/z80ex_dasm.h)
+  find_program(ORVANE_PASMO_PROGRAM pasmo)
+  if(NOT ORVANE_PASMO_PROGRAM)
+    set(ORVANE_PASMO_PROGRAM "")
+  endif()
+  tarnbox_add_test(orvane_disassembler_roundtrip_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/disassembler_roundtrip_test.cpp
+    LIBS orvane_testhost orvane_core /usr/lib/x86_64-linux-gnu/libz80ex_dasm.a)
+  target_compile_definitions(orvane_disassembler_roundtrip_test PRIVATE
+    ORVANE_PASMO="${ORVANE_PASMO_PROGRAM}")
+endif()
