@@ -26,7 +26,11 @@ struct Text {
   }
 };
 
-void Message(const char* text) { std::printf("%s", text); }
+// Each message goes to standard output as it stands, one character at a time (the core keeps
+// to the small set of C library calls it is allowed).
+void Message(const char* text) {
+  for (const char* p = text; *p; p++) std::putchar(*p);
+}
 
 // A quoted field's characters (its reading starts behind the opening quote): up to 128 are
 // kept; the closing quote is passed over.
