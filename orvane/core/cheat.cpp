@@ -26,10 +26,17 @@ struct Text {
   }
 };
 
-// Each message goes to standard output as it stands, one character at a time (the core keeps
-// to the small set of C library calls it is allowed).
+// Each message goes to standard output as it stands.  Every message ends in "\r\n", so puts
+// writes it from a copy without the final "\n" (puts is one of the few C library calls the core
+// may make on every platform).
 void Message(const char* text) {
-  for (const char* p = text; *p; p++) std::putchar(*p);
+  char line[128];
+  size_t n = std::strlen(text);
+  if (n && text[n - 1] == '\n') n--;
+  if (n >= sizeof line) n = sizeof line - 1;
+  std::memcpy(line, text, n);
+  line[n] = 0;
+  std::puts(line);
 }
 
 // A quoted field's characters (its reading starts behind the opening quote): up to 128 are
