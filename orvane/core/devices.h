@@ -34,5 +34,8 @@ void MultifacePortWrite(uint16_t port, uint8_t value);
 void KcCioWrite(int group, uint8_t value);
 uint8_t KcCioRead(int group);
 
+// CPC+ ASIC: the instruction address of DMA channel 0-2 (the debugger shows and evaluates it).
+int AsicGetDmaAddress(int channel);
+
 // The PPI's port B constant bits (manufacturer code and 50 Hz), set with the machine family.
 void PpiSetPortBConstant(uint8_t value);

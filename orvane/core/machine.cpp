@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bmp.h"
+#include "cheat.h"
 #include "core.h"
 #include "crtc.h"
 #include "devices.h"
@@ -47,6 +48,7 @@ const MachineStep kStartUp[] = {
     RendererInit,        // pixel tables
     StartRamExpansions,  // 64 KB and 256 KB expansions
     FdcInit,             // floppy controller
+    CheatFinderInit,     // lives finder's candidates
     PsgInitEnvelopes,    // sound chip's envelope tables
     CrtcInit,            // CRTC (type 0, reset)
     GateArrayInit,       // monitor palettes, colour monitor's hardware palette

@@ -45,6 +45,9 @@ struct State {
   std::vector<uint8_t> sound_log;
   int quit_after = 0;
   int console_quit = 0;
+  TestHostPumpFn on_pump = nullptr;
+  void* on_pump_user = nullptr;
+  bool pump_quit = false;  // the pump routine answered quit
   TestHostFrameFn on_frame = nullptr;
   void* on_frame_user = nullptr;
   bool render_sound = true;
@@ -184,6 +187,12 @@ void TestHostSetConsoleQuit(int flag) { S().console_quit = flag; }
 void TestHostOnFrame(TestHostFrameFn routine, void* user) {
   S().on_frame = routine;
   S().on_frame_user = user;
+}
+
+void TestHostOnPump(TestHostPumpFn routine, void* user) {
+  S().on_pump = routine;
+  S().on_pump_user = user;
+  S().pump_quit = false;
 }
 
 void TestHostRenderSoundOnPace(bool on) { S().render_sound = on; }
@@ -365,6 +374,8 @@ void HostUnlockSoundBuffer(void) {
 int HostPumpMessages(void) {
   State& s = S();
   s.stats.pump_calls++;
+  if (!s.pump_quit && s.on_pump && s.on_pump(s.on_pump_user)) s.pump_quit = true;
+  if (s.pump_quit) return 1;
   return s.quit_after > 0 && s.stats.pace_calls >= s.quit_after;
 }
 

@@ -79,6 +79,12 @@ void TestHostQuitAfterFrames(int n);
 void TestHostSetConsoleQuit(int flag);
 typedef void (*TestHostFrameFn)(void* user);
 void TestHostOnFrame(TestHostFrameFn routine, void* user);
+// A per-pump routine, when set, runs in every HostPumpMessages (window mode's frame ends, and
+// the debugger's step while the machine is stopped): a test acts there as the host's windows
+// would.  When it answers non-zero the pump answers quit, and keeps answering quit from then
+// on, as a closed main window does.
+typedef int (*TestHostPumpFn)(void* user);
+void TestHostOnPump(TestHostPumpFn routine, void* user);
 // Whether HostPaceFrame calls the core's RenderFrameSound in window mode (as the Windows host
 // does); on at start.
 void TestHostRenderSoundOnPace(bool on);

@@ -141,4 +141,21 @@ TEST_F(TestHost, QuitAfterFrames) {
   EXPECT_EQ(TestHostGetStats()->pace_windowed_calls, 2);
 }
 
+// The per-pump routine runs in every pump; once it answers quit the pump keeps answering quit
+// without asking it again.
+int QuitOnThirdPump(void* user) { return ++*static_cast<int*>(user) == 3; }
+
+TEST_F(TestHost, PumpRoutineQuitSticks) {
+  int pumps = 0;
+  TestHostOnPump(QuitOnThirdPump, &pumps);
+  EXPECT_EQ(HostPumpMessages(), 0);
+  EXPECT_EQ(HostPumpMessages(), 0);
+  EXPECT_EQ(HostPumpMessages(), 1);
+  EXPECT_EQ(HostPumpMessages(), 1);
+  EXPECT_EQ(pumps, 3);
+  EXPECT_EQ(TestHostGetStats()->pump_calls, 4);
+  TestHostOnPump(nullptr, nullptr);  // a new routine (or none) starts over
+  EXPECT_EQ(HostPumpMessages(), 0);
+}
+
 }  // namespace
