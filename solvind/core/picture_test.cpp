@@ -2,7 +2,8 @@
 // reference decoder of the CPC's screen memory (written here from the machine's screen layout,
 // independent of the renderer) gives after conversion to the surface's pixel format; the
 // CRTC's edges (horizontal sync widths that never end the monitor's retrace, a displayed width
-// beyond the line total, the picture's offsets on the screen, a depth the renderer refuses).
+// beyond the line total, the two-line delay of the interrupt after vertical sync, the
+// picture's offsets on the screen, a depth the renderer refuses).
 // Under random programming, OUTs of random values to the CRTC's registers and the gate array
 // between random steps of the CRTC, at every depth and style, never draw outside the
 // 1024 x 624 back buffer nor into the bytes that pad its lines (natively the sanitizers watch
@@ -258,6 +259,44 @@ TEST(SolvindCrtc, DisplayedWidthBeyondTheLineTotalKeepsTheLineStart) {
     if (c.starts == 1) {
       EXPECT_EQ(0xC000, *starts.begin()) << "the screen start";
     }
+    emulator_free();
+  }
+}
+
+TEST(SolvindCrtc, TwoLineDelayAfterVerticalSync) {
+  // At the second horizontal sync end after the vertical sync begins, the interrupt line
+  // counter is cleared, and an interrupt is requested when it had reached 32.
+  for (int counter : {40, 32, 31, 10}) {
+    SCOPED_TRACE(counter);
+    testhost_reset();
+    IdleRom();
+    ASSERT_EQ(0, emulator_init());
+    ASSERT_TRUE(testhost_set_surface(32, 0));
+    StandardCrtc();
+    crtc_step(2 * 64 * 312);
+    int guard = 0;
+    while (!crtc_vsync_flag() && ++guard < 64 * 312) crtc_step(1);
+    ASSERT_TRUE(crtc_vsync_flag());
+    GateArray.int_counter = static_cast<uint8_t>(counter);
+    z80.int_pending = 0;
+    std::vector<int> counters;  // after each sync end
+    std::vector<int> requests;
+    bool in_sync = (CRTC.flags & HS_flag) != 0;
+    for (int n = 0; n < 64 * 4 && counters.size() < 3; ++n) {
+      crtc_step(1);
+      const bool now = (CRTC.flags & HS_flag) != 0;
+      if (in_sync && !now) {
+        counters.push_back(GateArray.int_counter);
+        requests.push_back(z80.int_pending);
+      }
+      in_sync = now;
+    }
+    ASSERT_EQ(3u, counters.size());
+    EXPECT_EQ(counter + 1, counters[0]);
+    EXPECT_EQ(0, requests[0]);
+    EXPECT_EQ(0, counters[1]) << "cleared at the second sync end";
+    EXPECT_EQ(counter + 2 >= 32 ? 1 : 0, requests[1]);
+    EXPECT_EQ(1, counters[2]);
     emulator_free();
   }
 }
