@@ -110,10 +110,9 @@ TEST(SolvindTape, ProgramLoadsFromCdtAndVoc) {
   }
 }
 
+// The native build only: the Windows builds cannot run the saver at build time.
+#ifdef SOLVIND_ORVANE_SNAPSHOT
 TEST(SolvindSnapshot, OrvaneSavedSnapshotRunsOn) {
-#ifndef SOLVIND_ORVANE_SNAPSHOT
-  GTEST_SKIP() << "the snapshot saved by the Orvane core is made by the native build only";
-#else
   std::vector<uint8_t> probe;
   if (!testhost_read_file(SOLVIND_ORVANE_SNAPSHOT, &probe))
     GTEST_SKIP() << "no snapshot saved by the Orvane core (the real ROMs are missing in " << testhost_rom_folder() << ")";
@@ -128,7 +127,7 @@ TEST(SolvindSnapshot, OrvaneSavedSnapshotRunsOn) {
   Type("PRINT 6*7\r");
   EXPECT_TRUE(RunUntil(" 42 ", 100)) << solvind_screen_text();
   emulator_free();
-#endif
 }
+#endif
 
 }  // namespace
