@@ -301,6 +301,34 @@ TEST(SolvindCrtc, TwoLineDelayAfterVerticalSync) {
   }
 }
 
+bool Measured(void*) { return pbRAM[0x8002] < 3; }
+
+TEST(SolvindCrtc, ProgramSeesTheInterruptTwoLinesIntoVerticalSync) {
+  // The program's counts: the sync's whole length, then what is left of it at each interrupt
+  // that comes during a sync.  The sync lasts 8 lines (R3 0x8E), so the interrupt's line into
+  // it is 8 x (1 - rest / length): 2, plus a little for the handler's own start.
+  std::vector<uint8_t> program;
+  ASSERT_TRUE(testhost_read_file(SOLVIND_VSYNC_PROGRAM, &program)) << SOLVIND_VSYNC_PROGRAM;
+  testhost_reset();
+  program.resize(0x8000, 0);
+  for (const char* name : {"CPC464", "CPC664", "CPC6128"}) testhost_add_resource(name, "ROM", program);
+  solvind_config.rom_file[7][0] = 0;
+  ASSERT_EQ(0, emulator_init());
+  ASSERT_TRUE(testhost_set_surface(32, 0));
+  StandardCrtc();
+  testhost_run(20, 0, Measured, nullptr);
+  ASSERT_GE(pbRAM[0x8002], 3) << "interrupts during vertical sync";
+  const int length = pbRAM[0x8000] | pbRAM[0x8001] << 8;
+  ASSERT_GT(length, 20);
+  for (int k = 0; k < 3; ++k) {
+    const int rest = pbRAM[0x8010 + 2 * k] | pbRAM[0x8011 + 2 * k] << 8;
+    const double line = 8.0 * (1.0 - static_cast<double>(rest) / length);
+    EXPECT_GE(line, 1.8) << "interrupt " << k << ": " << rest << " of " << length;
+    EXPECT_LE(line, 2.6) << "interrupt " << k << ": " << rest << " of " << length;
+  }
+  emulator_free();
+}
+
 TEST(SolvindCrtc, PictureOffsetsOnTheScreen) {
   // The picture (384 x 272 CPC pixels at the style's scales) is centred on a larger screen and
   // cut to its middle on a smaller one.
