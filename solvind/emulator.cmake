@@ -54,3 +54,37 @@ endif()
 tarnbox_add_test(solvind_config_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
   $<TARGET_OBJECTS:solvind_resources> LIBS solvind_sdl)
 target_include_directories(solvind_config_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core)
+
+# emulator_main without a window (SDL's dummy video): images from the arguments and the
+# settings, the special keys, and the sound.  Its media come from run_fixtures.sh.  The
+# Windows sound driver's case runs in an entry of its own whose HOME gives Wine the null ALSA
+# device; the tone that SDL's disk audio wrote is measured again by sox.
+set(_solvind_run_fx ${CMAKE_CURRENT_BINARY_DIR}/run_media)
+add_custom_command(OUTPUT ${_solvind_run_fx}/tone.sna
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_fixtures.sh ${_solvind_run_fx}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/run_fixtures.sh ${CMAKE_CURRENT_LIST_DIR}/tone.asm
+  COMMENT "Media for the Solvind32 run tests")
+add_custom_target(solvind_run_media DEPENDS ${_solvind_run_fx}/tone.sna)
+tarnbox_add_test(solvind_run_test TIMEOUT 300
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_test.cpp $<TARGET_OBJECTS:solvind_resources>
+          ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms_rc.o
+  LIBS solvind_sdl)
+target_include_directories(solvind_run_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core)
+target_compile_definitions(solvind_run_test PRIVATE SOLVIND_RUN_MEDIA="${_solvind_run_fx}")
+if(_solvind_have_roms)
+  target_compile_definitions(solvind_run_test PRIVATE SOLVIND_TEST_ROMS=1)
+endif()
+add_dependencies(solvind_run_test solvind_run_media)
+set_tests_properties(solvind_run_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-*NullDevice*"
+  FIXTURES_SETUP solvind_disk_audio)
+add_test(NAME solvind_null_sound_test
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/companion-e2e/with-null-sound.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:solvind_run_test>
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(solvind_null_sound_test PROPERTIES
+  ENVIRONMENT "GTEST_FILTER=*NullDevice*;SOLVIND_NULL_SOUND=1"
+  LABELS quick TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
+add_test(NAME solvind_disk_audio_sox
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_tone.sh ${CMAKE_CURRENT_BINARY_DIR}/tone_s16_stereo.raw 976.5625)
+set_tests_properties(solvind_disk_audio_sox PROPERTIES FIXTURES_REQUIRED solvind_disk_audio
+  LABELS quick TIMEOUT 60)

@@ -197,18 +197,33 @@ int load_snapshot(const char* path) {
     const int shape = PSG.registers[13] & 15;
     const bool up = (shape >= 4 && shape <= 7) || shape >= 13, down = shape <= 3 || (shape >= 9 && shape <= 11);
     Psg.env_running = (h[0xA3] == 1 && up) || (h[0xA3] == 0xFF && down);
-    CRTC.addr = word(0xA4);
-    Monitor.syncs_since_reset = word(0xA6);
-    CRTC.char_count = h[0xA8];
-    CRTC.line_count = h[0xAA] & 0x7F;
-    CRTC.raster_count = static_cast<uint8_t>((h[0xAB] & 7) << 3);
-    CRTC.vt_adjust_count = h[0xAC];
-    CRTC.hsw_count = h[0xAD];
-    CRTC.vsw_count = h[0xAE];
-    CRTC.flags = word(0xAF);
-    GateArray.int_delay = h[0xB1];
-    GateArray.int_counter = h[0xB2];
-    z80.int_pending = h[0xB3] ? 1 : 0;
+    // The CRTC's counters as other emulators save them: the horizontal count, the row count
+    // (7 bits), the raster (0-7), and by the flags at 0xB0 the vertical sync (bit 0), the
+    // horizontal sync (bit 1) and the vertical adjust (bit 7) with their counters.  The line
+    // start is not saved: it follows from the screen start and the rows already passed.
+    const uint8_t flags = h[0xB0];
+    CRTC.char_count = h[0xA9];
+    CRTC.line_count = h[0xAB] & 0x7F;
+    CRTC.raster_count = static_cast<uint8_t>((h[0xAC] & 7) << 3);
+    CRTC.addr = static_cast<uint16_t>(CRTC.requested_addr + 2u * CRTC.registers[1] * CRTC.line_count);
+    CRTC.flags &= ~(VS_flag | HS_flag);
+    if (flags & 1) {
+      CRTC.flags |= VS_flag;
+      CRTC.vsw_count = h[0xAE] & 0x0F;
+    }
+    if (flags & 2) {
+      CRTC.flags |= HS_flag;
+      CRTC.hsw_count = h[0xAF] & 0x0F;
+    }
+    if (flags & 0x80) {
+      Monitor.adjust_running = true;
+      CRTC.vt_adjust_count = h[0xAD] & 0x1F;
+    }
+    // Lines of the two-line delay after vertical sync that have passed: one passed leaves one
+    // to wait; 0 and 2 leave none (a finished delay is saved as 0).
+    GateArray.int_delay = h[0xB2] == 1 ? 1 : 0;
+    GateArray.int_counter = h[0xB3] & 0x3F;
+    z80.int_pending = h[0xB4] & 1;
   }
   return 0;
 }

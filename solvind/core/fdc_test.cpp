@@ -1,7 +1,8 @@
 // The Solvind32 floppy controller driven through its data and status registers: commands as
 // byte sequences with the bytes of the execution phase and the result bytes they give, over a
 // small disk in memory (track 0 of drive A: sectors C1 to C9 of 512 bytes, each filled with its
-// own ID).
+// own ID); and a disc program assembled with pasmo that formats a track and writes a sector of
+// an image loaded from a file, which changes only in memory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fdc.h"
+#include "media.h"
 #include "solvind.h"
 #include "testhost.h"
 
@@ -219,6 +221,77 @@ TEST(SolvindFdc, CurrentSectorPastTheCount) {
   const Outcome out = Command({0x46, 0x00, 0, 0, 0xC7, 2, 0xC7, 0x2A, 0xFF});
   EXPECT_EQ(out.data.size(), 512u);
   EXPECT_EQ(Hex(out.result), Hex({0x40, 0x80, 0, 0, 0, 0xC7, 2}));
+}
+
+
+// A standard DSK of 2 tracks, 1 side, sectors C1 to C9 of 512 bytes filled with their IDs.
+Bytes StandardDsk() {
+  Bytes d(256, 0);
+  std::memcpy(d.data(), "MV - CPCEMU Disk-File\r\nDisk-Info\r\n", 34);
+  d[0x30] = 2, d[0x31] = 1, d[0x32] = 0x00, d[0x33] = 0x13;  // 256 + 9 x 512 bytes a track
+  for (int t = 0; t < 2; ++t) {
+    Bytes h(256, 0);
+    std::memcpy(h.data(), "Track-Info\r\n", 12);
+    h[0x10] = static_cast<uint8_t>(t), h[0x14] = 2, h[0x15] = 9, h[0x16] = 0x4E, h[0x17] = 0xE5;
+    for (int s = 0; s < 9; ++s) {
+      h[0x18 + 8 * s] = static_cast<uint8_t>(t), h[0x1A + 8 * s] = static_cast<uint8_t>(0xC1 + s);
+      h[0x1B + 8 * s] = 2;
+    }
+    d.insert(d.end(), h.begin(), h.end());
+    for (int s = 0; s < 9; ++s) d.insert(d.end(), 512, static_cast<uint8_t>(0xC1 + s));
+  }
+  return d;
+}
+
+bool ProgramEnded(void*) { return pbRAM[0x8030] != 0x55; }
+
+TEST(SolvindFdc, DiscProgramFormatsAndWritesInMemory) {
+  Bytes program;
+  ASSERT_TRUE(testhost_read_file(SOLVIND_FDC_PROGRAM, &program)) << SOLVIND_FDC_PROGRAM;
+  testhost_reset();
+  program.resize(0x8000, 0);
+  for (const char* name : {"CPC464", "CPC664", "CPC6128"}) testhost_add_resource(name, "ROM", program);
+  solvind_config.rom_file[7][0] = 0;
+  ASSERT_EQ(0, emulator_init());
+  ASSERT_TRUE(testhost_set_surface(32, 0));
+  const Bytes image = StandardDsk();
+  {
+    FILE* f = std::fopen("fdc_program.dsk", "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(0, load_disk_image("fdc_program.dsk", 0));
+  testhost_run(100, 0, ProgramEnded, nullptr);
+  ASSERT_EQ(0x55, pbRAM[0x8030]) << "the program ends";
+
+  EXPECT_EQ(0x00, pbRAM[0x8000] & 0xC0) << "the format ends normally";
+  EXPECT_EQ(Hex({0x40, 0x80, 0, 0, 0, 0x43, 2}), Hex(Bytes(pbRAM + 0x8010, pbRAM + 0x8017))) << "write";
+  EXPECT_EQ(Hex({0x40, 0x80, 0, 0, 0, 0x43, 2}), Hex(Bytes(pbRAM + 0x8020, pbRAM + 0x8027))) << "read";
+  int wrong = 0;
+  for (int k = 0; k < 512; ++k) {
+    const int a = 0x8100 + k;
+    wrong += pbRAM[0x8400 + k] != static_cast<uint8_t>((a & 0xFF) ^ (a >> 8));
+  }
+  EXPECT_EQ(0, wrong) << "the sector reads back as written";
+  // In memory: the new track's nine IDs, the written sector, the others of the filler.
+  const disk_track& t = driveA.track[0][0];
+  ASSERT_EQ(9, t.sectors);
+  for (int s = 0; s < 9; ++s) {
+    EXPECT_EQ(0x41 + s, t.sector[s].chrn[2]);
+    EXPECT_EQ(2, t.sector[s].chrn[3]);
+    if (s != 2) {
+      EXPECT_EQ(0xE5, t.sector[s].data[100]);
+    }
+  }
+  EXPECT_EQ(0, std::memcmp(t.sector[2].data, pbRAM + 0x8100, 512));
+  EXPECT_EQ(0xC1, driveA.track[1][0].sector[0].chrn[2]) << "track 1 untouched";
+  // The file is as it was.
+  Bytes after;
+  ASSERT_TRUE(testhost_read_file("fdc_program.dsk", &after));
+  EXPECT_TRUE(after == image);
+  emulator_free();
+  std::remove("fdc_program.dsk");
 }
 
 }  // namespace

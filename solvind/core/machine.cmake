@@ -54,3 +54,13 @@ target_include_directories(solvind_psg_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/te
 tarnbox_add_test(solvind_fdc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fdc_test.cpp
   $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
 target_include_directories(solvind_fdc_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
+# A disc program assembled with pasmo: it formats a track and writes a sector through the
+# controller's ports.
+set(_solvind_fdc_program ${CMAKE_CURRENT_BINARY_DIR}/format_write.bin)
+add_custom_command(OUTPUT ${_solvind_fdc_program}
+  COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/format_write.asm ${_solvind_fdc_program}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/format_write.asm
+  COMMENT "The Solvind32 controller test's disc program")
+add_custom_target(solvind_fdc_program DEPENDS ${_solvind_fdc_program})
+add_dependencies(solvind_fdc_test solvind_fdc_program)
+target_compile_definitions(solvind_fdc_test PRIVATE SOLVIND_FDC_PROGRAM="${_solvind_fdc_program}")

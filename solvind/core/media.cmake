@@ -8,11 +8,19 @@ add_custom_command(OUTPUT ${_solvind_zip_fx}/plain.zip
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/zip_fixtures.sh
   COMMENT "Zip archives for the Solvind32 media tests")
 add_custom_target(solvind_zip_fixtures DEPENDS ${_solvind_zip_fx}/plain.zip)
+# Snapshots of versions 1 to 3, written field by field by snapshot_fixtures.py.
+set(_solvind_sna_fx ${CMAKE_CURRENT_BINARY_DIR}/snapshot_fixtures)
+add_custom_command(OUTPUT ${_solvind_sna_fx}/v3.sna
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/snapshot_fixtures.py ${_solvind_sna_fx}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/snapshot_fixtures.py
+  COMMENT "Snapshots for the Solvind32 media tests")
+add_custom_target(solvind_snapshot_fixtures DEPENDS ${_solvind_sna_fx}/v3.sna)
 tarnbox_add_test(solvind_media_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_test.cpp
   $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
 target_include_directories(solvind_media_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
-target_compile_definitions(solvind_media_test PRIVATE SOLVIND_MEDIA_FIXTURES="${_solvind_zip_fx}")
-add_dependencies(solvind_media_test solvind_zip_fixtures)
+target_compile_definitions(solvind_media_test PRIVATE SOLVIND_MEDIA_FIXTURES="${_solvind_zip_fx}"
+  SOLVIND_SNAPSHOT_FIXTURES="${_solvind_sna_fx}")
+add_dependencies(solvind_media_test solvind_zip_fixtures solvind_snapshot_fixtures)
 
 set(_solvind_boot_fx ${CMAKE_CURRENT_BINARY_DIR}/boot_media)
 set(_solvind_tape_records ${PROJECT_SOURCE_DIR}/tools/cpc-tape/cpc_tape.py)
@@ -27,3 +35,9 @@ tarnbox_add_test(solvind_media_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/media
 target_include_directories(solvind_media_boot_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
 target_compile_definitions(solvind_media_boot_test PRIVATE SOLVIND_BOOT_MEDIA="${_solvind_boot_fx}")
 add_dependencies(solvind_media_boot_test solvind_boot_media)
+# Natively, a snapshot that the Orvane core saved (tools/orvane_snapshot) for the boot test.
+if(TARNBOX_NATIVE)
+  target_compile_definitions(solvind_media_boot_test PRIVATE
+    SOLVIND_ORVANE_SNAPSHOT="${CMAKE_BINARY_DIR}/tools/orvane_snapshot/orvane_6128_ready.sna")
+  add_dependencies(solvind_media_boot_test orvane_saved_snapshot)
+endif()

@@ -3,12 +3,14 @@
 // (CAT lists both files with their sizes, RUN"RUNME runs the tokenised program), and a tape of
 // the same kind of program in the firmware's own records at 1000 baud, as a CDT and as an
 // 8-bit mono VOC that sox made from a WAV of the same pulses (|TAPE, RUN", PLAY and a key load
-// and run it).  Text is read from screen memory in the ROM's own font; keys are typed through
+// and run it); and a snapshot that the Orvane core saved of a 6128 at "Ready" (made by the
+// native build) loads and answers PRINT 6*7.  Text is read from screen memory in the ROM's own font; keys are typed through
 // the key matrix.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fdc.h"
 #include "media.h"
@@ -29,6 +31,7 @@ struct Key {
 const Key kKeys[] = {
     {'A', 0x85, false}, {'C', 0x76, false}, {'D', 0x75, false}, {'E', 0x72, false}, {'M', 0x46, false},
     {'N', 0x56, false}, {'P', 0x33, false}, {'R', 0x62, false}, {'T', 0x63, false}, {'U', 0x52, false},
+    {'I', 0x43, false}, {'6', 0x60, false}, {'7', 0x51, false}, {'*', 0x35, true},
     {'"', 0x81, true},  {'|', 0x32, true},  {' ', 0x57, false}, {'\r', 0x22, false}};
 
 void Type(const std::string& line) {
@@ -106,5 +109,25 @@ TEST(SolvindTape, ProgramLoadsFromCdtAndVoc) {
     eject_tape();
   }
 }
+
+// The native build only: the Windows builds cannot run the saver at build time.
+#ifdef SOLVIND_ORVANE_SNAPSHOT
+TEST(SolvindSnapshot, OrvaneSavedSnapshotRunsOn) {
+  std::vector<uint8_t> probe;
+  if (!testhost_read_file(SOLVIND_ORVANE_SNAPSHOT, &probe))
+    GTEST_SKIP() << "no snapshot saved by the Orvane core (the real ROMs are missing in " << testhost_rom_folder() << ")";
+  testhost_reset();
+  ASSERT_TRUE(testhost_serve_rom_folder(testhost_rom_folder()));
+  ASSERT_EQ(0, emulator_init());
+  ASSERT_TRUE(testhost_set_surface(32, 0));
+  ASSERT_EQ(0, load_snapshot(SOLVIND_ORVANE_SNAPSHOT));
+  EXPECT_EQ(2, solvind_config.model);
+  EXPECT_NE(std::string::npos, solvind_screen_text().find("Ready")) << solvind_screen_text();
+  testhost_run(10);
+  Type("PRINT 6*7\r");
+  EXPECT_TRUE(RunUntil(" 42 ", 100)) << solvind_screen_text();
+  emulator_free();
+}
+#endif
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The Solvind32 tape player and media readers: the pulse lengths a tape plays (standard, pure
 // tone, pulse list and pure data blocks, pauses, blocks that do not play), a VOC turned into a
 // direct recording, the readers' answers for broken tapes, VOC files and zips (the zips made
-// by Info-ZIP zip at build time), and every prefix and seeded mutations of small tapes, disk
-// images, snapshots and zips: each gives one of its reader's codes, never a crash or an access
-// outside a buffer (natively under the sanitizers), and no temporary file is left behind.
+// by Info-ZIP zip at build time), snapshots of versions 1 to 3 that snapshot_fixtures.py
+// writes field by field (every register, port and counter read back), and every prefix and
+// seeded mutations of small tapes, disk images, snapshots and zips: each gives one of its
+// reader's codes, never a crash or an access outside a buffer (natively under the
+// sanitizers), and no temporary file is left behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,8 +24,10 @@
 
 #include "fdc.h"
 #include "media.h"
+#include "psg.h"
 #include "solvind.h"
 #include "testhost.h"
+#include "video.h"
 
 namespace {
 
@@ -276,6 +280,43 @@ Bytes Read(const std::string& path) {
   return b;
 }
 
+// The TZX files of the shared test data (small edge cases from a tape library's own tests):
+// each plays to its end or is refused with 26 or 27.
+TEST(TapeReaders, SharedTzxFiles) {
+  const std::string folder = testhost_rom_folder() + "/../tzx";
+  const struct {
+    const char* name;
+    int code;
+  } kFiles[] = {
+      {"empty-drb.tzx", 0},          // a direct recording of no samples
+      {"invalid-gdb.tzx", 0},        // a generalised data block, stepped over by its length
+      {"invalid.tzx", ERR_CDT_FORMAT},  // a pause block cut short at the file's end
+      {"jump.tzx", ERR_CDT_BLOCK},   // jumps are not played
+      {"loop.tzx", ERR_CDT_BLOCK},   // nor loops
+      {"raw-data-block.tzx", 0},     // a direct recording of 20 samples
+      {"turbo-zeropilot.tzx", 0},    // a turbo block without pilot pulses
+  };
+  Bytes probe;
+  if (!testhost_read_file(folder + "/loop.tzx", &probe)) GTEST_SKIP() << "no TZX files in " << folder;
+  testhost_reset();
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    const std::string path = folder + "/" + f.name;
+    Bytes bytes;
+    if (!testhost_read_file(path, &bytes)) {
+      ADD_FAILURE() << "missing";
+      continue;
+    }
+    EXPECT_EQ(f.code, insert_cdt_tape(path.c_str()));
+    EXPECT_EQ(f.code == 0, tape_loaded());
+    if (f.code) continue;
+    const std::vector<long long> events = Events();
+    EXPECT_EQ(6, tape_player_state()) << "the tape plays to its end";
+    EXPECT_GE(events.size(), 4u) << "the pauses around the file's blocks";
+    eject_tape();
+  }
+}
+
 TEST(ZipReader, ArchivesOfInfoZip) {
   if (Read(Fixture("plain.zip")).empty()) GTEST_SKIP() << "no zip fixtures in " << SOLVIND_MEDIA_FIXTURES;
   const Bytes game = Read(Fixture("GAME.DSK"));
@@ -329,6 +370,119 @@ void StartMachine() {
   amsdos[0] = 1;
   testhost_add_resource("AMSDOS", "ROM", amsdos);
   ASSERT_EQ(emulator_init(), 0);
+}
+
+// ---- snapshots ---------------------------------------------------------------------------------
+
+// The values snapshot_fixtures.py writes.
+const uint8_t kSnaInks[17] = {1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 2, 5, 8, 11, 14, 17};
+const uint8_t kSnaCrtc[14] = {63, 40, 46, 0x8E, 38, 0, 25, 30, 0, 7, 0, 0, 0x30, 0};
+// The sound registers as the chip keeps them (fine tones of 4 bits, noise of 5, mixer of 6).
+const uint8_t kSnaPsg[16] = {0x11, 0x02, 0x33, 0x04, 0x55, 0x06, 0x1A, 0x38,
+                             0x0F, 0x0C, 0x10, 0x34, 0x12, 0x0E, 0xFF, 0x00};
+uint8_t SnaByte(size_t a) { return static_cast<uint8_t>((a * 7 + ((a & 0xFFFF) >> 8)) & 0xFF) ^ (a >= 0x10000 ? 0xA5 : 0); }
+
+void ExpectSnapshotState(int im, int kb) {
+  EXPECT_EQ(0x1234, z80.af.w);
+  EXPECT_EQ(0x5678, z80.bc.w);
+  EXPECT_EQ(0x9ABC, z80.de.w);
+  EXPECT_EQ(0xDEF0, z80.hl.w);
+  EXPECT_EQ(0x05, z80.r);
+  EXPECT_EQ(0x80, z80.r7);
+  EXPECT_EQ(0x3F, z80.i);
+  EXPECT_EQ(1, z80.iff1);
+  EXPECT_EQ(1, z80.iff2);
+  EXPECT_EQ(0x1357, z80.ix.w);
+  EXPECT_EQ(0x2468, z80.iy.w);
+  EXPECT_EQ(0xBFF0, z80.sp.w);
+  EXPECT_EQ(0x4000, z80.pc.w);
+  EXPECT_EQ(im, z80.im);
+  EXPECT_EQ(0x1111, z80.af2.w);
+  EXPECT_EQ(0x2222, z80.bc2.w);
+  EXPECT_EQ(0x3333, z80.de2.w);
+  EXPECT_EQ(0x4444, z80.hl2.w);
+  for (int pen = 0; pen < 17; ++pen) EXPECT_EQ(kSnaInks[pen], GateArray.ink[pen]) << "pen " << pen;
+  EXPECT_EQ(5, GateArray.pen);
+  EXPECT_EQ(0x0D, GateArray.mode_rom & 0x0F) << "mode 1, both ROMs off";
+  EXPECT_EQ(7, GateArray.upper_rom);
+  for (int r = 0; r < 14; ++r) EXPECT_EQ(kSnaCrtc[r], CRTC.registers[r]) << "CRTC register " << r;
+  EXPECT_EQ(12, CRTC.reg_select);
+  EXPECT_EQ(0x12, PPI.portA);
+  EXPECT_EQ(0x34, PPI.portB);
+  EXPECT_EQ(0x56, PPI.portC) << "the control byte goes first: written after, it clears the ports";
+  EXPECT_EQ(0x82, PPI.control);
+  EXPECT_EQ(7, PSG.reg_select);
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(kSnaPsg[r], PSG.registers[r]) << "sound register " << r;
+  int wrong = 0;
+  for (size_t a = 0; a < static_cast<size_t>(solvind_config.ram_size) * 1024; ++a) {
+    const uint8_t want = a < static_cast<size_t>(kb) * 1024 ? SnaByte(a) : 0;
+    if (pbRAM[a] != want && ++wrong < 4) ADD_FAILURE() << "RAM " << std::hex << a;
+  }
+  EXPECT_EQ(0, wrong) << "the file's memory, the rest zeroed";
+}
+
+TEST(SnapshotReader, VersionsOneToThree) {
+  const std::string fx = SOLVIND_SNAPSHOT_FIXTURES;
+  // A version 1 snapshot ignores its machine byte (a 464's here) and keeps the 6128.
+  StartMachine();
+  std::memset(pbRAM, 0xEE, 128 * 1024);
+  ASSERT_EQ(0, load_snapshot((fx + "/v1.sna").c_str()));
+  ExpectSnapshotState(1, 64);
+  EXPECT_EQ(2, solvind_config.model);
+  emulator_free();
+
+  // 128 KB into a machine of 64 takes a larger RAM first.
+  StartMachine();
+  emulator_free();
+  solvind_config.ram_size = 64;
+  ASSERT_EQ(0, emulator_init());
+  ASSERT_EQ(0, load_snapshot((fx + "/v2_128k.sna").c_str()));
+  EXPECT_EQ(128, solvind_config.ram_size);
+  ExpectSnapshotState(1, 128);
+  emulator_free();
+
+  // A 464's snapshot on the 6128 needs cpc464.rom in the ROM folder: without it the machine is
+  // reset and 10 given; with the real ROMs the model becomes the 464.
+  StartMachine();
+  std::snprintf(solvind_config.rom_path, sizeof solvind_config.rom_path, "no_such_rom_folder");
+  EXPECT_EQ(ERR_SYSTEM_ROM, load_snapshot((fx + "/v2_464.sna").c_str()));
+  EXPECT_EQ(0, z80.pc.w);
+  EXPECT_EQ(2, solvind_config.model);
+  Bytes os464;
+  if (testhost_read_file(testhost_rom_folder() + "/cpc464.rom", &os464)) {
+    std::snprintf(solvind_config.rom_path, sizeof solvind_config.rom_path, "%s", testhost_rom_folder().c_str());
+    ASSERT_EQ(0, load_snapshot((fx + "/v2_464.sna").c_str()));
+    EXPECT_EQ(0, solvind_config.model);
+    EXPECT_EQ(0, std::memcmp(pbROMlo, os464.data(), 0x8000));
+    ExpectSnapshotState(1, 64);
+  }
+  emulator_free();
+
+  // Version 3: the floppy, printer and envelope, the CRTC's counters and the gate array's
+  // interrupt state at the offsets other emulators write them, each masked.
+  StartMachine();
+  std::memset(pbRAM, 0xEE, 128 * 1024);
+  ASSERT_EQ(0, load_snapshot((fx + "/v3.sna").c_str()));
+  ExpectSnapshotState(0, 64);  // interrupt mode 3 is taken as 0
+  EXPECT_EQ(1, FDC.motor);
+  EXPECT_EQ(39, driveA.current_track);
+  EXPECT_EQ(101, driveB.current_track) << "a track past the last is kept to the last";
+  EXPECT_EQ(0xC1, solvind_config.printer_data);
+  EXPECT_EQ(30, Psg.env_level);
+  EXPECT_TRUE(Psg.env_running);
+  EXPECT_EQ(17, CRTC.char_count);
+  EXPECT_EQ(5, CRTC.line_count);
+  EXPECT_EQ(3 << 3, CRTC.raster_count);
+  EXPECT_EQ(0xC000 + 5 * 80, CRTC.addr) << "the line start of row 5";
+  EXPECT_EQ(VS_flag | HS_flag, CRTC.flags & (VS_flag | HS_flag));
+  EXPECT_EQ(3, CRTC.vsw_count);
+  EXPECT_EQ(5, CRTC.hsw_count);
+  EXPECT_TRUE(Monitor.adjust_running);
+  EXPECT_EQ(3, CRTC.vt_adjust_count);
+  EXPECT_EQ(1, GateArray.int_delay);
+  EXPECT_EQ(40, GateArray.int_counter);
+  EXPECT_EQ(1, z80.int_pending);
+  emulator_free();
 }
 
 // A standard DSK of 2 tracks, 1 side, 2 sectors of 128 bytes a track.
