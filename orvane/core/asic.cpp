@@ -310,6 +310,9 @@ void AsicReset(void) {
   g_asic.dcsr &= 0x0F;
   RefreshDmaReadBack();
   CrtcSetAsicScroll(0);
+  // The CPC+ draws every pen from the palette as the page holds it.
+  if (GetMachineFamily() == MACHINE_FAMILY_PLUS)
+    for (int e = 0; e < 32; e++) SendPaletteEntry(e);
 }
 
 // ---- unlock ----------------------------------------------------------------------------------

@@ -808,7 +808,7 @@ TEST_F(PlusSnapshot, VersionThreeKeepsTheAsic) {
   Program();
   ASSERT_EQ(SnapshotWrite("plus.sna", 64, 3), 1);
   const std::vector<int> registers = AsicRegisters();
-  asic_test::Run(1);
+  asic_test::Run(5);
   const std::vector<Rgb> picture = Picture();
   EXPECT_EQ(AsicGetSsa(), 0x1000);
   EXPECT_EQ(AsicGetDmaAddress(1), 0x2042);
@@ -820,8 +820,14 @@ TEST_F(PlusSnapshot, VersionThreeKeepsTheAsic) {
   const std::vector<int> loaded = AsicRegisters();
   ASSERT_EQ(loaded.size(), registers.size());
   for (size_t i = 0; i < loaded.size(); i++) EXPECT_EQ(loaded[i], registers[i]) << "item " << i;
-  asic_test::Run(1);
-  EXPECT_TRUE(Picture() == picture);
+  // The monitor takes a frame or two to lock onto the loaded CRTC's VSYNC again.
+  asic_test::Run(5);
+  const std::vector<Rgb> again = Picture();
+  int differ = 0;
+  for (size_t i = 0; i < again.size(); i++)
+    if (!(again[i] == picture[i]) && differ++ < 5)
+      ADD_FAILURE() << "pixel " << i % 768 << "," << i / 768 << " " << again[i] << " was " << picture[i];
+  EXPECT_EQ(differ, 0);
   // The chunk's SSA bytes are high then low, as the registers hold them.
   const std::vector<uint8_t> *file = TestHostGetFile("plus.sna");
   ASSERT_NE(file, nullptr);
@@ -843,9 +849,15 @@ TEST_F(PlusSnapshot, ShortChunkIsIgnored) {
   bytes[0x10100 + 4] = 0x00;
   bytes[0x10100 + 5] = 0x01;
   ResetMachine();
-  const std::vector<int> reset = AsicRegisters();
+  // The registers and sprites as a reset leaves them (the snapshot's inks do reach the
+  // palette, through the gate array).
+  const size_t kept = 9 + 16 * 259;
+  std::vector<int> reset = AsicRegisters();
+  reset.resize(kept);
   ASSERT_EQ(SnapshotReadBytes(bytes.data(), bytes.size()), 1);
-  EXPECT_EQ(AsicRegisters(), reset);
+  std::vector<int> loaded = AsicRegisters();
+  loaded.resize(kept);
+  EXPECT_EQ(loaded, reset);
   EXPECT_FALSE(IsAsicUnlocked());
 }
 
