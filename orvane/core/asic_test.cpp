@@ -577,6 +577,26 @@ TEST_F(PlusFrame, HorizontalSoftScroll) {
   for (int x = 16; x < 640; x++) ASSERT_EQ(At(x, 40), pen_at(x - 4)) << x;
 }
 
+TEST_F(PlusFrame, VerticalScrollAndBorderExtension) {
+  // Mode 2: raster line 0 of every character row all pen 1, the other seven pen 0; in raster
+  // line 1 only the first character (screen word 0xFFFF) is pen 1.
+  memset(ram + 0xC000, 0xFF, 0x800);
+  for (int row = 0; row < 25; row++) ram[0xC800 + row * 80] = ram[0xC801 + row * 80] = 0xFF;
+  Start(3, 0, 0x8A);
+  for (int y = 0; y < 40; y++) ASSERT_EQ(At(100, y), y % 8 == 0 ? kPen1 : kPen0) << y;
+  // A vertical scroll of 2 fetches two raster lines further down.
+  WriteMemory(0x6804, 0x20);
+  asic_test::Run(1);
+  for (int y = 0; y < 40; y++) ASSERT_EQ(At(100, y), y % 8 == 6 ? kPen1 : kPen0) << y;
+  // The border extension covers the first character; with a horizontal scroll of 4, the next
+  // character shows the last four pixels of the first one's screen word.
+  WriteMemory(0x6804, 0x84);
+  asic_test::Run(1);
+  for (int x = 0; x < 16; x++) EXPECT_EQ(At(x, 1), kBorder) << x;
+  for (int x = 16; x < 32; x++) EXPECT_EQ(At(x, 1), x < 20 ? kPen1 : kPen0) << x;
+  EXPECT_EQ(At(16, 0), kPen1);
+}
+
 struct Interrupt {
   uint8_t vector;
   int vc, ra;
