@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "asic.h"
-#include "devices.h"
 #include "gatearray.h"
 #include "kc_cio.h"
 #include "memory.h"

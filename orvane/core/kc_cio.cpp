@@ -23,7 +23,7 @@ enum {
 };
 enum { PORT_C = 0, PORT_B = 1, PORT_A = 2, CONTROL = 3 };
 enum { MODE_PULSE_MASK = 3, MODE_TRIGGER = 4, MODE_CONTINUOUS = 0x80 };
-enum { BIT_COUNT = 2, BIT_TRIGGER = 4 };
+enum { BIT_TRIGGER = 4 };  // port C bit 2, the counter's trigger input
 
 struct KcCio {
   int state;
