@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asic_test_util.h"
+#include "cartridge.h"
 #include "core.h"
 #include "crtc.h"
 #include "gatearray.h"
@@ -135,6 +136,17 @@ TEST_F(Multiface, PagingByPortAndTheLowerRomEnable) {
   EXPECT_FALSE(IsMultifaceRomLoaded(1));
   EXPECT_EQ(MultifaceLoadRom(1, "missing.rom"), 0);
   EXPECT_FALSE(IsMultifaceRomLoaded(1));
+  // A CPC+ selects the CPC+ version at its reset: without that ROM the Multiface rests.
+  TestHostPutFile("plus.cpr", asic_test::TaggedCartridge({0, 1, 2, 3}));
+  ASSERT_EQ(CartridgeLoad("plus.cpr"), 1);
+  EXPECT_FALSE(GetMultifaceFlags() & MULTIFACE_ACTIVE);
+  IoWrite(0xFEE8, 0);
+  EXPECT_EQ(ReadMemory(0x0000), 0xC0);
+  TestHostPutFile("plus.rom", std::vector<uint8_t>{0x44});
+  ASSERT_EQ(MultifaceLoadRom(1, "plus.rom"), 1);
+  EXPECT_TRUE(GetMultifaceFlags() & MULTIFACE_ACTIVE);
+  IoWrite(0xFEE8, 0);
+  EXPECT_EQ(ReadMemory(0x0000), 0x44);
 }
 
 class KcCompact : public ::testing::Test {
