@@ -8,7 +8,9 @@
 
 #include <cstring>
 
+#include "asic.h"
 #include "gatearray.h"
+#include "kc_cio.h"
 #include "memory.h"
 #include "printer.h"
 #include "renderer.h"
@@ -257,6 +259,20 @@ void LineEnd() {
   if (scroll && !adjust && (g_crtc.lat.fetch_raster >= R(9) || g_crtc.lat.fetch_raster == 7))
     g_crtc.lat.row_carry = 1;
 
+  // 12. CPC+ split screen
+  if (plus) {
+    if (g_crtc.lat.split_pending) {
+      g_crtc.lat.split_pending = 0;
+      const uint16_t ssa = AsicGetSsa();
+      g_crtc.lat.frame_start = g_crtc.lat.row_start = g_crtc.lat.fetch_row = ssa;
+    }
+    if (g_crtc.lat.split_deferred) {
+      g_crtc.lat.split_deferred = 0;
+      g_crtc.lat.split_pending = 1;
+    }
+    CrtcCheckSplit();
+  }
+
   // 13. render raster
   RenderRaster();
   if (type == 3 && g_crtc.ra == 0) R6R7Check();
@@ -277,7 +293,19 @@ void HsyncEnd() {
     }
   }
   g_crtc.hsync_end_flags = g_crtc.flags;
+  if (g_crtc.family == CRTC_FAMILY_PLUS) AsicLineUpdate(g_crtc.vc, g_crtc.ra);
   GateArrayLineTick();
+  if (g_crtc.family == CRTC_FAMILY_KCC) KcLineTick();
+}
+
+// The CPC+ sprite path fetches from the fetch row and raster (the vertical soft scroll).
+inline uint16_t FetchAddress(uint16_t ma) {
+  return (uint16_t)((ma & 0x3000) * 4 + g_crtc.lat.fetch_raster_part + (ma & 0x3FF) * 2);
+}
+
+inline uint16_t ScreenWordAt(uint16_t a) {
+  const uint8_t *ram = GetBaseRam();
+  return (uint16_t)(ram[a] << 8 | ram[(uint16_t)(a + 1)]);
 }
 
 inline int RenderState() {
@@ -291,9 +319,12 @@ inline int RenderState() {
 inline void DrawCharacter() {
   switch (RenderState()) {
     case CRTC_RENDER_PIXELS: {
-      uint16_t a = CrtcScreenAddress((uint16_t)(g_crtc.lat.row_start + g_crtc.hc));
-      const uint8_t *ram = GetBaseRam();
-      g_crtc_draw.pixels((uint16_t)(ram[a] << 8 | ram[(uint16_t)(a + 1)]));
+      uint16_t a;
+      if (g_crtc.sprite_path)
+        a = FetchAddress((uint16_t)(g_crtc.lat.fetch_row + g_crtc.hc));
+      else
+        a = CrtcScreenAddress((uint16_t)(g_crtc.lat.row_start + g_crtc.hc));
+      g_crtc_draw.pixels(ScreenWordAt(a));
       break;
     }
     case CRTC_RENDER_BORDER:
@@ -318,6 +349,15 @@ void ClockOne() {
     g_crtc.mon.lines_since_vsync++;
     uint32_t before = g_crtc.flags;
     LineEnd();
+    if (g_crtc.family == CRTC_FAMILY_PLUS) {
+      // The border extension shows the screen word of character 0 in front of the line.
+      if (g_crtc.lat.sscr & 0x80) {
+        g_crtc.lat.screen_word = ScreenWordAt(FetchAddress(g_crtc.lat.fetch_row));
+        SetRendererPreviousWord(g_crtc.lat.screen_word);
+      } else {
+        SetRendererPreviousWord(0);
+      }
+    }
     if ((before ^ g_crtc.flags) & CRTC_VSYNC_COUNT) VsyncFollowCounting();
     if (g_crtc.mon.flags & MON_VSYNC_SEEN) {
       g_crtc.mon.flags &= ~MON_VSYNC_SEEN;
@@ -327,6 +367,7 @@ void ClockOne() {
       }
     }
     g_crtc.line_end_flags = g_crtc.flags;
+    if (g_crtc.family == CRTC_FAMILY_PLUS) AsicActiveSprites((g_crtc.ra & 7) | g_crtc.vc * 8);
   }
 
   // 3. end of line next
@@ -397,7 +438,8 @@ void LoadTypeTables(int type) {
 
 void CrtcSelectRegister(int value) {
   g_crtc.selected = (uint8_t)value;
-  // The CPC+ ASIC listens to this port for its unlock sequence; it hooks in here.
+  // The CPC+ ASIC listens to this port for its unlock sequence.
+  if (g_crtc.family == CRTC_FAMILY_PLUS) AsicUnlockStep((uint8_t)value);
 }
 
 int CrtcGetSelectedRegister(void) { return g_crtc.selected; }
@@ -545,8 +587,10 @@ void SetCrtcChipType(int type) {
 void CrtcReset(void) {
   g_crtc.flags &= ~0x3FFu;
   g_crtc.mon.render_skip = 1;
+  // Straight to the register file: the CPC+ ASIC's unlock detector hears only the program's
+  // selects.
   for (int r = 0; r < 16; r++) {
-    CrtcSelectRegister(r);
+    g_crtc.selected = (uint8_t)r;
     CrtcWriteRegister(0);
   }
   g_crtc.hc = g_crtc.vc = g_crtc.ra = 0;
@@ -557,6 +601,7 @@ void CrtcReset(void) {
   g_crtc.lat.frame_start = g_crtc.lat.row_start = g_crtc.lat.next_row = g_crtc.lat.fetch_row = 0;
   g_crtc.lat.row_width = 0;
   g_crtc.lat.row_carry = 0;
+  g_crtc.lat.split_pending = g_crtc.lat.split_deferred = 0;
   g_crtc.lat.fetch_raster = g_crtc.lat.vscroll & 7;
   RenderRaster();
   int skip = g_crtc.mon.render_skip;
@@ -612,6 +657,18 @@ void CrtcLightPenStrobe(int delay) {
 }
 
 void CrtcSetMachineFamily(int family) { g_crtc.family = family; }
+
+void CrtcSetSpritePath(int on) { g_crtc.sprite_path = on ? 1 : 0; }
+
+void CrtcCheckSplit(void) {
+  if (g_crtc.family != CRTC_FAMILY_PLUS || !IsAsicUnlocked()) return;
+  const uint8_t splt = AsicGetSplt();
+  if (splt == 0 || splt != (uint8_t)((g_crtc.ra & 7) | g_crtc.vc * 8)) return;
+  if (g_crtc.flags & CRTC_LAST_ROW)
+    g_crtc.lat.split_deferred = 1;
+  else
+    g_crtc.lat.split_pending = 1;
+}
 
 uint16_t CrtcGetFrameStart(void) { return g_crtc.lat.frame_start; }
 uint16_t CrtcGetRowStart(void) { return g_crtc.lat.row_start; }

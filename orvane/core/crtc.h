@@ -37,6 +37,9 @@ struct CrtcLatches {
   uint16_t fetch_raster_part;
   uint8_t row_carry;
   uint8_t black_override;  // border extension with skew 3
+  uint16_t screen_word;    // latched at line start while the border extension is on
+  uint8_t split_pending;
+  uint8_t split_deferred;
 };
 
 // The monitor model: where each CRTC line lands in the frame buffer.
@@ -90,6 +93,7 @@ struct CrtcState {
   CrtcMonitor mon;
   CrtcLightPen pen;
   int family;           // CRTC_FAMILY_*
+  int sprite_path;      // CPC+ sprite render path: characters come from the fetch row
 };
 
 void CrtcInit(void);
@@ -106,6 +110,10 @@ void CrtcReset(void);
 void SetRenderSkip(int flag);
 int GetRenderSkip(void);
 void CrtcSetAsicScroll(uint8_t sscr);
+// The CPC+ split-screen check against the current line (after a write of the ASIC's SPLT).
+void CrtcCheckSplit(void);
+// Set with the renderer's path: the sprite path reads each character at the fetch row.
+void CrtcSetSpritePath(int on);
 void CrtcLightPenStrobe(int delay);
 void CrtcSetMachineFamily(int family);
 

@@ -35,7 +35,7 @@ void KcCioWrite(int group, uint8_t value);
 uint8_t KcCioRead(int group);
 
 // CPC+ ASIC: the instruction address of DMA channel 0-2 (the debugger shows and evaluates it).
-int AsicGetDmaAddress(int channel);
+uint16_t AsicGetDmaAddress(int channel);
 
 // The PPI's port B constant bits (manufacturer code and 50 Hz), set with the machine family.
 void PpiSetPortBConstant(uint8_t value);

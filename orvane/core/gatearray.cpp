@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "asic.h"
 #include "bmp.h"
 #include "memory.h"
 #include "renderer.h"
@@ -82,11 +83,13 @@ void GateArrayWrite(uint8_t value) {
     case 1:
       g_ga.last_ink = value;
       g_ga.ink[g_ga.pen] = value & 0x1F;
-      // The CPC+ palette mirror joins here with the ASIC.
       SendPen(g_ga.pen);
+      // The CPC+ shows its 12-bit palette: the ink is mirrored there and drawn from it.
+      if (GetMachineFamily() == MACHINE_FAMILY_PLUS) AsicSetPenFromGateArray(g_ga.pen, value & 0x1F);
       break;
     case 2:
-      // On a CPC+ the ASIC may claim this value (RMR2) before the gate array sees it.
+      // On a CPC+ the ASIC may claim this value (RMR2), and the gate array then ignores it.
+      if (GetMachineFamily() == MACHINE_FAMILY_PLUS && AsicGateArrayHook(value)) break;
       g_ga.mode_rom = value;
       if (value & 0x10) GateArrayClearInterrupt();
       RecomputeMemoryMap();
@@ -132,11 +135,16 @@ void GateArrayAckInterrupt(void) { g_ga.line_counter &= 0x1F; }
 void GateArrayClearInterrupt(void) {
   Z80ClearInt();
   g_ga.line_counter = 0;
-  // The ASIC's raster-interrupt flag is cleared here too on a CPC+.
+  if (GetMachineFamily() == MACHINE_FAMILY_PLUS) AsicClearRasterInterrupt();
 }
 
 void GateArrayRaiseInterrupt(void) {
-  // On a CPC+ the ASIC's PRI decides; the plain machines raise INT at once.
+  // On a CPC+ the 52-line interrupt runs only while the ASIC's PRI is 0, and it is the
+  // ASIC's raster interrupt; the plain machines raise INT at once.
+  if (GetMachineFamily() == MACHINE_FAMILY_PLUS) {
+    if (AsicGetPri() != 0) return;
+    AsicRaiseRasterInterrupt();
+  }
   Z80RaiseInt();
 }
 
@@ -191,7 +199,8 @@ void SetMonitorType(int type) {
   if (type == 1 && GetMachineFamily() == MACHINE_FAMILY_PLUS) type = 2;
   g_monitor.type = type;
   SetHardwarePalette(type);
-  // Colour and grey also recolour the CPC+ 4096-colour table (with the ASIC).
+  // Colour and grey also choose the CPC+'s 4096-colour table (grey for the grey monitor).
+  if (type == 0 || type == 2) AsicSetMonitorColours(type);
 }
 
 int GetMonitorType(void) { return g_monitor.type; }

@@ -1,6 +1,5 @@
 # The machine module (start-up, reset and tear-down of the chips in order, machine types, bus
-# tables), memory and ROMs, keyboard, PPI and port decoding of the Orvane core (the stand-ins of
-# devices not written yet live in pending_devices.cpp, which the core's component collects).
+# tables), memory and ROMs, keyboard, PPI and port decoding of the Orvane core.
 target_sources(orvane_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory.cpp

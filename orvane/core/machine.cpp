@@ -7,7 +7,9 @@
 // reset; memory.cpp holds the memory map, the ROM images and the expansions.
 #include <cstring>
 
+#include "asic.h"
 #include "bmp.h"
+#include "cartridge.h"
 #include "cheat.h"
 #include "core.h"
 #include "crtc.h"
@@ -15,7 +17,9 @@
 #include "disk_image.h"
 #include "fdc.h"
 #include "gatearray.h"
+#include "kc_cio.h"
 #include "memory.h"
+#include "multiface.h"
 #include "printer.h"
 #include "psg.h"
 #include "recorder.h"
@@ -36,6 +40,9 @@ Machine g_machine;
 // The plain machines' bus: memory through the page tables, ports through the decoder.
 const MachineBus kPlainBus = {MemoryBusRead, MemoryBusWrite, IoRead, IoWrite,
                               AcknowledgeInterrupt};
+// The CPC+'s bus while RMR2 maps the ASIC register page: writes there also reach the ASIC.
+const MachineBus kAsicBus = {MemoryBusRead, MemoryAsicBusWrite, IoRead, IoWrite,
+                             AcknowledgeInterrupt};
 
 typedef void (*MachineStep)(void);
 
@@ -54,6 +61,19 @@ const MachineStep kStartUp[] = {
     GateArrayInit,       // monitor palettes, colour monitor's hardware palette
     ClearRomSlots,       // empty expansion-ROM slots
     ReleaseAllKeys,      // keyboard matrix
+    KcCioInit,           // the KC Compact's counter chip
+};
+
+void StartAsic(void) { AsicInit(); }
+void StartSystemCartridge(void) { LoadSystemCartridge(); }
+void StartMultiface(void) { MultifaceInit(); }
+
+// Start-up after the machine ROM images: the ASIC, the system cartridge of ROM set 6 (optional)
+// and the Multiface.
+const MachineStep kCpcPlusStartUp[] = {
+    StartAsic,
+    StartSystemCartridge,
+    StartMultiface,
 };
 
 void StartYmRecorder(void) { YmRecorderInit("ymout.tmp"); }
@@ -73,6 +93,7 @@ const MachineStep kReset[] = {
     SetFrameBudget,         // 19968 microseconds left in the frame
     ResetCycleCounter,      // cycle counter 0
     SoundBufferReset,       // sound event buffer, Digiblaster time
+    AsicReset,
     GateArrayReset,
     PpiReset,
     FdcReset,
@@ -82,6 +103,9 @@ const MachineStep kReset[] = {
     SelectUpperRomZero,
     Z80Reset,
 };
+
+// The ASIC's share of the ASIC-aware bus; the plain machines never map its page.
+void InstallBus(int asic_page) { BusInstall(asic_page ? &kAsicBus : &kPlainBus); }
 
 // The drive image slots and both drives, after the ROM images.
 void StartDrives(void) {
@@ -112,13 +136,15 @@ int FamilyOfType(int type) {
 
 int SetCpcType(int t) {
   if (t < 0 || t > 5) t = 0;
-  // The CPC+ runs from its system cartridge, which this machine does not hold; the others
-  // need their OS and BASIC.
+  // The CPC+ runs from its cartridge; the others need their OS and BASIC.
   if (!HasMachineRoms(t)) return 0;
   g_machine.cpc_type = t;
   SelectMachineRoms(t);
   if (t == CPC_TYPE_KCC) {
     SetCrtcType(0);
+  } else if (FamilyOfType(t) == MACHINE_FAMILY_PLUS) {
+    SetCrtcType(3);
+    if (t == CPC_TYPE_6128PLUS) SetRamExpansion(GetRamExpansion() | RAM_EXPANSION_64K);
   } else {
     if (g_machine.crtc_type == 3) SetCrtcType(0);
     if (t == CPC_TYPE_6128) SetRamExpansion(GetRamExpansion() | RAM_EXPANSION_64K);
@@ -157,17 +183,26 @@ int GetMachineFamily(void) { return g_machine.family; }
 
 // ---- reset ----------------------------------------------------------------------------------
 
+void MachineInstallBus(int asic_page) { InstallBus(asic_page); }
+
 void ResetMachine(void) {
   MemoryReset();
   Z80SetBusVector(0xFF);
   SetMachineFamily(FamilyOfType(g_machine.cpc_type));
-  if (g_machine.family == MACHINE_FAMILY_PLUS) Z80SetBusVector(0);
+  const int plus = g_machine.family == MACHINE_FAMILY_PLUS;
+  if (plus) {
+    Z80SetBusVector(0);
+    SetLowerRom(CartridgeGetPage(0), 0);
+  }
   RunSteps(kReset, sizeof kReset / sizeof kReset[0]);
+  MultifaceReset(plus ? 1 : 0);
 }
 
 void AcknowledgeInterrupt(void) {
   GateArrayAckInterrupt();
+  AsicOnInterruptAck();
   Z80ClearInt();
+  ClearKcInterruptLatch();
 }
 
 // ---- start-up and tear-down -------------------------------------------------------------
@@ -177,6 +212,7 @@ int LoadRomSet(void) {
   memset(&g_machine, 0, sizeof g_machine);
   RunSteps(kStartUp, sizeof kStartUp / sizeof kStartUp[0]);
   const int complete = LoadMachineRoms();
+  RunSteps(kCpcPlusStartUp, sizeof kCpcPlusStartUp / sizeof kCpcPlusStartUp[0]);
   StartDrives();
   TapeBuildBitTable();
   RunSteps(kLateStartUp, sizeof kLateStartUp / sizeof kLateStartUp[0]);
@@ -191,7 +227,10 @@ void FreeMachine(void) {
   BusInstall(nullptr);
   BusSetReadPages(nullptr);
   SoundBufferFree();
+  CartridgeFree();
+  AsicFree();
   MemoryFree();
+  MultifaceFree();
   FreeDriveSlots();
   TapeRemove();
   CloseTapeSample();

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "asic.h"
+#include "cartridge.h"
 #include "gatearray.h"
+#include "multiface.h"
 #include "orvane_host.h"
 
 namespace {
@@ -133,6 +136,17 @@ int ValidRomImage(const uint8_t *block, uint32_t length) {
 
 uint8_t MemoryBusRead(uint16_t a) { return g_m.read[a >> 13][a]; }
 void MemoryBusWrite(uint16_t a, uint8_t v) { g_m.write[a >> 13][a] = v; }
+void MemoryAsicBusWrite(uint16_t a, uint8_t v) {
+  g_m.write[a >> 13][a] = v;
+  if ((a & 0xC000) == 0x4000) AsicPageWrite(a, v);
+}
+
+void SetLowerRom(uint8_t *image, int page) {
+  g_m.lower_rom = image;
+  g_m.lower_page = (page == 2 || page == 4) ? page : 0;
+}
+
+uint8_t *GetEmptyRomBlock(void) { return g_empty_rom; }
 
 void MemoryInit(void) {
   memset(&g_m, 0, sizeof g_m);
@@ -171,7 +185,7 @@ int HasMachineRoms(int type) {
     case CPC_TYPE_KCC:
       return g_roms.kcc_os && g_roms.kcc_basic;
     default:
-      return 0;  // the CPC+ runs from its system cartridge (with the ASIC)
+      return IsCartridgeLoaded();  // the CPC+ runs from its cartridge
   }
 }
 
@@ -188,7 +202,11 @@ void SelectMachineRoms(int type) {
       g_m.basic = g_roms.kcc_basic;
       break;
     default:
-      break;  // the CPC+ maps its cartridge (with the ASIC)
+      // The CPC+: cartridge page 0 is the lower ROM and page 1 BASIC (page 3, AMSDOS, comes
+      // through the ASIC's ROM map).
+      g_m.lower_rom = CartridgeGetPage(0);
+      g_m.basic = CartridgeGetPage(1);
+      break;
   }
 }
 
@@ -210,16 +228,18 @@ void MemoryFree(void) {
 void RebuildRomMap(void) {
   uint8_t *basic = OrEmpty(g_m.basic);
   uint8_t *amsdos = OrEmpty(g_roms.amsdos);
-  for (int n = 0; n < 256; n++) {
-    g_m.rom_map[n] = basic;
-    g_m.rom_writable[n] = 0;
+  const int plus = GetMachineFamily() == MACHINE_FAMILY_PLUS;
+  for (int n = 0; n < 256; n++) g_m.rom_writable[n] = 0;
+  if (plus) {
+    AsicBuildRomMap(g_m.rom_map);
+  } else {
+    for (int n = 0; n < 256; n++) g_m.rom_map[n] = basic;
+    g_m.rom_map[7] = amsdos;
   }
   for (int n = 0; n < 16; n++) {
     if (g_m.slot[n] && g_m.slot_active[n])
       g_m.rom_map[n] = g_m.slot[n];
-    else if (n == 7)
-      g_m.rom_map[n] = amsdos;
-    else if (n != 0)
+    else if (n != 0 && n != 7)
       g_m.rom_map[n] = g_m.rom_map[0];
   }
   if ((g_m.ramrom_flags & RAMROM_ON) && g_m.ramrom) {
@@ -286,11 +306,17 @@ void RecomputeMemoryMap(void) {
     g_m.read[6] = g_m.read[7] = p;
     if (g_m.upper_writable) g_m.write[6] = g_m.write[7] = p;
   }
+  if (IsAsicPageMapped()) {
+    MemoryPage p = AsicGetPage() - 0x4000;
+    g_m.read[2] = g_m.read[3] = p;
+    g_m.write[2] = g_m.write[3] = p;
+  }
   if (!(mode_rom & 4)) {
     uint8_t *lower = OrEmpty(g_m.lower_rom);
     MemoryPage p = lower - g_m.lower_page * 0x2000;
     g_m.read[g_m.lower_page] = g_m.read[g_m.lower_page + 1] = p;
   }
+  MultifaceMapOverlay(g_m.read, g_m.write);
   BusSetReadPages(g_m.read);
 }
 

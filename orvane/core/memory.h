@@ -35,6 +35,17 @@ void SelectMachineRoms(int cpc_type);  // the type's OS as lower ROM, its BASIC 
 // The plain machines' memory access through the page tables (the machine's bus table).
 uint8_t MemoryBusRead(uint16_t address);
 void MemoryBusWrite(uint16_t address, uint8_t value);
+// The CPC+'s write while RMR2 maps the ASIC register page: stores through the write page, then
+// applies the register effect for 0x4000-0x7FFF.
+void MemoryAsicBusWrite(uint16_t address, uint8_t value);
+// Installs the machine's bus table: the plain one, or (asic_page 1) the CPC+'s while RMR2 maps
+// the ASIC register page (machine.cpp).
+void MachineInstallBus(int asic_page);
+// The lower ROM image (null: an empty socket) and the 8 KB page index it starts at (0, 2 or
+// 4); the page tables are recomputed by the caller.
+void SetLowerRom(uint8_t *image, int page);
+// What reads see where no ROM image exists: 16 KB of 0xFF.
+uint8_t *GetEmptyRomBlock(void);
 
 // Memory.
 void SetRamExpansion(int flags);

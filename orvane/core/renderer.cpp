@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "asic.h"
 #include "bmp.h"
+#include "crtc.h"
 #include "orvane_host.h"
 
 namespace {
@@ -47,6 +49,7 @@ struct Renderer {
   int copy_twice;
   int kind;  // 0 8-bit colour cache, 1 true colour
   int path;  // 1 normal pixels, 2 with CPC+ sprites
+  uint16_t previous_word;  // sprite path: the screen word before the current one
   int bytes;  // bytes per frame-buffer pixel
   HostPixelFormat format;
   uint8_t *fb;
@@ -129,6 +132,26 @@ void DrawPixels(uint16_t word) {
   for (int i = 0; i < 8; i += STEP, p += B) Store<B>(p, g_r.pen_pixel[lo[i]]);
 }
 
+// The CPC+ sprite path: the previous and the current screen word, shifted right by the
+// scaled horizontal scroll, give the character's pixels; the ASIC's sprite pens cover them.
+template <int B, int STEP>
+void DrawSpritePixels(uint16_t word) {
+  const uint32_t both = (uint32_t)g_r.previous_word << 16 | word;
+  g_r.previous_word = word;
+  uint8_t *p = Claim<STEP>();
+  if (!p) return;
+  const uint16_t shown = (uint16_t)(both >> g_r.scaled_scroll);
+  const uint8_t *hi = g_mode_pens[g_r.mode][shown >> 8];
+  const uint8_t *lo = g_mode_pens[g_r.mode][shown & 0xFF];
+  uint8_t pens[16];
+  for (int i = 0; i < 8; i++) {
+    pens[i] = hi[i];
+    pens[8 + i] = lo[i];
+  }
+  AsicSpritePixel(AsicGetCurrentLine(), GetCrtcState()->hc, pens);
+  for (int i = 0; i < 16; i += STEP, p += B) Store<B>(p, g_r.pen_pixel[pens[i] & 31]);
+}
+
 template <int B, int STEP>
 void DrawFill(uint32_t v) {
   uint8_t *p = Claim<STEP>();
@@ -151,6 +174,8 @@ void NoFill() {}
 
 template <int B, int STEP>
 CrtcDrawRoutines Routines() {
+  if (g_r.path == 2)
+    return CrtcDrawRoutines{DrawSpritePixels<B, STEP>, DrawBorder<B, STEP>, DrawBlack<B, STEP>};
   return CrtcDrawRoutines{DrawPixels<B, STEP>, DrawBorder<B, STEP>, DrawBlack<B, STEP>};
 }
 
@@ -421,10 +446,12 @@ void SetRendererScroll(int n) {
 }
 
 void SelectRenderPath(int path) {
-  // The sprite path draws through the ASIC; until it is present both paths draw plain pixels.
   g_r.path = path == 2 ? 2 : 1;
+  CrtcSetSpritePath(g_r.path == 2);
   InstallRoutines();
 }
+
+void SetRendererPreviousWord(uint16_t word) { g_r.previous_word = word; }
 
 void SelectSurfaceRenderers(int kind) {
   g_r.kind = kind ? 1 : 0;

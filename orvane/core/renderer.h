@@ -29,6 +29,9 @@ void SetRendererMode(int mode);
 int GetRendererMode(void);
 void SetRendererScroll(int n);
 void SelectRenderPath(int path);
+// The CPC+ sprite path: the screen word in front of the next character (the previous
+// character's, or the one latched at line start), whose bits the horizontal scroll brings in.
+void SetRendererPreviousWord(uint16_t word);
 void SelectSurfaceRenderers(int kind);
 void PresentScreen(void);
 int IsRendererReady(void);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "asic.h"
 #include "crtc.h"
 #include "devices.h"
 #include "gatearray.h"
@@ -314,10 +315,82 @@ int SnapshotWrite(const char* path, int size_kb, int version) {
 
 // ---- Chunks of the CPC+ --------------------------------------------------------------------
 
-// The ASIC's state is not held by this machine yet: every chunk is passed over, and none is
-// written.
-void ReadCpcPlusChunk(const uint8_t* chunk) { (void)chunk; }
-void WriteCpcPlusChunk(ByteBuffer* buffer) { (void)buffer; }
+// The "CPC+" chunk: the ASIC's sprites, palette, registers, DMA channels, RMR2 and the unlocked
+// flag. SSA is stored high byte first in both directions, as the registers 0x6802-0x6803 hold it.
+enum {
+  CPC_PLUS_LENGTH = 0x8F7,
+  CP_SPRITE_PIXELS = 0x000,
+  CP_SPRITE_RECORDS = 0x800,
+  CP_PALETTE = 0x880,
+  CP_REGISTERS = 0x8C0,  // PRI, SPLT, SSA high, SSA low, SSCR, IVR
+  CP_ANALOGUE = 0x8C8,
+  CP_DMA = 0x8D0,
+  CP_DCSR = 0x8DF,
+  CP_RMR2 = 0x8F5,
+  CP_UNLOCKED = 0x8F6
+};
+
+void ReadCpcPlusChunk(const uint8_t* chunk) {
+  if (RiffChunkId(chunk) != RiffId('C', 'P', 'C', '+')) return;
+  // A short chunk would be read past its end: it is ignored whole.
+  if (RiffChunkLength(chunk) < CPC_PLUS_LENGTH) return;
+  const uint8_t* d = chunk + CHUNK_HEAD;
+  for (int k = 0; k < 0x800; k++) {
+    AsicPageWrite(static_cast<uint16_t>(0x4000 + 2 * k), d[CP_SPRITE_PIXELS + k] >> 4);
+    AsicPageWrite(static_cast<uint16_t>(0x4001 + 2 * k), d[CP_SPRITE_PIXELS + k] & 15);
+  }
+  for (int n = 0; n < 16; n++)
+    for (int b = 0; b < 5; b++)
+      AsicPageWrite(static_cast<uint16_t>(0x6000 + 8 * n + b), d[CP_SPRITE_RECORDS + 8 * n + b]);
+  for (int i = 0; i < 64; i++) AsicPageWrite(static_cast<uint16_t>(0x6400 + i), d[CP_PALETTE + i]);
+  for (int r = 0; r < 6; r++) AsicPageWrite(static_cast<uint16_t>(0x6800 + r), d[CP_REGISTERS + r]);
+  for (int i = 0; i < 8; i++) AsicSetAnalogueInput(i, d[CP_ANALOGUE + i]);
+  for (int i = 0; i < 8; i++) AsicPageWrite(static_cast<uint16_t>(0x6808 + i), 0);
+  for (int c = 0; c < 3; c++)
+    for (int b = 0; b < 3; b++)
+      AsicPageWrite(static_cast<uint16_t>(0x6C00 + 4 * c + b), d[CP_DMA + 4 * c + b]);
+  AsicRestoreDcsr(d[CP_DCSR]);
+  AsicSetRmr2(d[CP_RMR2]);
+  AsicEnable(d[CP_UNLOCKED] & 1);
+}
+
+void WriteCpcPlusChunk(ByteBuffer* buffer) {
+  uint8_t d[CPC_PLUS_LENGTH];
+  memset(d, 0, sizeof d);
+  const uint8_t* page = AsicGetPage();
+  if (page) {
+    for (int k = 0; k < 0x800; k++)
+      d[CP_SPRITE_PIXELS + k] = static_cast<uint8_t>((page[2 * k] & 15) << 4 | (page[2 * k + 1] & 15));
+    memcpy(d + CP_PALETTE, page + 0x2400, 64);
+  }
+  for (int n = 0; n < 16; n++) {
+    uint8_t* r = d + CP_SPRITE_RECORDS + 8 * n;
+    r[0] = static_cast<uint8_t>(AsicGetSpriteX(n));
+    r[1] = static_cast<uint8_t>(AsicGetSpriteX(n) >> 8);
+    r[2] = static_cast<uint8_t>(AsicGetSpriteY(n));
+    r[3] = static_cast<uint8_t>(AsicGetSpriteY(n) >> 8);
+    r[4] = AsicGetSpriteMagnification(n);
+  }
+  d[CP_REGISTERS + 0] = AsicGetPri();
+  d[CP_REGISTERS + 1] = AsicGetSplt();
+  d[CP_REGISTERS + 2] = static_cast<uint8_t>(AsicGetSsa() >> 8);
+  d[CP_REGISTERS + 3] = static_cast<uint8_t>(AsicGetSsa());
+  d[CP_REGISTERS + 4] = AsicGetSscr();
+  d[CP_REGISTERS + 5] = AsicGetIvr();
+  for (int i = 0; i < 8; i++) d[CP_ANALOGUE + i] = AsicGetAnalogueInput(i);
+  for (int c = 0; c < 3; c++) {
+    d[CP_DMA + 4 * c] = static_cast<uint8_t>(AsicGetDmaAddress(c));
+    d[CP_DMA + 4 * c + 1] = static_cast<uint8_t>(AsicGetDmaAddress(c) >> 8);
+    d[CP_DMA + 4 * c + 2] = AsicGetDmaPrescaler(c);
+  }
+  d[CP_DCSR] = AsicGetDcsr();
+  d[CP_RMR2] = static_cast<uint8_t>((AsicGetRmr2() & 0x1F) | 0xA0);
+  d[CP_UNLOCKED] = IsAsicUnlocked() ? 1 : 0;
+  ChunkWriter chunk;
+  ChunkBegin(&chunk, buffer, "CPC+");
+  ChunkWrite(&chunk, d, sizeof d);
+  ChunkEnd(&chunk);
+}
 
 // ---- Byte buffer and chunk helpers -----------------------------------------------------------
 
