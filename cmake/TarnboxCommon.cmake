@@ -1,6 +1,17 @@
 # Shared build settings: warnings, the cross-built dependencies as imported targets, and
 # tarnbox_add_test(), which makes one GoogleTest program and registers it as one ctest entry.
 
+# Line tables (-g1) are enough for the backtraces of the sanitizers and of the debugger; full
+# debug info doubles the compile time of the test programs.  The sanitizer build compiles at
+# -O1, as the sanitizers are meant to run.
+if(TARNBOX_NATIVE AND TARNBOX_SANITIZE)
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+else()
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+endif()
+
 if(TARNBOX_NATIVE)
   set(TARNBOX_WARN -Wall -Wextra)
   if(TARNBOX_SANITIZE)
@@ -59,6 +70,16 @@ tarnbox_warnings(tarnbox_test_main)
 target_link_libraries(tarnbox_test_main PUBLIC GTest::gtest)
 target_compile_definitions(tarnbox_test_main PRIVATE TARNBOX_SKIP_EXIT=${TARNBOX_SKIP_EXIT})
 target_include_directories(tarnbox_test_main INTERFACE ${PROJECT_SOURCE_DIR}/tools/harness)
+if(NOT TARNBOX_BUILD_TESTS)
+  set_target_properties(tarnbox_test_main PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
+
+# Leaves a test program (or a benchmark) out of the default build when tests are not built.
+function(tarnbox_test_program target)
+  if(NOT TARNBOX_BUILD_TESTS)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
 
 # tarnbox_add_test(name SOURCES a.cpp ... [LIBS lib ...] [LABELS long ...] [TIMEOUT s]
 #                  [GUI] [WORKING_DIRECTORY dir])
@@ -69,6 +90,7 @@ target_include_directories(tarnbox_test_main INTERFACE ${PROJECT_SOURCE_DIR}/too
 function(tarnbox_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  tarnbox_test_program(${name})
   tarnbox_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tarnbox_test_main)
   target_compile_definitions(${name} PRIVATE

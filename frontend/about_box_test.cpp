@@ -15,6 +15,7 @@
 #include "about_box.h"
 #include "abouthooks.h"
 #include "afx_test_util.h"
+#include "link_handler_test_util.h"
 #include "uihelpers.h"
 
 static CTestApp theApp;
@@ -31,22 +32,11 @@ const char kHttpCommand[] = "http\\shell\\open\\command";
 // The prefix's http handler pointed, for this test, at a copy of the stand-in emulator that
 // writes a report beside itself; the handler before is put back at the end.
 struct HttpHandler {
-  std::string folder, exe, report, old;
+  LinkHandlerCopy copy{"tb_about_", "browser"};
+  std::string old;
   bool hadOld = false, ok = false;
   HttpHandler() {
-    char tmp[MAX_PATH];
-    ::GetTempPathA(sizeof(tmp), tmp);
-    folder = std::string(tmp) + "tb_about_" + std::to_string(::GetCurrentProcessId());
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    exe = folder + "\\browser.exe";
-    report = folder + "\\browser.report";
-    std::string from = FAKE_EMU;
-    if (!from.empty() && from[0] == '/') {
-      for (char& c : from)
-        if (c == '/') c = '\\';
-      from = "Z:" + from;
-    }
-    if (!::CopyFileA(from.c_str(), exe.c_str(), FALSE)) return;
+    if (!copy.copied) return;
     HKEY key;
     if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, kHttpCommand, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
                           nullptr))
@@ -57,7 +47,7 @@ struct HttpHandler {
       hadOld = true;
       old.assign(buf, strnlen(buf, size));
     }
-    std::string command = "\"" + exe + "\" \"%1\"";
+    std::string command = copy.Command();
     ok = ::RegSetValueExA(key, nullptr, 0, REG_SZ, (const BYTE*)command.c_str(), (DWORD)command.size() + 1) ==
          ERROR_SUCCESS;
     ::RegCloseKey(key);
@@ -72,25 +62,8 @@ struct HttpHandler {
       ::RegCloseKey(key);
     }
     Report(2000);
-    ::DeleteFileA(report.c_str());
-    ::DeleteFileA(exe.c_str());
-    ::RemoveDirectoryA(folder.c_str());
   }
-  std::string Report(DWORD ms) {
-    DWORD until = ::GetTickCount() + ms;
-    do {
-      if (FILE* f = fopen(report.c_str(), "rb")) {
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-        fclose(f);
-        if (!text.empty()) return text;
-      }
-      ::Sleep(20);
-    } while (::GetTickCount() < until);
-    return "";
-  }
+  std::string Report(DWORD ms) { return copy.WaitForReport(ms); }
 };
 
 // Runs the check inside the open about box, then closes it.

@@ -5,7 +5,7 @@
 add_library(tarnbox_app STATIC app.cpp emu_pages.cpp main_sheet.cpp setup_page.cpp run_pages.cpp road.cpp)
 target_include_directories(tarnbox_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/resources)
 target_link_libraries(tarnbox_app PUBLIC uilib afx vennkit dbkit tarnbox_settings tarnbox_drivers tarnbox_basic
-  tarnbox_packages tarnbox_gamedb shell32)
+  tarnbox_packages tarnbox_gamedb tarnbox_owner_lists tarnbox_about tarnbox_file_dialog shell32)
 tarnbox_warnings(tarnbox_app)
 # The built-in emulators get their settings from the start-up.
 if(TARGET orvane_host)
@@ -35,7 +35,7 @@ set(TARNBOX_ROAD_FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/road_fixtures CACHE INTERN
 add_custom_command(
   OUTPUT ${TARNBOX_ROAD_FIXTURES}/road.zip
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/road_fixtures.sh make ${TARNBOX_ROAD_FIXTURES}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/road_fixtures.sh
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/road_fixtures.sh ${PROJECT_SOURCE_DIR}/tools/cpc-diskdefs.sh
   VERBATIM)
 add_custom_target(road_fixtures ALL DEPENDS ${TARNBOX_ROAD_FIXTURES}/road.zip)
 tarnbox_add_test(frontend_road_test SOURCES road_test.cpp $<TARGET_OBJECTS:tarnbox_resources> LIBS tarnbox_app shell32)

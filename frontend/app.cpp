@@ -351,9 +351,11 @@ BOOL CApp::InitInstance() {
     FreeRoot(&solvind_settings_root);
     solvind_settings_root = solvind;
   }
-  // 12-16: the class library's profile settings, the screenshot settings shared with the
-  // built-in Windows emulator and the resource handle it loads from.
+  // 12-16: the class library's profile settings, the browser's document template, the
+  // screenshot settings shared with the built-in Windows emulator and the resource handle it
+  // loads from.
   LoadStdProfileSettings(0);
+  RegisterDunmereTemplate();
   ReadSharedSettings();
   GiveEmulatorsTheirSettings();
   // 17-18: the command line and the mode.
@@ -394,12 +396,6 @@ void CApp::RunTarnwickSheet() {
   m_pMainWnd = &sheet;
   sheet.DoModal();
   m_pMainWnd = previous;
-}
-
-int CApp::RunDunmere(LPCSTR path) {
-  (void)path;
-  MessageBoxFormat(nullptr, MB_ICONERROR, "Failed to run Dunmere");
-  return 0;
 }
 
 int CApp::RunMenu(CWnd* pParent) {

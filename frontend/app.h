@@ -117,6 +117,8 @@ class CApp : public CWinApp {
   int RunMenu(CWnd* pParent);
   // The Dunmere browser in this thread (on path, or the one tarnbox.ini names); 1 or 0.
   int RunDunmere(LPCSTR path);
+  // The browser's document template (made once, kept in m_pDunmereTemplate).
+  void RegisterDunmereTemplate();
   // The help pages: unpacked into the work folder's Help folder, index.htm opened.
   afx_msg void OnHelp();
 

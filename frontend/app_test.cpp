@@ -12,26 +12,14 @@
 #include "afx_test_util.h"
 #include "afxres.h"
 #include "app.h"
+#include "app_test_util.h"
 #include "dbkit.h"
 #include "emu_pages.h"
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
 
-namespace {
-
-class CTestTarnApp : public CApp {
- public:
-  int DoMessageBox(LPCSTR prompt, UINT, UINT) override {
-    boxes.push_back(prompt);
-    return IDOK;
-  }
-  std::vector<std::string> boxes;
-};
-
-}  // namespace
-
-static CTestTarnApp theApp;
+static CRecordingApp theApp;
 
 namespace {
 
@@ -568,7 +556,7 @@ TEST(EmulatorPageWindow, NamesMissingProgramAndConsoleThroughSetup) {
   EXPECT_EQ(0, videoSetups) << "set_video_mode was called for Console";
 }
 
-TEST(RomPageWindow, ListShowsEachItemsFileName) {
+TEST(RomPageWindow, ListShowsEachItemsFileNameAndAClickChoosesARom) {
   UseRecorder();
   g_rec.roms[0] = "C:\\roms\\amsdos.rom";
   g_rec.roms[3] = "<protext.rom>";
@@ -576,21 +564,39 @@ TEST(RomPageWindow, ListShowsEachItemsFileName) {
   CEmulatorSetupSheet sheet("Recorder");
   CRomPropertyPage page(&emu.m_instances[EMU_SLOT_ORVANE_BUILTIN], EMU_SLOT_ORVANE_BUILTIN);
   sheet.AddPage(&page);
+  HWND h = nullptr, list = nullptr;
   Script s;
   s.steps = {[&] {
-    HWND h = FindWindowTitled("Recorder");
-    if (!h || !ActivePage(h)) return false;
-    HWND list = ::GetDlgItem(ActivePage(h), IDC_ROM_LIST);
-    EXPECT_EQ(14, (int)::SendMessageA(list, LB_GETCOUNT, 0, 0));
-    char text[300] = "";
-    ::SendMessageA(list, LB_GETTEXT, 0, (LPARAM)text);
-    EXPECT_STREQ("0: amsdos.rom", text);
-    ::SendMessageA(list, LB_GETTEXT, 3, (LPARAM)text);
-    EXPECT_STREQ("3: <protext.rom>", text);
-    Shot(h, "rom-page.bmp");
-    PostButton(h, IDCANCEL);
-    return true;
-  }};
+               h = FindWindowTitled("Recorder");
+               if (!h || !ActivePage(h)) return false;
+               list = ::GetDlgItem(ActivePage(h), IDC_ROM_LIST);
+               EXPECT_EQ(14, (int)::SendMessageA(list, LB_GETCOUNT, 0, 0));
+               // Each entry is numbered from 1 and shows its item's first line, the file name.
+               EXPECT_STREQ("1  amsdos.rom", page.m_list.GetItemLabel(0));
+               EXPECT_STREQ("2", page.m_list.GetItemLabel(1));
+               EXPECT_STREQ("4  <protext.rom>", page.m_list.GetItemLabel(3));
+               EXPECT_STREQ("C:\\roms\\amsdos.rom", page.m_list.GetItemPart(0, 1));
+               Shot(h, "rom-page.bmp");
+               // A click on the text of the empty second entry opens its file dialog.
+               RECT r;
+               ::SendMessageA(list, LB_GETITEMRECT, 1, (LPARAM)&r);
+               LPARAM at = MAKELPARAM(r.right - 20, (r.top + r.bottom) / 2);
+               ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+               ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+               return true;
+             },
+             [&] {
+               HWND choose = FindWindowTitled("Choose ROM 2");
+               if (!choose) return false;
+               PostButton(choose, IDCANCEL);
+               return true;
+             },
+             [&] {
+               if (FindWindowTitled("Choose ROM 2")) return false;
+               EXPECT_EQ(0, page.m_list.GetCheck(1)) << "a cancelled choice leaves the slot empty";
+               PostButton(h, IDCANCEL);
+               return true;
+             }};
   RunScript(s, [&] { sheet.DoModal(); });
   EXPECT_TRUE(g_rec.calls.empty()) << "Cancel changed ROM slots";
 }

@@ -504,7 +504,6 @@ void CEmulatorOptionsPage::UpdateControlState() {
 
 BEGIN_MESSAGE_MAP(CRomPropertyPage, CSetupPage)
   ON_BN_CLICKED(IDC_INSTALL_PROTEXT, OnInstall)
-  ON_LBN_DBLCLK(IDC_ROM_LIST, OnListOpen)
 END_MESSAGE_MAP()
 
 CRomPropertyPage::CRomPropertyPage(CEmulatorHolder* holder, int slot)
@@ -542,12 +541,9 @@ CString CRomPropertyPage::ItemPath(int item) const {
 void CRomPropertyPage::ShowItems() {
   if (!m_list.m_hWnd) return;
   m_list.ResetContent();
+  // The list numbers each slot and shows the first line (the file name) of its item.
   for (int i = 0; i < ROM_PAGE_SLOTS; i++) {
-    int nl = m_items[i].Find('\n');
-    CString first = nl < 0 ? m_items[i] : m_items[i].Left(nl);
-    CString text;
-    text.Format("%d: %s", i, (LPCSTR)first);
-    m_list.AddString(text);
+    m_list.AddString(m_items[i]);
     m_list.SetCheck(i, m_checks[i]);
   }
 }
@@ -566,9 +562,7 @@ void CRomPropertyPage::DoDataExchange(CDataExchange* pDX) {
   }
 }
 
-void CRomPropertyPage::OnListOpen() {
-  if (m_list.m_hWnd) ChooseRom(m_list.GetCurSel());
-}
+int CRomListBox::OnItemActivated(int nIndex) { return m_pPage ? m_pPage->ChooseRom(nIndex) : 0; }
 
 int CRomPropertyPage::ChooseRom(int item) {
   if (item < 0 || item >= ROM_PAGE_SLOTS) return 0;

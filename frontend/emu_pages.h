@@ -9,6 +9,7 @@
 
 #include "browse.h"
 #include "emu_driver.h"
+#include "owner_lists.h"
 #include "sheets.h"
 
 struct profile_store;
@@ -112,6 +113,17 @@ class CEmulatorOptionsPage : public CEmulatorPropertyPage {
 
 enum { ROM_PAGE_SLOTS = 14 };
 
+class CRomPropertyPage;
+
+// The ROM page's list: picking a slot (a click on its text, or Space that checks it) opens the
+// page's file dialog for it; cancelling that dialog after Space unchecks the slot again.
+class CRomListBox : public CCheckListBoxEx {
+ public:
+  explicit CRomListBox(CRomPropertyPage* page) : m_pPage(page) {}
+  int OnItemActivated(int nIndex) override;
+  CRomPropertyPage* m_pPage;
+};
+
 class CRomPropertyPage : public CSetupPage {
   DECLARE_DYNAMIC(CRomPropertyPage)
  public:
@@ -119,7 +131,7 @@ class CRomPropertyPage : public CSetupPage {
   CRomPropertyPage(CEmulatorHolder* holder, int slot);
   CEmulatorHolder* m_pHolder;
   int m_nSlot;
-  CCheckListBox m_list;
+  CRomListBox m_list{this};
   int m_bInstalled;
   // Each item: empty, or "<file name>\n<full path>"; the list shows the first line.
   CString m_items[ROM_PAGE_SLOTS];
@@ -137,7 +149,6 @@ class CRomPropertyPage : public CSetupPage {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   afx_msg void OnInstall();
-  afx_msg void OnListOpen();
 
  protected:
   void ShowItems();

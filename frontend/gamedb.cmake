@@ -45,6 +45,7 @@ set_tests_properties(frontend_gamedb_check PROPERTIES LABELS quick FIXTURES_REQU
 # Benchmark (not a timed test): a 10,000-game collection opened through a memory file system
 # and walked into the record list; prints records per second.
 add_executable(gamedb_bench gamedb_bench.cpp)
+tarnbox_test_program(gamedb_bench)
 tarnbox_warnings(gamedb_bench)
 target_link_libraries(gamedb_bench PRIVATE tarnbox_gamedb)
 add_test(NAME frontend_gamedb_bench COMMAND gamedb_bench)

@@ -1,11 +1,14 @@
 // main_sheet.cpp - CTarnwickPropertySheet (see main_sheet.h): construction with its settings,
 // the buttons, Go and Back by page kind, the drive images, the run page and the emulator
-// start.  The Setup and Browse pages are in setup_page.cpp, the run pages in run_pages.cpp.
+// start.  The Setup and Browse pages are in setup_page.cpp, the run pages in run_pages.cpp,
+// the Tools page in tools_page.cpp and the batch tools in tools_run.cpp.
 #include "main_sheet.h"
 
 #include <afxres.h>
 #include <stdio.h>
 
+#include "abouthooks.h"
+#include "about_box.h"
 #include "app.h"
 #include "profile_store.h"
 #include "resource.h"
@@ -53,10 +56,8 @@ BEGIN_MESSAGE_MAP(CTarnwickPropertySheet, CxPropertySheet)
   ON_COMMAND(ID_WIZFINISH, OnGo)
   ON_COMMAND(ID_WIZNEXT, OnGo)
   ON_COMMAND(ID_WIZBACK, OnBack)
-  ON_COMMAND(kAboutCommand, OnAbout)
   ON_COMMAND(ID_HELP, OnHelp)
   ON_COMMAND(IDHELP, OnHelp)
-  ON_WM_SYSCOMMAND()
   ON_MESSAGE(kApplyButtons, OnApplyButtons)
 END_MESSAGE_MAP()
 
@@ -146,10 +147,16 @@ CTarnwickPropertySheet::~CTarnwickPropertySheet() {
   pairlist_free(&m_pTypeMap);
   pairlist_free(&m_pSubtypeMap);
   free(m_pCopyBuffer);
+  delete m_pAboutHook;
+  delete m_pAppHook;
 }
 
 BOOL CTarnwickPropertySheet::OnInitDialog() {
   ModifyStyle(0, WS_MINIMIZEBOX);
+  CApp* app = get_app();
+  m_pAboutHook = HookAboutCommand(this, app && app->m_pszAppName ? app->m_pszAppName : "", nullptr,
+                                  RUNTIME_CLASS(CAboutPropertySheet));
+  m_pAppHook = HookAppDialog(this, m_psh.hIcon);
   BOOL r = CxPropertySheet::OnInitDialog();
   CString about;
   if (!about.LoadString(IDS_ABOUT_ITEM)) about = "&About...";
@@ -177,18 +184,9 @@ BOOL CTarnwickPropertySheet::PreTranslateMessage(MSG* pMsg) {
   return CxPropertySheet::PreTranslateMessage(pMsg);
 }
 
-void CTarnwickPropertySheet::OnSysCommand(UINT nID, LPARAM lParam) {
-  if (nID == kAboutCommand) {
-    OnAbout();
-    return;
-  }
-  CxPropertySheet::OnSysCommand(nID, lParam);
-}
-
-void CTarnwickPropertySheet::OnAbout() {
-  CApp* app = get_app();
-  CGenericAboutDialog dlg(app && app->m_pszAppName ? app->m_pszAppName : "", nullptr, this);
-  dlg.DoModal();
+BOOL CTarnwickPropertySheet::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (CxPropertySheet::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return m_pAboutHook && m_pAboutHook->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CTarnwickPropertySheet::OnHelp() {
@@ -508,9 +506,3 @@ int CTarnwickPropertySheet::LaunchEmulator(BOOL prepare, LPCSTR file) {
   if (started && (kind == PAGE_KIND_RUN || kind == PAGE_KIND_RUN_FILE)) OnBack();
   return started;
 }
-
-// The batch tools come with their own module; until then they do nothing.
-int CTarnwickPropertySheet::ExtractDisk() { return 0; }
-int CTarnwickPropertySheet::CreateDisk() { return 0; }
-int CTarnwickPropertySheet::ImportPackages() { return 0; }
-int CTarnwickPropertySheet::ExploreInConsole() { return 0; }

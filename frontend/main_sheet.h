@@ -15,8 +15,10 @@
 #include "emu_pages.h"
 #include "gamedb.h"
 #include "lists.h"
+#include "owner_lists.h"
 #include "packages.h"
 #include "pages.h"
+#include "quickfind.h"
 #include "road.h"
 
 class CTarnwickPropertySheet;
@@ -73,6 +75,7 @@ class CArchiveListCtrl : public CListCtrlEx {
   ~CArchiveListCtrl() override;
   CGameListMsgHook m_hook;
   CGameListSortHook m_sort;
+  CQuickFindHook m_find;  // typing searches the titles; Enter runs the game found
   CTitleMenu* m_pMenu;  // menu 1000, popup 0 (owned)
 };
 
@@ -143,19 +146,41 @@ class CSetupPropertyPage : public CEmulatorPropertyPage {
   DECLARE_MESSAGE_MAP()
 };
 
-// The Tools page (its tools are run by the sheet).
+// The options list of the Tools page: numbered entries with check boxes.
+class CToolOptionsList : public CCheckListBoxEx {
+ public:
+  int OnItemActivated(int nIndex) override;
+};
+
+// The Tools page (its tools are run by the sheet): one radio button per tool with its fields,
+// the conversion's options, the validation of the chosen tool's fields.  tools_page.cpp.
 class CTarnwickPropertyPage_Tools : public CxPropertyPage {
   DECLARE_DYNAMIC(CTarnwickPropertyPage_Tools)
  public:
   CTarnwickPropertyPage_Tools();
-  CBrowseEditButton m_fields[7];  // Input0, Output0, Input1, Output1, Input2, Output2, Input3
+  // Input0, Output0 (tool 0), Input1, Output1 (tool 1), Input2, Output2 (tool 2), Input3 (tool 3)
+  CBrowseEditButton m_fields[7];
+  CToolOptionsList m_options;
+  int m_bOptions[3];  // extract contents, extract system disks, folders/recursive
   int m_nTool;
   void Load(profile_store* reg);
   void Save(profile_store* reg);
+  // The names of tool 1's input text: one name, or each double-quoted part.
+  static void SplitNames(LPCSTR text, CStringArray& names);
+  void UpdateControlState();
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+ protected:
+  BOOL m_bHistoryFilled;
+  // Item 2 ("Folders/recursive") follows the conversion's output: off for a zip.
+  void UpdateRecursiveOption();
+  BOOL Validate(CDataExchange* pDX);
+  afx_msg void OnToolClicked(UINT nID);
+  afx_msg void OnOutputChanged();
+  DECLARE_MESSAGE_MAP()
 };
 
 // A page holding one edit control made in code.
@@ -176,6 +201,12 @@ class CTarnwickPropertyPage_Edit : public CEditPropertyPage {
  public:
   CTarnwickPropertyPage_Edit();
   BOOL OnSetActive() override;
+  // printf-style text appended at the end of the log ("\n" becomes "\r\n"), shown at once;
+  // the length of the text.
+  int Print(LPCSTR format, ...);
+  int PrintV(LPCSTR format, va_list args);
+  // The same for routines that take an fs_printf_fn (output: the page).
+  static int PrintTo(void* page, const char* format, ...);
 };
 
 class CRunPage : public CEditPropertyPage {
@@ -281,6 +312,14 @@ int run_package_dialog(CWnd* parent, LPCSTR image, CGameTable* table, LPCSTR cap
 
 // The record property sheet of one game.
 void ShowRecordProperties(CWnd* parent, const CGameRecord& record);
+// The record property sheet of a table's record (its current one for index -1), closed with
+// "Cl&ose"; the browser's list pane and the game-list pages show it (dunmere_frame.cpp).
+void ShowRecordProperties(CGameTable* table, CWnd* parent, int index);
+// The five columns of the game lists, spread by their shares of the list's width.
+void InsertGameListColumns(CListCtrl* list);
+
+class CAboutCommandHook;
+class CAppDialog;
 
 class CTarnwickPropertySheet : public CxPropertySheet {
   DECLARE_DYNAMIC(CTarnwickPropertySheet)
@@ -302,6 +341,8 @@ class CTarnwickPropertySheet : public CxPropertySheet {
   int m_bUseWorkFolder;
   CString m_strOutputFolder;
   CFont m_boldFont;
+  CAboutCommandHook* m_pAboutHook = nullptr;  // About (menu command and system menu) opens the about box
+  CAppDialog* m_pAppHook = nullptr;           // the sheet as the application's main window
 
   int GetActivePageKind();
   void UpdateButtons();
@@ -315,21 +356,24 @@ class CTarnwickPropertySheet : public CxPropertySheet {
   int LaunchEmulator(BOOL prepare, LPCSTR file);
   int PrepareImages(int shortPaths);
 
+  // The batch tools (tools_run.cpp); each logs to the log page.
   int ExtractDisk();
   int CreateDisk();
   int ImportPackages();
+  int ConvertPackages(fs_system* output, LPCSTR input, CGameTable* table, fs_system* scratch, int* packages,
+                      int* converted, CStringArray& failures);
   int ExploreInConsole();
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnPageActivated(CxPropertyPage* pPage) override;
+  // Commands go to the sheet first, then to the about hook.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   afx_msg void OnGo();
   afx_msg void OnBack();
 
  protected:
-  afx_msg void OnAbout();
-  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg LRESULT OnApplyButtons(WPARAM wp, LPARAM lp);
   afx_msg void OnHelp();
   int m_nButtons;  // the buttons of the last UpdateButtons (PSWIZB_ bits, bit 31: no Next/Finish)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "afx_test_util.h"
+#include "link_handler_test_util.h"
 #include "owner_lists.h"
 #include "uihelpers.h"
 
@@ -168,28 +169,16 @@ const char kScheme[] = "tarnboxlinktest";
 // A protocol of our own whose handler is a copy of the stand-in emulator in a temporary
 // folder; it writes a report beside itself when the shell starts it.
 struct Protocol {
-  std::string folder, exe, report;
+  LinkHandlerCopy copy{"tb_links_", "linkopen"};
   bool ok = false;
   Protocol() {
-    char tmp[MAX_PATH];
-    ::GetTempPathA(sizeof(tmp), tmp);
-    folder = std::string(tmp) + "tb_links_" + std::to_string(::GetCurrentProcessId());
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    exe = folder + "\\linkopen.exe";
-    report = folder + "\\linkopen.report";
-    std::string from = FAKE_EMU;
-    if (from.size() && from[0] == '/') {
-      for (char& c : from)
-        if (c == '/') c = '\\';
-      from = "Z:" + from;
-    }
-    if (!::CopyFileA(from.c_str(), exe.c_str(), FALSE)) return;
+    if (!copy.copied) return;
     HKEY key;
     if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, kScheme, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)) return;
     ::RegSetValueExA(key, nullptr, 0, REG_SZ, (const BYTE*)"URL:test", 9);
     ::RegSetValueExA(key, "URL Protocol", 0, REG_SZ, (const BYTE*)"", 1);
     ::RegCloseKey(key);
-    std::string command = "\"" + exe + "\" \"%1\"";
+    std::string command = copy.Command();
     std::string sub = std::string(kScheme) + "\\shell\\open\\command";
     if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)) return;
     ::RegSetValueExA(key, nullptr, 0, REG_SZ, (const BYTE*)command.c_str(), (DWORD)command.size() + 1);
@@ -199,27 +188,9 @@ struct Protocol {
   ~Protocol() {
     ::SHDeleteKeyA(HKEY_CLASSES_ROOT, kScheme);
     WaitForReport(0);
-    ::DeleteFileA(report.c_str());
-    ::DeleteFileA(exe.c_str());
-    ::RemoveDirectoryA(folder.c_str());
   }
   // The report's text once the handler has written it ("" when it did not within the time).
-  std::string WaitForReport(DWORD ms) {
-    DWORD until = ::GetTickCount() + ms;
-    do {
-      FILE* f = fopen(report.c_str(), "rb");
-      if (f) {
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-        fclose(f);
-        if (!text.empty()) return text;
-      }
-      ::Sleep(20);
-    } while (::GetTickCount() < until);
-    return "";
-  }
+  std::string WaitForReport(DWORD ms) { return copy.WaitForReport(ms); }
 };
 
 struct LinkFixture : ::testing::Test {

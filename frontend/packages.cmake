@@ -11,7 +11,7 @@ set(_pkg_fixtures ${CMAKE_CURRENT_BINARY_DIR}/packages_fixtures)
 add_custom_command(
   OUTPUT ${_pkg_fixtures}/pk/coll.zip
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packages_fixtures.sh make ${_pkg_fixtures}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packages_fixtures.sh
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packages_fixtures.sh ${PROJECT_SOURCE_DIR}/tools/cpc-diskdefs.sh
   VERBATIM)
 add_custom_target(packages_fixtures ALL DEPENDS ${_pkg_fixtures}/pk/coll.zip)
 
@@ -42,6 +42,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(packages_bench_zip DEPENDS ${_pkg_bench_zip})
 add_executable(packages_bench packages_bench.cpp)
+tarnbox_test_program(packages_bench)
 tarnbox_warnings(packages_bench)
 target_link_libraries(packages_bench PRIVATE tarnbox_packages)
 target_include_directories(packages_bench PRIVATE ${PROJECT_SOURCE_DIR}/platform/dbase)

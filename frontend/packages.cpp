@@ -97,6 +97,20 @@ CString safe_folder(const char* folder) {
   return out;
 }
 
+}  // namespace
+
+CString safe_type_folder(LPCSTR type) {
+  CString out = type ? type : "";
+  for (int i = 0; i < out.GetLength(); i++) {
+    const unsigned char c = (unsigned char)out[i];
+    if (c < 32 || strchr("*?|<>\"\\/:", c) || (i == 0 && c == ' ')) out.SetAt(i, '_');
+  }
+  if (out.SpanIncluding(".").GetLength() == out.GetLength()) out = "Uncategorized";
+  return out;
+}
+
+namespace {
+
 CString join(const CString& folder, const CString& name, char separator) {
   if (folder.IsEmpty()) return name;
   CString s = folder;
@@ -397,8 +411,13 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     if (!zip_name.IsEmpty() && fs_copy_file(mem, m_pFS, zip_name, zip_name, nullptr)) {
       opened = nested.Open(m_pContext, zip_name, mem, 0);
     } else if (m_pFS->ops == &fs_native_ops) {
-      CString path = join(join(m_pFS->path, folder, '\\'), safe_title, '\\');
+      // The type's folder as the converter makes it, else the type taken as a path.
+      CString path = join(join(m_pFS->path, safe_type_folder(game_folder), '\\'), safe_title, '\\');
       opened = nested.Open(m_pContext, path, nullptr, 0);
+      if (!opened) {
+        path = join(join(m_pFS->path, folder, '\\'), safe_title, '\\');
+        opened = nested.Open(m_pContext, path, nullptr, 0);
+      }
     }
     if (!opened) {
       Fail("Game \"%s\" not found in %s", (LPCSTR)safe_title, (LPCSTR)m_strPath);

@@ -41,6 +41,10 @@ int detect_package_kind(fs_context* context, const char* path, fs_system* contai
 // it matches (so the caller can strip that part), else 0.
 int is_disk_folder_name(const char* name, int require_separator);
 
+// The folder of a game type in a folder collection: characters that a file name may not hold
+// become '_'; a type that is empty or only dots becomes "Uncategorized".  The converter makes
+// the folder with it and the collection reader looks games up with it.
+CString safe_type_folder(LPCSTR type);
 class CGamePackage {
  public:
   CGamePackage();

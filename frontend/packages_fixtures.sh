@@ -9,31 +9,11 @@
 set -euo pipefail
 mode=${1:?make|check}
 dir=${2:?folder}
+. "$(cd "$(dirname "$0")" && pwd)/../tools/cpc-diskdefs.sh"
 mkdir -p "$dir"
 cd "$dir"
 
-cat > diskdefs <<'EOF'
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-diskdef cpcdata42
-  seclen 512
-  tracks 42
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-EOF
+cpc_diskdefs
 
 bytes() {  # size seed > file
   /usr/bin/python3 -c "import sys; sys.stdout.buffer.write(bytes((i * 7 + $2) % 251 for i in range($1)))"

@@ -8,31 +8,11 @@
 set -euo pipefail
 mode=${1:?make|check}
 dir=${2:?folder}
+. "$(cd "$(dirname "$0")" && pwd)/../tools/cpc-diskdefs.sh"
 mkdir -p "$dir"
 cd "$dir"
 
-cat > diskdefs <<'EOF'
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-diskdef cpcsys
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 2
-  os 3
-end
-EOF
+cpc_diskdefs
 
 if [ "$mode" = check ]; then
   kept=$(ls kept/*.dsk 2>/dev/null | head -1 || true)

@@ -1,17 +1,17 @@
 // setup_page.cpp - the Setup page (drives and emulator, with their validation), the Browse
-// pages with their owner-data game list, and the Tools page's dialog (see main_sheet.h).
+// pages with their owner-data game list (see main_sheet.h).
 #include <afxres.h>
 #include <stdio.h>
 
 #include "app.h"
 #include "main_sheet.h"
+#include "file_dialog.h"
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
 
 IMPLEMENT_DYNAMIC(CSetupPropertyPage, CEmulatorPropertyPage)
 IMPLEMENT_DYNAMIC(CTarnwickPropertyPage_Browse, CListCtrlPropertyPage)
-IMPLEMENT_DYNAMIC(CTarnwickPropertyPage_Tools, CxPropertyPage)
 
 namespace {
 
@@ -74,6 +74,8 @@ CSetupPropertyPage::CSetupPropertyPage(CTarnwickPropertySheet* sheet)
   m_psp.dwFlags |= PSP_HASHELP;
   for (CBrowseEditButton& field : m_drives) {
     field.m_nMode = BROWSE_FILE;
+    // The explorer dialog with the preview of disk images, archives, packages and texts.
+    field.SetFileDialog(new CMyFileDialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY));
     field.m_pFileDlg->SetFilterFormat("%s and %s files (*.%s;*.%s)|*.%s;*.%s|%s files (*.%s)|*.%s|%s files (*.%s)|*.%s|%s (%s)|%s|All files (*.*)|*.*||",
                                       "dsk", "zip", "dsk", "zip", "dsk", "zip", "dsk", "dsk", "dsk", "zip", "zip", "zip",
                                       "Tarnwick databases", "tarnbox.dbf", "tarnbox.dbf");
@@ -346,7 +348,18 @@ void CGameListMsgHook::SortByColumn(int column, BOOL ascending) {
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
-CArchiveListCtrl::CArchiveListCtrl() : m_pMenu(new CTitleMenu(IDR_GAME_LIST_MENU, 0)) { m_sort.m_pList = &m_hook; }
+void InsertGameListColumns(CListCtrl* list) {
+  int widths[kListColumnCount];
+  for (int i = 0; i < kListColumnCount; i++) {
+    ListCtrlAppendColumn(list, GameColumnLabel(kListColumns[i].column));
+    widths[i] = kListColumns[i].width;
+  }
+  ListCtrlSetColumnWidthsPercent(list, widths, kListColumnCount, TRUE);
+}
+
+CArchiveListCtrl::CArchiveListCtrl() : m_find(ID_GAME_RUN), m_pMenu(new CTitleMenu(IDR_GAME_LIST_MENU, 0)) {
+  m_sort.m_pList = &m_hook;
+}
 
 CArchiveListCtrl::~CArchiveListCtrl() { delete m_pMenu; }
 
@@ -385,6 +398,7 @@ BOOL CTarnwickPropertyPage_Browse::OnInitDialog() {
   if (!m_pGames->m_hWnd) return TRUE;
   m_pGames->m_hook.HookWindow(m_pGames->m_hWnd);
   m_pGames->m_sort.HookListCtrl(m_pGames);
+  m_pGames->m_find.HookWindow(m_pGames->m_hWnd);
   int widths[kListColumnCount];
   for (int i = 0; i < kListColumnCount; i++) {
     ListCtrlAppendColumn(m_pGames, GameColumnLabel(kListColumns[i].column));
@@ -447,8 +461,8 @@ void CTarnwickPropertyPage_Browse::OnReturn(NMHDR*, LRESULT* result) {
 
 void CTarnwickPropertyPage_Browse::OnProperties() {
   int record = GetSelectedRecord();
-  if (record < 0 || !m_table.GoToIndex(record)) return;
-  ShowRecordProperties(this, m_table.m_record);
+  if (record < 0) return;
+  ShowRecordProperties(&m_table, this, record);
 }
 
 void CTarnwickPropertyPage_Browse::OnUpdateSelection(CCmdUI* cmdUI) { ListCtrlUpdateSelectionCmdUI(m_pGames, cmdUI); }
@@ -463,53 +477,4 @@ void CTarnwickPropertyPage_Browse::OnContextMenu(CWnd*, CPoint pos) {
   UINT cmd = (UINT)::TrackPopupMenu(m_pGames->m_pMenu->m_hMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
                                     at.x, at.y, 0, GetTopLevelParent()->GetSafeHwnd(), nullptr);
   if (cmd) SendMessage(WM_COMMAND, cmd);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The Tools page: its dialog and fields; the tools themselves are the sheet's.
-
-CTarnwickPropertyPage_Tools::CTarnwickPropertyPage_Tools() : CxPropertyPage(IDD_TOOLS_PAGE), m_nTool(0) {
-  m_psp.dwFlags |= PSP_HASHELP;
-}
-
-void CTarnwickPropertyPage_Tools::Load(profile_store* reg) {
-  if (!reg) return;
-  m_nTool = reg->read_int(reg, settings_keys[SK_TOOLS_MODE], m_nTool);
-  if (m_nTool < 0 || m_nTool > 3) m_nTool = 0;
-  static const char* const kKeys[7] = {"Input0", "Output0", "Input1", "Output1", "Input2", "Output2", "Input3"};
-  for (int i = 0; i < 7; i++) m_fields[i].m_strText = ReadText(reg, kKeys[i], m_fields[i].m_strText);
-}
-
-void CTarnwickPropertyPage_Tools::Save(profile_store* reg) {
-  if (!reg) return;
-  reg->write_int(reg, settings_keys[SK_TOOLS_MODE], m_nTool);
-  static const char* const kKeys[7] = {"Input0", "Output0", "Input1", "Output1", "Input2", "Output2", "Input3"};
-  for (int i = 0; i < 7; i++) reg->write_string(reg, kKeys[i], m_fields[i].m_strText);
-}
-
-BOOL CTarnwickPropertyPage_Tools::OnInitDialog() {
-  BOOL r = CxPropertyPage::OnInitDialog();
-  SetDlgItemTextFormat(this, 2010, nullptr, "DSK");
-  SetDlgItemTextFormat(this, 2011, nullptr, "DSK");
-  return r;
-}
-
-BOOL CTarnwickPropertyPage_Tools::OnSetActive() { return CxPropertyPage::OnSetActive(); }
-
-void CTarnwickPropertyPage_Tools::DoDataExchange(CDataExchange* pDX) {
-  CxPropertyPage::DoDataExchange(pDX);
-  static const int kEdits[7] = {1080, 1090, 1081, 1091, 1082, 1092, 1083};
-  static const int kButtons[7] = {1150, 1160, 1151, 1161, 1152, 1162, 1153};
-  DDX_Radio(pDX, 2010, m_nTool);
-  for (int i = 0; i < 7; i++) {
-    m_fields[i].DDX_Edit(pDX, kEdits[i]);
-    m_fields[i].DDX_Button(pDX, kButtons[i]);
-    m_fields[i].DDX_Text(pDX);
-  }
-}
-
-BOOL CTarnwickPropertyPage_Tools::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  for (CBrowseEditButton& field : m_fields)
-    if (field.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-  return CxPropertyPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

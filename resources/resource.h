@@ -7,6 +7,7 @@
 // Icon and strings.
 #define IDI_TARNWICK 1110
 #define IDS_APP_TITLE 57344        // "Tarnwick", the class library's application title
+#define IDS_TOOL_OPTIONS 1194      // the Tools page's option texts, one per line
 #define IDS_DIZ_LABELS 1191        // the labels of "file_id.diz", one per line
 #define IDS_SHEET_CAPTION 1110     // "%s %d.%d": the main sheet's caption
 #define IDS_DUNMERE 1111           // the Dunmere browser's name (field 0)
@@ -18,6 +19,18 @@
 #define ID_GAME_RUN 1220
 #define ID_GAME_PROPERTIES 25361
 #define ID_GAME_COPY_CELL 25425
+
+// The Dunmere browser: template string, menu, accelerators and tool bar 1111; the picture
+// pane's context menu is popup 1 of menu 1000.
+#define IDR_DUNMERE 1111
+#define IDS_DUNMERE_POSITION 25410 // "%4d / %4d": the list position in the status bar
+#define ID_DUNMERE_POSITION 25410  // its status-bar pane
+#define ID_DUNMERE_OPTIONS 1221
+#define ID_DUNMERE_FULLSCREEN 25426
+#define ID_DUNMERE_BACKGROUND 32777
+#define ID_DUNMERE_DEFAULT_FONT 32778
+#define ID_DUNMERE_ZOOM_IN 58117
+#define ID_DUNMERE_ZOOM_OUT 58118
 
 // Zip resources (type "zip").
 #define IDR_ZIP_HELP 1050          // the help pages, first page index.htm

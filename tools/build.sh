@@ -9,7 +9,10 @@ target=${1:?usage: tools/build.sh x86_64|i686|native [cmake options...]}
 shift
 dir=${TARNBOX_BUILD:-$root/build}/$target
 case $target in
-  x86_64|i686) opts=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target-w64-mingw32.cmake") ;;
+  x86_64) opts=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target-w64-mingw32.cmake") ;;
+  # No 32-bit program runs here: the i686 build compiles the programs and libraries only.
+  i686) opts=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target-w64-mingw32.cmake"
+              -DTARNBOX_BUILD_TESTS=OFF) ;;
   native) opts=(-DTARNBOX_NATIVE=ON) ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac

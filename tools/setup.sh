@@ -27,7 +27,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64 libz-mingw-w64-dev
   wine wine64 xvfb xauth x11-apps cmake make g++ dpkg-dev googletest pkg-config
   cpmtools libdsk-utils zip unzip arj lhasa python3 python3-dbfread python3-dbf dbview
-  pngcheck imagemagick python3-pil sox pasmo z80asm libz80ex-dev python3-pyftpdlib
+  pngcheck imagemagick python3-pil sox pasmo z80asm libz80ex-dev python3-pyftpdlib jlha-utils
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every target and runs every test: the native build of the
 # platform-free modules (with its long tests, such as the Z80 exerciser), then the x86_64
-# build under wine64 (its quick tests; long ones run with -L long).  The i686 target is built
-# but cannot run here.  Ends with ctest's summary line of the x86_64 run and the skipped cases.
+# build under wine64 (its quick tests; long ones run with -L long).  Benchmarks (label bench)
+# are programs to run on an unsanitised build, not tests: they stay out of both runs.  The
+# i686 target's programs and libraries are built, but cannot run here.  Ends with ctest's
+# summary line of the x86_64 run and the skipped cases.
 #
 # Skipped cases (tools/harness/test_main.cpp) are listed with their reasons.  A case that
 # skipped for want of the shared test data fails the run when that data is present (or when
@@ -33,7 +35,7 @@ collect_skips() {
 
 status=0
 echo "[test] native build"
-ctest --test-dir "$builds/native" --output-on-failure --no-tests=error -j"$jobs" -LE zexdoc || status=1
+ctest --test-dir "$builds/native" --output-on-failure --no-tests=error -j"$jobs" -LE 'zexdoc|bench' || status=1
 collect_skips "$builds/native"
 # The Z80 exerciser prints its whole transcript.
 ctest --test-dir "$builds/native" --no-tests=error -V -L zexdoc || status=1

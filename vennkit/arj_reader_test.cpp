@@ -6,6 +6,7 @@
  * Runs under Wine and natively. */
 #include "arj_reader.h"
 #include "core_test_stream.h"
+#include "test_text_util.h"
 
 #include <gtest/gtest.h>
 
@@ -21,36 +22,20 @@
 
 namespace {
 
+using vktest::slurp;
+using vktest::capture;
+
 #ifdef _WIN32
 const std::string kDir = std::string("Z:") + VENNKIT_ARJ_FIXTURES;
 #else
 const std::string kDir = VENNKIT_ARJ_FIXTURES;
 #endif
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::string fixture(const char* name)
 {
     std::string s = slurp(kDir + "/" + name);
     EXPECT_FALSE(s.empty()) << "fixture " << name << " missing";
     return s;
-}
-
-int capture(void* out, const char* format, ...)
-{
-    char buf[1024];
-    va_list ap;
-    va_start(ap, format);
-    int n = vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    static_cast<std::string*>(out)->append(buf);
-    return n;
 }
 
 int quiet(void*, const char*, ...) { return 0; }

@@ -4,6 +4,7 @@
 // names too long, archives from memory, and a disk image inside an ARJ inside a zip archive.
 #include "vennkit.h"
 #include "fs_test_util.h"
+#include "test_text_util.h"
 
 #include <gtest/gtest.h>
 #include <stdarg.h>
@@ -19,38 +20,15 @@
 
 namespace {
 
+using vktest::slurp;
+using vktest::lines_of;
+using vktest::capture;
 using vktest::ctx;
 using vktest::get;
 using vktest::TempDir;
 
 std::string fix(const std::string& name) { return std::string("Z:") + VENNKIT_ARJ_FIXTURES "/" + name; }
 std::string chain(const std::string& name) { return std::string("Z:") + VENNKIT_ARJ_CHAIN "/" + name; }
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& path) {
-    std::ifstream f(path);
-    std::vector<std::string> v;
-    std::string l;
-    while (std::getline(f, l))
-        if (!l.empty()) v.push_back(l);
-    return v;
-}
-
-int capture(void* out, const char* format, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, format);
-    int n = vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    static_cast<std::string*>(out)->append(buf);
-    return n;
-}
 
 fs_system* open_arj(const std::string& path) {
     return fs_arj_ops.open(ctx(), NULL, path.c_str(), 0, NULL);

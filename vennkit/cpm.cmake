@@ -22,7 +22,7 @@ elseif(NOT TARNBOX_NATIVE)
   set(_cpm_interop ${CMAKE_CURRENT_BINARY_DIR}/cpm_interop)
   add_custom_command(OUTPUT ${_cpm_interop}/manifest.txt
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh make ${_cpm_interop}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cpm_interop.sh ${PROJECT_SOURCE_DIR}/tools/cpc-diskdefs.sh
     COMMENT "Making DSK fixtures with cpmtools and libdsk")
   add_custom_target(vennkit_cpm_interop_fixtures ALL DEPENDS ${_cpm_interop}/manifest.txt)
   tarnbox_add_test(vennkit_cpm_interop_test SOURCES cpm_interop_test.cpp LIBS vennkit)

@@ -9,45 +9,11 @@
 set -euo pipefail
 mode=${1:?make|check}
 dir=${2:?folder}
+. "$(cd "$(dirname "$0")" && pwd)/../tools/cpc-diskdefs.sh"
 mkdir -p "$dir"
 cd "$dir"
 
-# cpmtools reads ./diskdefs in place of the system file: the two CPC formats and a 42-track
-# data format.  Written under a name of its own and moved into place, so that a check of
-# another test run in the same build folder never reads a half-written file.
-cat > "diskdefs.$$" <<'EOF'
-diskdef cpcsys
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 2
-  os 3
-end
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-diskdef cpcdata42
-  seclen 512
-  tracks 42
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-EOF
-mv -f "diskdefs.$$" diskdefs
+cpc_diskdefs
 
 if [ "$mode" = make ]; then
   rm -f manifest.txt ./*.dsk ./*.img

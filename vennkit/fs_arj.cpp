@@ -225,61 +225,26 @@ static fs_system* arj_fs_open(fs_context* context, fs_system* container, const c
 static void* arj_end(fs_system* fs)
 {
     arj_data* d = ad(fs);
-    void* bytes = NULL;
     free_cache(d);
     arj_close(&d->archive);
-    if (d->memory_member) {
-        bytes = fs_mem_take_buffer(&d->memory_member);
-        fs_system* mem = fs->container;
-        if (mem)
-            mem->ops->release(&mem);
-    }
-    fs_resource_forget(fs);
+    void* bytes = fs_archive_end_memory(fs, &d->memory_member);
     free(d);
     free(fs);
     return bytes;
 }
 
-static void arj_release(fs_system** handle)
-{
-    fs_system* fs = fs_drop_ref(handle);
-    if (!fs)
-        return;
-    /* Bytes of a program resource belong to the program image: never freed. */
-    int borrowed = fs_is_resource(fs);
-    void* bytes = arj_end(fs);
-    if (!borrowed)
-        free(bytes);
-}
+static void arj_release(fs_system** handle) { fs_archive_release(handle, arj_end); }
 
 static fs_system* arj_open_buffer(fs_context* context, void* bytes, size_t size)
 {
-    fs_system* mem = fs_mem_ops.open(context, NULL, "ROOT", 0, NULL);
-    if (!mem)
-        return NULL;
-    fs_file* member = fs_mem_add_buffer(mem, "MEMFILE", bytes, (int64_t)size);
-    if (!member) {
-        mem->ops->release(&mem);
-        return NULL;
-    }
-    fs_system* fs = arj_fs_open(context, mem, "MEMFILE", 0, NULL);
-    if (!fs) {
-        fs_mem_take_buffer(&member);   /* the caller keeps its bytes */
-        mem->ops->release(&mem);
-        return NULL;
-    }
-    ad(fs)->memory_member = member;
+    fs_file* member = NULL;
+    fs_system* fs = fs_archive_open_buffer(context, bytes, size, arj_fs_open, &member);
+    if (fs)
+        ad(fs)->memory_member = member;
     return fs;
 }
 
-static void* arj_detach(fs_system** handle)
-{
-    if (!handle || !*handle)
-        return NULL;
-    fs_system* fs = *handle;
-    *handle = NULL;
-    return arj_end(fs);
-}
+static void* arj_detach(fs_system** handle) { return fs_archive_detach(handle, arj_end); }
 
 static int arj_one(fs_system*) { return 1; }
 static int arj_make_dir(fs_system*, const char*, time_t) { return -1; }
@@ -288,54 +253,25 @@ static int arj_remove(fs_system*, const char*, int) { return 0; }
 static int arj_print_info(fs_system*, const char*, fs_file*) { return 0; }
 static int arj_set_time(fs_system*, const char*, time_t) { return -1; }
 
-static int arj_stat(fs_system* fs, const char* name, fs_info* info)
+/* The member list for the shared stat and find_first. */
+static int arj_list(fs_system* fs, const fs_info** entries, int* count)
 {
     arj_data* d = ad(fs);
-    char plain[FS_PATH_MAX];
-    if (name && strlen(name) < sizeof plain) {
-        strcpy(plain, name);
-        fs_trim_right(plain, "/\\");
-        name = plain;
-    }
-    if (!name || !*name) {
-        /* The archive itself, as a folder. */
-        fs_system* container = fs->container ? fs->container : fs->context->root;
-        fs_info archive;
-        if (!container || container->ops->stat(container, fs->path, &archive) != 0)
-            return -1;
-        archive.attributes = FS_ATTR_FOLDER;
-        if (info)
-            *info = archive;
-        return 0;
-    }
-    if (strpbrk(name, "*?") || load_cache(d) != 0)
+    if (load_cache(d) != 0)
         return -1;
-    fs_array_listing* list = fs_collect_match(d->entries, d->entry_count, name, 0);
-    if (!list)
-        return -1;
-    fs_info first;
-    int r = fs_array_first(list, &first);
-    fs_array_free(&list);
-    if (r != 0)
-        return -1;
-    if (info)
-        *info = first;
+    *entries = d->entries;
+    *count = d->entry_count;
     return 0;
+}
+
+static int arj_stat(fs_system* fs, const char* name, fs_info* info)
+{
+    return fs_archive_stat(fs, name, info, arj_list);
 }
 
 static fs_find* arj_find_first(fs_system* fs, const char* pattern, fs_info* info)
 {
-    arj_data* d = ad(fs);
-    if (load_cache(d) != 0)
-        return NULL;
-    if (!pattern || !*pattern)
-        pattern = "*";
-    fs_array_listing* list = fs_collect_match(d->entries, d->entry_count, pattern, 0);
-    if (!list)
-        return NULL;
-    char folder[FS_PATH_MAX];
-    fs_pattern_folder(pattern, folder, sizeof folder);
-    return fs_find_from_array(fs, folder, list, info);
+    return fs_archive_find_first(fs, pattern, info, arj_list);
 }
 
 static int arj_volume_name(fs_system*, char* buffer, size_t size)

@@ -409,3 +409,110 @@ fs_system* fs_open_resource(fs_context* context, const fs_system_ops* ops, const
     if (fs) resource_systems[slot] = fs;
     return fs;
 }
+
+/* ---------------------------------------------------------------------------------------- */
+/* Archive backends over memory                                                              */
+/* ---------------------------------------------------------------------------------------- */
+
+fs_system* fs_archive_open_buffer(fs_context* context, void* bytes, size_t size,
+                                  fs_archive_open_fn open, fs_file** memory_member)
+{
+    fs_system* mem = fs_mem_ops.open(context, NULL, "ROOT", 0, NULL);
+    if (!mem) return NULL;
+    fs_file* member = fs_mem_add_buffer(mem, "MEMFILE", bytes, (int64_t)size);
+    if (!member) {
+        mem->ops->release(&mem);
+        return NULL;
+    }
+    fs_system* fs = open(context, mem, "MEMFILE", 0, NULL);
+    if (!fs) {
+        fs_mem_take_buffer(&member);   /* the caller keeps its bytes */
+        mem->ops->release(&mem);
+        return NULL;
+    }
+    *memory_member = member;
+    return fs;
+}
+
+void* fs_archive_end_memory(fs_system* fs, fs_file** memory_member)
+{
+    void* bytes = NULL;
+    if (*memory_member) {
+        bytes = fs_mem_take_buffer(memory_member);
+        fs_system* mem = fs->container;
+        if (mem) mem->ops->release(&mem);
+    }
+    fs_resource_forget(fs);
+    return bytes;
+}
+
+void fs_archive_release(fs_system** handle, void* (*end)(fs_system* fs))
+{
+    fs_system* fs = fs_drop_ref(handle);
+    if (!fs) return;
+    /* Bytes of a program resource belong to the program image: never freed. */
+    int borrowed = fs_is_resource(fs);
+    void* bytes = end(fs);
+    if (!borrowed) free(bytes);
+}
+
+void* fs_archive_detach(fs_system** handle, void* (*end)(fs_system* fs))
+{
+    if (!handle || !*handle) return NULL;
+    fs_system* fs = *handle;
+    *handle = NULL;
+    return end(fs);
+}
+
+int fs_archive_stat(fs_system* fs, const char* name, fs_info* info, fs_archive_list_fn list)
+{
+    char plain[FS_PATH_MAX];
+    if (name && strlen(name) < sizeof plain) {
+        strcpy(plain, name);
+        fs_trim_right(plain, "/\\");
+        name = plain;
+    }
+    if (!name || !*name) {
+        /* The archive itself, as a folder. */
+        fs_system* container = fs->container ? fs->container : fs->context->root;
+        fs_info archive;
+        if (!container || container->ops->stat(container, fs->path, &archive) != 0)
+            return -1;
+        archive.attributes = FS_ATTR_FOLDER;
+        if (info)
+            *info = archive;
+        return 0;
+    }
+    const fs_info* entries;
+    int count;
+    if (strpbrk(name, "*?") || list(fs, &entries, &count) != 0)
+        return -1;
+    fs_array_listing* kept = fs_collect_match(entries, count, name, 0);
+    if (!kept)
+        return -1;
+    fs_info first;
+    int r = fs_array_first(kept, &first);
+    fs_array_free(&kept);
+    if (r != 0)
+        return -1;
+    if (info)
+        *info = first;
+    return 0;
+}
+
+fs_find* fs_archive_find_first(fs_system* fs, const char* pattern, fs_info* info,
+                               fs_archive_list_fn list)
+{
+    const fs_info* entries;
+    int count;
+    if (list(fs, &entries, &count) != 0)
+        return NULL;
+    if (!pattern || !*pattern)
+        pattern = "*";
+    fs_array_listing* kept = fs_collect_match(entries, count, pattern, 0);
+    if (!kept)
+        return NULL;
+    char folder[FS_PATH_MAX];
+    fs_pattern_folder(pattern, folder, sizeof folder);
+    return fs_find_from_array(fs, folder, kept, info);
+}

@@ -1,6 +1,7 @@
 /* fs_native.cpp - the native folder backend: a folder of the Windows file system (or, with
  * an empty path, all drives) behind fs_system_ops.  Files are C library streams; "$CONIN"
- * and "$CONOUT" in the all-drives file system are the process's standard input and output.
+ * and "$CONOUT" in the all-drives file system are the process's standard input and output,
+ * or its console when it has no standard streams (a Windows program that made a console).
  * Fills fs_native_ops and fs_native_file_ops; the context's root is one of these. */
 #include "vennkit.h"
 
@@ -549,9 +550,30 @@ struct native_handle {
     fs_info* info;      /* applied at close when written, or null */
     int      written;
     int      console;   /* standard input or output: never closed */
+    int      own_console;   /* a console stream opened here ("CONIN$", "CONOUT$"): closed */
     int      writable;  /* opened in a mode that writes ("r+b", "wb", standard output) */
     char     path[FS_PATH_MAX];
 };
+
+/* The console behind "$CONIN" or "$CONOUT" when the standard stream has no descriptor: a
+ * program of the Windows subsystem starts without standard streams, and once it has a
+ * console (AllocConsole, AttachConsole) reopening them on "CONIN$" or "CONOUT$" fails under
+ * some systems while opening these names as new streams works.  Null when the standard
+ * stream serves (it has a handle) or there is no console; the output is unbuffered. */
+static FILE* console_stream(bool output)
+{
+    FILE* standard = output ? stdout : stdin;
+    int fd = _fileno(standard);
+    if (fd >= 0) {
+        intptr_t handle = _get_osfhandle(fd);
+        if (handle != -1 && handle != -2 && handle != 0)
+            return nullptr;
+    }
+    FILE* fp = fopen(output ? "CONOUT$" : "CONIN$", output ? "w" : "r");
+    if (fp && output)
+        setvbuf(fp, nullptr, _IONBF, 0);
+    return fp;
+}
 
 static fs_file* native_open_file(fs_system* fs, const char* name, int mode, const fs_info* info)
 {
@@ -563,11 +585,13 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     bool console = false;
     stream_table stdio;
     fs_fill_stdio_table(&stdio);
-    if (_stricmp(path, "$CONIN") == 0) {
-        fp = stdin;
-        console = true;
-    } else if (_stricmp(path, "$CONOUT") == 0) {
-        fp = stdout;
+    bool own_console = false;
+    if (_stricmp(path, "$CONIN") == 0 || _stricmp(path, "$CONOUT") == 0) {
+        const bool output = _stricmp(path, "$CONOUT") == 0;
+        fp = console_stream(output);
+        own_console = fp != nullptr;
+        if (!fp)
+            fp = output ? stdout : stdin;
         console = true;
     } else {
         if (writing && is_unsafe_target(path))
@@ -592,13 +616,15 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     }
     h->fp = fp;
     h->console = console;
-    h->writable = console ? fp == stdout : (mode & (FS_MODE_READ | FS_MODE_WRITE)) != FS_MODE_READ;
+    h->own_console = own_console;
+    h->writable = console ? _stricmp(path, "$CONOUT") == 0
+                          : (mode & (FS_MODE_READ | FS_MODE_WRITE)) != FS_MODE_READ;
     copy_text(h->path, sizeof h->path, path);
     if (info)
         fs_info_assign(&h->info, info);
     fs_file* f = fs_file_new(fs, &fs_native_file_ops, &stdio, h, name);
     if (!f || (info && !h->info)) {
-        if (!console)
+        if (!console || own_console)
             fclose(fp);
         free(h->info);
         free(h);
@@ -623,9 +649,11 @@ static void native_close(fs_file** file)
         return;
     native_handle* h = H(*file);
     if (h) {
-        if (h->console)
+        if (h->console) {
             fflush(h->fp);
-        else {
+            if (h->own_console)
+                fclose(h->fp);
+        } else {
             /* Flushed on its own first: some C libraries answer 0 from an fclose whose own
              * flush failed. */
             int flushed = fflush(h->fp);

@@ -515,60 +515,29 @@ static fs_system* zip_open(fs_context* context, fs_system* container, const char
 static void* zip_end(fs_system* fs)
 {
     zip_data* d = zd(fs);
-    void* bytes = NULL;
     /* A member still open belongs to its caller; minizip ends it with the archive. */
     free_cache(d);
     if (d->reader) unzClose(d->reader);
     /* The central directory is written here: without it the archive holds nothing. */
     if (d->writer && (zipClose(d->writer, NULL) != ZIP_OK || d->write_failed))
         fs_note_write_failure();
-    if (d->memory_member) {
-        bytes = fs_mem_take_buffer(&d->memory_member);
-        fs_system* mem = fs->container;
-        if (mem) mem->ops->release(&mem);
-    }
-    fs_resource_forget(fs);
+    void* bytes = fs_archive_end_memory(fs, &d->memory_member);
     free(d);
     free(fs);
     return bytes;
 }
 
-static void zip_release(fs_system** handle)
-{
-    fs_system* fs = fs_drop_ref(handle);
-    if (!fs) return;
-    /* Bytes of a program resource belong to the program image: never freed. */
-    int borrowed = fs_is_resource(fs);
-    void* bytes = zip_end(fs);
-    if (!borrowed) free(bytes);
-}
+static void zip_release(fs_system** handle) { fs_archive_release(handle, zip_end); }
 
 static fs_system* zip_open_buffer(fs_context* context, void* bytes, size_t size)
 {
-    fs_system* mem = fs_mem_ops.open(context, NULL, "ROOT", 0, NULL);
-    if (!mem) return NULL;
-    fs_file* member = fs_mem_add_buffer(mem, "MEMFILE", bytes, (int64_t)size);
-    if (!member) {
-        mem->ops->release(&mem);
-        return NULL;
-    }
-    fs_system* fs = zip_open(context, mem, "MEMFILE", 0, NULL);
-    if (!fs) {
-        fs_mem_take_buffer(&member);   /* the caller keeps its bytes */
-        mem->ops->release(&mem);
-        return NULL;
-    }
-    zd(fs)->memory_member = member;
+    fs_file* member = NULL;
+    fs_system* fs = fs_archive_open_buffer(context, bytes, size, zip_open, &member);
+    if (fs) zd(fs)->memory_member = member;
     return fs;
 }
 
-static void* zip_detach(fs_system** handle)
-{
-    if (!handle || !*handle) return NULL;
-    fs_system* fs = *handle;
-    *handle = NULL;
-    return zip_end(fs);
-}
+static void* zip_detach(fs_system** handle) { return fs_archive_detach(handle, zip_end); }
 
 static int zip_is_readonly(fs_system* fs) { return zd(fs)->writer == NULL; }
 
@@ -615,47 +584,24 @@ static int zip_remove(fs_system*, const char*, int) { return -1; }
 static int zip_print_info(fs_system*, const char*, fs_file*) { return 0; }
 static int zip_set_time(fs_system*, const char*, time_t) { return -1; }
 
-static int zip_stat(fs_system* fs, const char* name, fs_info* info)
+/* The member list for the shared stat and find_first (none while writing). */
+static int zip_list(fs_system* fs, const fs_info** entries, int* count)
 {
     zip_data* d = zd(fs);
-    /* A trailing separator names the same folder. */
-    char plain[FS_PATH_MAX];
-    if (name && strlen(name) < sizeof plain) {
-        strcpy(plain, name);
-        fs_trim_right(plain, "/\\");
-        name = plain;
-    }
-    if (!name || !*name) {
-        /* The archive itself, as a folder. */
-        fs_system* container = fs->container ? fs->container : fs->context->root;
-        fs_info archive;
-        if (!container || container->ops->stat(container, fs->path, &archive) != 0) return -1;
-        archive.attributes = FS_ATTR_FOLDER;
-        if (info) *info = archive;
-        return 0;
-    }
-    if (!d->reader || strpbrk(name, "*?")) return -1;
-    if (load_cache(d) != 0) return -1;
-    fs_array_listing* list = fs_collect_match(d->entries, d->entry_count, name, 0);
-    if (!list) return -1;
-    fs_info first;
-    int r = fs_array_first(list, &first);
-    fs_array_free(&list);
-    if (r != 0) return -1;
-    if (info) *info = first;
+    if (!d->reader || load_cache(d) != 0) return -1;
+    *entries = d->entries;
+    *count = d->entry_count;
     return 0;
+}
+
+static int zip_stat(fs_system* fs, const char* name, fs_info* info)
+{
+    return fs_archive_stat(fs, name, info, zip_list);
 }
 
 static fs_find* zip_find_first(fs_system* fs, const char* pattern, fs_info* info)
 {
-    zip_data* d = zd(fs);
-    if (!d->reader || load_cache(d) != 0) return NULL;
-    if (!pattern || !*pattern) pattern = "*";
-    fs_array_listing* list = fs_collect_match(d->entries, d->entry_count, pattern, 0);
-    if (!list) return NULL;
-    char folder[FS_PATH_MAX];
-    fs_pattern_folder(pattern, folder, sizeof folder);
-    return fs_find_from_array(fs, folder, list, info);
+    return fs_archive_find_first(fs, pattern, info, zip_list);
 }
 
 static int zip_volume_name(fs_system*, char* buffer, size_t size)

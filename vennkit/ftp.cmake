@@ -5,6 +5,7 @@ target_sources(vennkit PRIVATE ${CMAKE_CURRENT_LIST_DIR}/fs_ftp.cpp)
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/native.cmake
    AND (NOT TARNBOX_COMPONENTS OR "native" IN_LIST TARNBOX_COMPONENTS))
   add_executable(vennkit_ftp_test ${CMAKE_CURRENT_LIST_DIR}/ftp_test.cpp)
+  tarnbox_test_program(vennkit_ftp_test)
   tarnbox_warnings(vennkit_ftp_test)
   target_link_libraries(vennkit_ftp_test PRIVATE vennkit tarnbox_test_main)
   add_test(NAME vennkit_ftp_test COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/testdata/ftp_test.sh run

@@ -5,6 +5,7 @@
 // environment is never taken for a fault of the backend.
 #include "vennkit.h"
 #include "fs_test_util.h"
+#include "test_text_util.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -21,6 +22,7 @@
 
 namespace {
 
+using vktest::slurp;
 using vktest::ctx;
 using vktest::get;
 using vktest::TempDir;
@@ -28,13 +30,6 @@ using vktest::TempDir;
 std::string dir() {
     const char* d = getenv("TARNBOX_FTP_DIR");
     return d ? std::string("Z:") + d : std::string();
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 struct Server {

@@ -4,6 +4,7 @@
 // needed; native temporary folders where attributes and trees matter.
 #include "vennkit.h"
 #include "fs_test_util.h"
+#include "test_text_util.h"
 
 #include <gtest/gtest.h>
 #include <io.h>
@@ -19,20 +20,10 @@
 
 namespace {
 
+using vktest::capture;
 using vktest::ctx;
 using vktest::get;
 using vktest::TempDir;
-
-// Output routine that appends the formatted text to a std::string.
-int capture(void* out, const char* format, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, format);
-    int n = vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    static_cast<std::string*>(out)->append(buf);
-    return n;
-}
 
 fs_system* new_mem() { return fs_mem_ops.open(ctx(), NULL, "t", 0, NULL); }
 

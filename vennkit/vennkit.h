@@ -533,6 +533,30 @@ fs_system* fs_open_resource(fs_context* context, const fs_system_ops* ops, const
 int  fs_is_resource(const fs_system* fs);
 void fs_resource_forget(const fs_system* fs);
 
+/* The ends shared by the archive backends (zip, ARJ).  open_buffer: the bytes become the file
+ * "MEMFILE" of a private memory file system, which open (the backend's open) opens as the
+ * archive's container; on success *memory_member is that file, on failure the caller keeps
+ * its bytes.  end_memory hands the bytes back out of *memory_member (null when there is
+ * none), releases that memory file system and forgets the resource record; the backend's end
+ * calls it last and returns its result.  release and detach over the backend's end: release
+ * drops a reference and, at the last, frees the bytes unless they belong to the program
+ * image (fs_open_resource); detach ends at once and returns the bytes. */
+typedef fs_system* (*fs_archive_open_fn)(fs_context* context, fs_system* container,
+                                         const char* path, int kind, const char* options);
+fs_system* fs_archive_open_buffer(fs_context* context, void* bytes, size_t size,
+                                  fs_archive_open_fn open, fs_file** memory_member);
+void* fs_archive_end_memory(fs_system* fs, fs_file** memory_member);
+void  fs_archive_release(fs_system** handle, void* (*end)(fs_system* fs));
+void* fs_archive_detach(fs_system** handle, void* (*end)(fs_system* fs));
+/* stat and find_first of an archive backend (zip, ARJ) over its member list with whole
+ * names: list hands out the cached entries (0) or fails (-1).  For stat a trailing separator
+ * names the same folder, an empty name is the archive itself (its container's entry, as a
+ * folder) and a wildcard matches nothing; find_first lists "*" for an empty pattern. */
+typedef int (*fs_archive_list_fn)(fs_system* fs, const fs_info** entries, int* count);
+int      fs_archive_stat(fs_system* fs, const char* name, fs_info* info, fs_archive_list_fn list);
+fs_find* fs_archive_find_first(fs_system* fs, const char* pattern, fs_info* info,
+                               fs_archive_list_fn list);
+
 /* ---------------------------------------------------------------------------------------- */
 /* FTP folders (fs_ftp.cpp)                                                                  */
 /* ---------------------------------------------------------------------------------------- */

@@ -5,6 +5,7 @@
 // extraction with unsafe member names, and a tree carried native -> zip -> memory -> native.
 #include "vennkit.h"
 #include "fs_test_util.h"
+#include "test_text_util.h"
 
 #include <gtest/gtest.h>
 #include <stdarg.h>
@@ -22,6 +23,9 @@
 
 namespace {
 
+using vktest::slurp;
+using vktest::lines_of;
+using vktest::capture;
 using vktest::ctx;
 using vktest::get;
 using vktest::TempDir;
@@ -29,31 +33,6 @@ using vktest::TempDir;
 // Fixture paths are Linux paths; under wine Z: reaches them.
 std::string fix(const char* name) { return std::string("Z:") + VENNKIT_ZIP_FIXTURES "/" + name; }
 std::string out_dir() { return std::string("Z:") + VENNKIT_ZIP_OUT; }
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& path) {
-    std::ifstream f(path);
-    std::vector<std::string> v;
-    std::string l;
-    while (std::getline(f, l)) v.push_back(l);
-    return v;
-}
-
-int capture(void* out, const char* format, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, format);
-    int n = vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    static_cast<std::string*>(out)->append(buf);
-    return n;
-}
 
 std::string read_all(fs_file* f) {
     std::string s;

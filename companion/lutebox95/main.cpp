@@ -1,11 +1,13 @@
-// Entry of lutebox95: installs the Windows host and the player's parts (the window, the wave
-// output and the player), then runs the host layer's start-up, loop and shutdown.
+// Entry of lutebox95: installs the Windows host, the player's parts (the window, the wave
+// output and the player) and the player's process seam, then runs the host layer's start-up,
+// loop and shutdown.
 #include <windows.h>
 
 #include "hostlayer.h"
 #include "player.h"
 #include "wave.h"
 #include "win32_host.h"
+#include "win32_seams.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     companion_use_host(win32_host());
     wave_use_device(win32_wave_device());
     companion_use_parts(&kParts);
+    player_use_seams(lutebox_win32_seams());
     player_main();
     return 0;
 }

@@ -50,6 +50,7 @@ const vexmoor_machine_ops kMachine = {
     [](int h, int v) { g_m.horizontal += h; g_m.vertical += v; },
     [] { g_m.horizontal = g_m.vertical = 0; note("scroll_home"); },
     [] { note("pcx"); },
+    nullptr,  // no drive_insert: Open drive A and B use drive_open
 };
 
 // ---- Fake window -----------------------------------------------------------------------------

@@ -19,7 +19,7 @@ const vexmoor_machine_ops *g_machine = nullptr;
 
 const vexmoor_machine_ops &machine(void)
 {
-    return g_machine ? *g_machine : *vexmoor_machine_standins();
+    return g_machine ? *g_machine : *vexmoor_machine_media();
 }
 
 // On/off options whose command flips the byte and shows bit 0 as the check mark.
@@ -86,6 +86,18 @@ void open_dropped(void)
             }
         }
     }
+}
+
+// Open drive A or B: the selector, then the image (a new name makes a blank one).
+void drive_insert(int drive, const char *caption)
+{
+    if (selector_on(TEXT_DISC_PATH, "*.DSK", caption)) {
+        if (machine().drive_insert)
+            machine().drive_insert(drive, argument_line());
+        else
+            machine().drive_open(drive, argument_line());
+    }
+    drive_check(drive);
 }
 
 void rom_select(void)
@@ -173,16 +185,8 @@ const command kCommands[] = {
      }},
     {CMD_ROM_SELECT, rom_select},
     {CMD_RESET, [] { machine().reset(); }},
-    {CMD_DRIVE_A, [] {
-         if (selector_on(TEXT_DISC_PATH, "*.DSK", "Open drive A"))
-             machine().drive_open(0, argument_line());
-         drive_check(0);
-     }},
-    {CMD_DRIVE_B, [] {
-         if (selector_on(TEXT_DISC_PATH, "*.DSK", "Open drive B"))
-             machine().drive_open(1, argument_line());
-         drive_check(1);
-     }},
+    {CMD_DRIVE_A, [] { drive_insert(0, "Open drive A"); }},
+    {CMD_DRIVE_B, [] { drive_insert(1, "Open drive B"); }},
     {CMD_CLOSE_A, [] { machine().drive_close(0); menu_check(CMD_DRIVE_A, 0); }},
     {CMD_CLOSE_B, [] { machine().drive_close(1); menu_check(CMD_DRIVE_B, 0); }},
     {CMD_BREAKPOINT, breakpoint},

@@ -1,7 +1,7 @@
 // The emulator's commands: the table of machine operations through which the dispatcher
 // reaches the machine and its media, the dispatcher itself, the menu with its check marks,
 // the Help text and the emulator's window configuration.  The machine fills the table
-// (vexmoor_use_machine); until it does, stand-ins serve (pending_media.cpp).
+// (media_ops.cpp); tests may install their own (vexmoor_use_machine).
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,15 @@ struct vexmoor_machine_ops {
     void (*scroll)(int horizontal, int vertical);
     void (*scroll_home)(void);
     void (*pcx_request)(void);
+    // Open drive A or B: as drive_open, but a new name first gets a blank image (null: the
+    // dispatcher uses drive_open).
+    int (*drive_insert)(int drive, const char *path);
 };
-// Installs the machine's table; null goes back to the stand-ins.
+// Installs a table (tests); null goes back to the machine's own.
 void vexmoor_use_machine(const vexmoor_machine_ops *ops);
 const vexmoor_machine_ops *vexmoor_machine(void);
-// The stand-ins' table.
-const vexmoor_machine_ops *vexmoor_machine_standins(void);
+// The machine's own table (media_ops.cpp).
+const vexmoor_machine_ops *vexmoor_machine_media(void);
 
 // Command ids of the menu.
 enum : uint16_t {

@@ -1,12 +1,14 @@
-# The CPC machine, its Z80, the screen renderer and the debugger view; the vexmoor test host
+# The CPC machine with its side of the sound chip, its Z80, the screen renderer and the debugger view; the vexmoor test host
 # that runs frames into a memory picture; their tests.
 target_sources(vexmoor_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/psg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/z80.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debugger.cpp)
 
 add_library(vexmoor_testhost STATIC ${CMAKE_CURRENT_LIST_DIR}/testhost/vexmoor_testhost.cpp)
+tarnbox_test_program(vexmoor_testhost)
 target_include_directories(vexmoor_testhost PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testhost)
 target_link_libraries(vexmoor_testhost PUBLIC vexmoor_core companion_testhost companion_core)
 target_compile_definitions(vexmoor_testhost PRIVATE TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
@@ -82,7 +84,7 @@ tarnbox_add_test(vexmoor_debugger_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/debugge
 if(TARNBOX_NATIVE)
   tarnbox_add_test(vexmoor_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/testhost/vexmoor_testhost.cpp ${PROJECT_SOURCE_DIR}/companion/common/testhost/testhost.cpp
-    LIBS vexmoor_core_plain LABELS bench TIMEOUT 1200)
+    LIBS vexmoor_core_plain LABELS bench long TIMEOUT 1200)
   target_include_directories(vexmoor_bench_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost
     ${PROJECT_SOURCE_DIR}/companion/common/testhost)
   target_compile_options(vexmoor_bench_test PRIVATE -fno-sanitize=all)
@@ -93,5 +95,5 @@ if(TARNBOX_NATIVE)
   endif()
 else()
   tarnbox_add_test(vexmoor_bench_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_test.cpp
-    LIBS vexmoor_testhost vexmoor_core companion_testhost companion_core LABELS bench TIMEOUT 1200)
+    LIBS vexmoor_testhost vexmoor_core companion_testhost companion_core LABELS bench long TIMEOUT 1200)
 endif()

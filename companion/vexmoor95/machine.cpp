@@ -2,17 +2,20 @@
 // array, the CRTC register file, the PPI with the keyboard matrix and line 9, the printer
 // into "VEXMOOR.PRN", the port decoders of the Z80's IN and OUT, the frame of 312 scan lines
 // in slices with its interrupt timing, presentation and frame skip, the tape mix, the PC
-// joystick and machine start, reset and shutdown.  The host layer calls cpc_init,
+// joystick, the sound chip's samples per slice with its YM3 log, and machine start, reset and
+// shutdown.  The host layer calls cpc_init,
 // cpc_run_frame and cpc_shutdown through the program's parts table.
 #include "machine.h"
 
 #include <cstring>
 
+#include "ay.h"
 #include "files.h"
 #include "hostlayer.h"
 #include "options.h"
 #include "picture.h"
 #include "render.h"
+#include "wave.h"
 #include "vexmoor.h"
 #include "z80.h"
 
@@ -143,7 +146,7 @@ void ppi_write(uint16_t port, uint8_t value)
     if ((ppi.port_c & 0x10) && tape_recording()) {
         int position = pulse_position();
         if (position >= 0)
-            g_pulse_buffer[position] = (ppi.port_c & 0x20) ? 0x80 : 0x00;
+            g_pulse_buffer[position] = (ppi.port_c & 0x20) ? 0xFF : 0x00;  // 1 marks an entry not written
     }
 }
 
@@ -374,6 +377,9 @@ int cpc_init(void)
     palette_select(option_on(OPT_GREEN_SCREEN));
     psg_reset();
     cpc_reset();
+    ay_volume_table_select();
+    if (option_on(OPT_YM2149_LOG))
+        ym3_log_start();
     // The first file argument goes to drive A, the tape and the snapshot reader in turn; the
     // snapshot reader always loads the ROMs.
     const char *file = argument_line();
@@ -401,6 +407,7 @@ void cpc_shutdown(void)
     trap_files_close();
     tape_close_all();
     drives_close();
+    ym3_log_finish();
 }
 
 int cpc_run_frame(void)
@@ -415,6 +422,11 @@ int cpc_run_frame(void)
     g_machine.cycles_per_line = option_on(OPT_DOUBLE_SPEED) ? 128 : 64;
     uint32_t sample_bytes = 0, samples = 0;
     uint8_t *sound = g_seams->sound_buffer ? g_seams->sound_buffer(&sample_bytes, &samples) : nullptr;
+    const wave_layout layout = wave_layout_now();
+    const uint32_t sample_size = static_cast<uint32_t>(layout.channels * layout.bits / 8);
+    if (static_cast<uint64_t>(samples) * sample_size > sample_bytes)
+        samples = sample_bytes / sample_size;  // never write past the buffer given
+    const uint32_t step = 180u >> layout.quality;
     for (int line = 0; line < 312; line += lines) {
         if (option_on(OPT_DEBUG)) {
             emu_pause();
@@ -433,7 +445,11 @@ int cpc_run_frame(void)
         if (g_cycle_budget >= 0)
             cpu_run();
         screen_render(lines);
-        (void)samples;
+        if (sound) {
+            const uint32_t first = static_cast<uint32_t>(line) * samples / 312;
+            const uint32_t last = static_cast<uint32_t>(line + lines) * samples / 312;
+            ay_synthesise(sound + first * sample_size, last - first, step, layout.channels, layout.bits);
+        }
         gate_array_state &ga = g_machine.ga;
         ga.line_counter = static_cast<uint8_t>(ga.line_counter + lines);
         if (ga.line_counter >= 32)
@@ -449,15 +465,16 @@ int cpc_run_frame(void)
     }
     g_machine.ga.line_counter = 50;
     g_machine.ga.slice_counter = 0;
-    if ((g_machine.ppi.port_c & 0x10) && tape_open()) {
+    if ((g_machine.ppi.port_c & 0x10) && tape_in_use()) {
         tape_frame();
         if (sound)
             tape_mix(sound, sample_bytes);
-        if (!tape_open()) {
+        if (!tape_in_use()) {
             menu_check(0x23C, 0);
             menu_check(0x23D, 0);
         }
     }
+    ym3_log_frame();
     if (g_seams->sound_frame_done)
         g_seams->sound_frame_done();
     if (option_on(OPT_JOYSTICK)) {

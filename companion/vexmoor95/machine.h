@@ -121,7 +121,7 @@ void fdc_motor(uint8_t value);
 void fdc_reset(void);
 int tape_playing(void);
 int tape_recording(void);
-int tape_open(void);
+int tape_in_use(void);  // a tape is open for playing or recording
 void tape_frame(void);
 void tape_close_all(void);
 int tape_offer(const char *path);

@@ -3,13 +3,15 @@
 // decoders' edge cases; six interrupts a frame and the counter reset by the mode and ROM
 // write; port B by slice and in HI-RES); presentation with FRAMESKIP; the tape mix over the
 // frame's sample bytes; the pulse-buffer position at the end of the frame; the joystick in
-// matrix line 9; a request lost after 32 lines of DI; and the register file of the sound chip behind the keyboard read.
+// matrix line 9; a request lost after 32 lines of DI; the register file of the sound chip
+// behind the keyboard read; the chip's samples in every slice and its frames in the YM3 log.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ay.h"
 #include "machine.h"
 #include "options.h"
 #include "testhost.h"
@@ -37,6 +39,7 @@ protected:
     void SetUp() override
     {
         vexmoor_testhost_reset();
+        ym3_log_reset();
         g_option[OPT_REAL_SPEED] = 0;
     }
     void TearDown() override { vexmoor_stop(); }
@@ -251,6 +254,60 @@ TEST_F(Machine, KeyboardReadsThroughRegister14Inverted)
     EXPECT_EQ(cpc_port_in(0xF400), 0x7F);
     cpc_port_out(0xF600, 0x44);  // line 4: nothing pressed
     EXPECT_EQ(cpc_port_in(0xF400), 0xFF);
+}
+
+// Sound registers written as the firmware does: the number through port A with the select
+// function, the value with the write function, each followed by the inactive function.
+void psg_set(uint8_t reg, uint8_t value)
+{
+    cpc_port_out(0xF700, 0x82);
+    cpc_port_out(0xF400, reg);
+    cpc_port_out(0xF600, 0xC0);
+    cpc_port_out(0xF600, 0x00);
+    cpc_port_out(0xF400, value);
+    cpc_port_out(0xF600, 0x80);
+    cpc_port_out(0xF600, 0x00);
+}
+
+TEST_F(Machine, TheSoundChipFillsEverySliceAndItsFramesGoToTheYm3Log)
+{
+    g_option[OPT_SOUND_STEREO] = 0;
+    g_option[OPT_SOUND_16BITS] = 0;
+    g_option[OPT_SOUND_QUALITY] = 2;
+    g_option[OPT_YM2149_LOG] = 1;
+    vexmoor_testhost_sound(884, 884);
+    ASSERT_TRUE(vexmoor_start());
+    EXPECT_TRUE(ym3_log_open());
+    EXPECT_EQ(vexmoor_testhost_check(YM3_LOG_CHECK_ID), 1);
+    psg_set(0, 100);  // 625 Hz: 1,600 units, a flip every 35.6 samples
+    psg_set(1, 0);
+    psg_set(7, 0x3E);
+    psg_set(8, 15);
+    cpc_port_out(0xF400, 0);
+    cpc_port_out(0xF600, 0x40);  // read function: port A gives the selected register
+    cpc_port_out(0xF700, 0x92);
+    EXPECT_EQ(cpc_port_in(0xF400), 15);  // register 8 is still selected
+    vexmoor_frames(1);
+    const std::vector<uint8_t> &sound = vexmoor_sound();
+    int flips = 0;
+    for (size_t i = 0; i < sound.size(); ++i) {
+        ASSERT_TRUE(sound[i] == (170 + 1 + 1 + 1) / 2 || sound[i] == (1 + 1 + 1 + 1) / 2)
+            << "sample " << i << " is " << int(sound[i]);
+        flips += i && sound[i] != sound[i - 1];
+    }
+    EXPECT_NEAR(flips, 884 / 35.6, 2);
+    vexmoor_frames(9);
+    g_option[OPT_YM2149_LOG] = 0;  // Alt+F12
+    vexmoor_frames(1);
+    const std::vector<uint8_t> *ym = testhost_file("0001.YM");
+    ASSERT_NE(ym, nullptr);
+    ASSERT_EQ(ym->size(), 4u + 14u * 10u);
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ((*ym)[4 + frame], 200) << frame;          // register 0, doubled
+        EXPECT_EQ((*ym)[4 + 7 * 10 + frame], 0x3E) << frame;
+        EXPECT_EQ((*ym)[4 + 8 * 10 + frame], 15) << frame;
+    }
+    EXPECT_EQ(testhost_file("0001.YM!"), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ target_sources(orvane_core PRIVATE
   ${_orvane_pending})
 
 add_library(orvane_testhost OBJECT ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp)
+tarnbox_test_program(orvane_testhost)
 target_include_directories(orvane_testhost PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testhost)
 target_link_libraries(orvane_testhost PUBLIC orvane_core)
 tarnbox_warnings(orvane_testhost)

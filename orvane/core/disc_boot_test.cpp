@@ -13,6 +13,7 @@
 
 #include "core.h"
 #include "cpm_fs.h"
+#include "cpc_boot_fixture.h"
 #include "cpc_typing.h"
 #include "disk_image.h"
 #include "fdc.h"
@@ -23,30 +24,8 @@
 
 namespace {
 
-const std::string kRomFolder = std::string(TARNBOX_TESTDATA) + "/roms";
-
-class DiscBoot : public ::testing::Test {
+class DiscBoot : public CpcBootTest {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    if (!TestHostServeRomFolder(kRomFolder))
-      GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << "CPC ROM images in " << kRomFolder;
-    ASSERT_EQ(CoreInit(), 1);
-    TestHostSetSurfaceFormat(32, 64);
-    ASSERT_EQ(SetupWindowedRenderer(), 1);
-    typing = new CpcTyping();
-    typing->hook = AddInstructionHook(CpcTextHook, typing);
-    TestHostOnFrame(CpcTypeFrame, typing);
-  }
-  void TearDown() override {
-    if (typing) {
-      RemoveInstructionHook(&typing->hook);
-      delete typing;
-      typing = nullptr;
-    }
-    TestHostOnFrame(nullptr, nullptr);
-    CoreShutdown();
-  }
   // Inserts a DSK file of the build folder as drive A's disc.
   void InsertFixture(const std::string& name) {
     std::vector<uint8_t> bytes;
@@ -60,7 +39,6 @@ class DiscBoot : public ::testing::Test {
     TestHostQuitAfterFrames(TestHostGetStats()->pace_calls + max_frames);
     RunEmulationLoop(1);
   }
-  CpcTyping* typing = nullptr;
 };
 
 TEST_F(DiscBoot, CatalogueAndRunBothLayouts) {

@@ -9,21 +9,10 @@
 set -euo pipefail
 mode=${1:?make|check}
 dir=${2:?folder}
+. "$(cd "$(dirname "$0")" && pwd)/../../tools/cpc-diskdefs.sh"
 mkdir -p "$dir"
 cd "$dir"
-cat > "diskdefs.$$" <<'DEFS'
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-DEFS
-mv -f "diskdefs.$$" diskdefs
+cpc_diskdefs
 
 if [ "$mode" = make ]; then
   rm -f basic_dsk.dsk basic_edsk.dsk raw.img

@@ -13,7 +13,7 @@ tarnbox_add_test(orvane_disk_image_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_i
 set(_orvane_discs ${CMAKE_CURRENT_BINARY_DIR}/discs)
 add_custom_command(OUTPUT ${_orvane_discs}/basic_dsk.dsk ${_orvane_discs}/basic_edsk.dsk
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh make ${_orvane_discs}
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh ${PROJECT_SOURCE_DIR}/tools/cpc-diskdefs.sh
   COMMENT "Making the Orvane disc fixtures with cpmtools" VERBATIM)
 set(_orvane_format ${CMAKE_CURRENT_BINARY_DIR}/testprogs/format.bin)
 add_custom_command(OUTPUT ${_orvane_format}

@@ -446,7 +446,9 @@ uint8_t NextSample() {
   return (uint8_t)((a + b) >> 9);
 }
 
-int VocCheck(const uint8_t* d, uint32_t n) {
+// The header and the block chain in the first n bytes read; a block that reaches past them must
+// end within the file's length (a recording's one sound block is far longer than the bytes read).
+int VocCheck(const uint8_t* d, uint32_t n, uint32_t length) {
   if (n < 27 || memcmp(d, "Creative Voice File", 19) != 0) return 0;
   const uint32_t header = W(d + 20);
   if (header >= n || (uint32_t)(0x1233 - W(d + 24)) != W(d + 22)) return 0;
@@ -455,13 +457,16 @@ int VocCheck(const uint8_t* d, uint32_t n) {
     if (at < n && d[at] == 0) return 1;  // the terminator is the type byte alone
     if (n - at < 4) return 0;
     const uint64_t end = (uint64_t)at + 4 + T(d + at + 1);
-    if (end >= n) return 0;
+    if (end > length) return 0;
+    if (end >= n) return 1;
     at = (uint32_t)end;
   }
 }
 
-int WavCheck(const uint8_t* d, uint32_t n) {
-  return n > 11 && memcmp(d, "RIFF", 4) == 0 && (uint64_t)n >= (uint64_t)D(d + 4) + 8 &&
+// The RIFF header in the first n bytes read, its size within the file's length (a recording
+// is far longer than the bytes read for the check).
+int WavCheck(const uint8_t* d, uint32_t n, uint32_t length) {
+  return n > 11 && memcmp(d, "RIFF", 4) == 0 && (uint64_t)length >= (uint64_t)D(d + 4) + 8 &&
          memcmp(d + 8, "WAVE", 4) == 0;
 }
 
@@ -554,9 +559,9 @@ int OpenTapeSample(const char* path) {
   }
   HostCloseFile(f);
   int kind = 0;
-  if (VocCheck(head, n))
+  if (VocCheck(head, n, length))
     kind = KIND_VOC;
-  else if (WavCheck(head, length < n ? length : n) && (uint64_t)length >= (uint64_t)D(head + 4) + 8)
+  else if (WavCheck(head, n, length))
     kind = KIND_WAV;
   if (!kind) return 0;
   g_sample.file = HostOpenFile(path, HOST_FILE_READ);

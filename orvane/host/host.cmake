@@ -48,6 +48,7 @@ function(orvane_host_test name)
     ${_oh_bin}/orvane_host_test.rc)
   if(H_PROGRAM_ONLY)
     add_executable(${name} ${_sources})
+    tarnbox_test_program(${name})
     tarnbox_warnings(${name})
     target_link_libraries(${name} PRIVATE orvane_host tarnbox_test_main)
     target_compile_definitions(${name} PRIVATE TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -79,8 +80,10 @@ set_tests_properties(orvane_host_noinput_test PROPERTIES LABELS quick TIMEOUT 30
 # With a sound device: ALSA's null device, for this program only.
 file(WRITE ${_oh_bin}/alsa_null.conf "</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n")
 orvane_host_test(orvane_host_sound_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_sound_test.cpp)
+# The tone is read from the sound buffer a number of frames after it was typed: alone, so that
+# no other program starves the emulation meanwhile.
 set_tests_properties(orvane_host_sound_test PROPERTIES ENVIRONMENT
-  "ALSA_CONFIG_PATH=${_oh_bin}/alsa_null.conf")
+  "ALSA_CONFIG_PATH=${_oh_bin}/alsa_null.conf" RUN_SERIAL TRUE)
 
 orvane_host_test(orvane_host_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_bench.cpp LABELS long bench)
 

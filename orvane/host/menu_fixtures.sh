@@ -8,6 +8,7 @@
 #                                    saved through the prompt (dskid, cpmls), the WAV recording
 #                                    (soxi) and the PNG screen snapshot (pngcheck)
 set -euo pipefail
+. "$(cd "$(dirname "$0")" && pwd)/../../tools/cpc-diskdefs.sh"
 mode=${1:?make|check}
 if [ "$mode" = make ]; then
   disc=${2:?disc}
@@ -36,18 +37,7 @@ PY
 fi
 dir=${2:?folder}
 cd "$dir"
-cat > diskdefs <<'DEFS'
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-DEFS
+cpc_diskdefs
 for d in menu_yes.dsk rescued.dsk; do
   dskid "$d" >/dev/null
 done

@@ -1,5 +1,5 @@
-# Memory, ROMs, ports, PPI and keyboard, the device stepping of the Z80 loop, the stand-ins of
-# devices not written yet (pending_*.cpp), the test host and the symbol check.
+# Memory, ROMs, ports, PPI and keyboard, the device stepping of the Z80 loop, the tape, the media
+# readers, the stand-ins of devices not written yet (pending_*.cpp), the test host and the symbol check.
 file(GLOB _solvind_pending CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pending_*.cpp)
 set(_solvind_machine_sources
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
@@ -8,10 +8,20 @@ set(_solvind_machine_sources
   ${CMAKE_CURRENT_LIST_DIR}/psg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fdc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disk_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zip_reader.cpp
   ${_solvind_pending})
 target_sources(solvind_core PRIVATE ${_solvind_machine_sources})
+# zlib inflates zip members: the cross-built one for Windows, the system's natively.
+if(TARNBOX_NATIVE)
+  set(_solvind_zlib z)
+else()
+  set(_solvind_zlib tb_zlib)
+endif()
+target_link_libraries(solvind_core PUBLIC ${_solvind_zlib})
 
 add_library(solvind_testhost OBJECT ${CMAKE_CURRENT_LIST_DIR}/testhost/testhost.cpp)
+tarnbox_test_program(solvind_testhost)
 target_include_directories(solvind_testhost PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testhost ${CMAKE_CURRENT_LIST_DIR})
 tarnbox_warnings(solvind_testhost)
 target_compile_definitions(solvind_testhost PRIVATE TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
@@ -26,6 +36,7 @@ if(TARNBOX_NATIVE)
   add_library(solvind_core_plain STATIC ${CMAKE_CURRENT_LIST_DIR}/z80.cpp ${_solvind_machine_sources})
   target_include_directories(solvind_core_plain PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_compile_options(solvind_core_plain PRIVATE -fno-sanitize=all)
+  target_link_libraries(solvind_core_plain PUBLIC ${_solvind_zlib})
   tarnbox_warnings(solvind_core_plain)
   set(_solvind_symbols_lib solvind_core_plain)
 elseif(TARNBOX_TRIPLET STREQUAL "x86_64-w64-mingw32")

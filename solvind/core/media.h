@@ -22,6 +22,13 @@ int insert_cdt_tape(const char* path);
 int insert_voc_tape(const char* path);
 void eject_tape(void);
 bool tape_loaded(void);
+// The tape player: back to the first block with PLAY released, one level event, and (for
+// tests) its state (1 pilot, 2 pulse list, 3 data, 4 direct recording, 5 pause, 6 stopped)
+// and the cycles left until its next event.
+void tape_rewind(void);
+void tape_update_level(void);
+int tape_player_state(void);
+long long tape_player_timer(void);
 int zip_scan_directory(zip_member_list* list);
 int zip_extract_to_temp(const char* archive, char* temp_name, uint32_t local_header_offset);
 void zip_free_list(zip_member_list* list);

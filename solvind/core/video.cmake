@@ -6,3 +6,7 @@ endif()
 tarnbox_add_test(solvind_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/boot_test.cpp
   $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
 target_include_directories(solvind_boot_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
+# The picture under random CRTC and gate array programming, and the interrupt rate.
+tarnbox_add_test(solvind_picture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
+  $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
+target_include_directories(solvind_picture_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)

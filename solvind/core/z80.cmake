@@ -2,6 +2,7 @@
 target_sources(solvind_z80 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/z80.cpp)
 
 add_library(solvind_flat OBJECT ${CMAKE_CURRENT_LIST_DIR}/testhost/flat_machine.cpp)
+tarnbox_test_program(solvind_flat)
 target_include_directories(solvind_flat PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testhost ${CMAKE_CURRENT_LIST_DIR})
 tarnbox_warnings(solvind_flat)
 

@@ -404,7 +404,8 @@ TEST_F(CompanionSound, PlayerStartsWithTheNullDevice)
     run(LUTEBOX95_EXE, nullptr, " song.ym");
     HWND window = window_of_program();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(e2e::windows_of(p, "#32770").empty());  // no "No sound device."
+    // The one box is the loader's: there is no song.ym (and no "No sound device.").
+    expect_box(kLuteboxTitle, "File not found.");
     EXPECT_EQ(client_size(window).cx, 256);
     EXPECT_EQ(client_size(window).cy, 32);
     EXPECT_FALSE(e2e::window_style(window) & WS_MAXIMIZEBOX);

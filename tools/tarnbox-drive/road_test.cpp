@@ -1,7 +1,10 @@
 // The road of one request driven from outside: tarnbox.exe started on a collection, its game
 // list, the run page, the stand-in emulator started with the game's extracted disk and the
 // sheet back on the game list; the settings a run leaves; and a table of other roads (drives,
-// emulators, failures).  Screenshots of the pages along the road are kept beside the test.
+// emulators, failures); the built-in emulators in tarnbox's own process (Orvane from the run-file
+// page, Solvind32 from the run page with the game's disk in its settings) and Solvind32 as a
+// program of its own (solvind\solvind32.exe).  Screenshots of the pages along the road and of
+// the emulators' windows are kept beside the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +192,40 @@ TEST(RoadCollection, FromTheGameListToTheEmulatorAndBack) {
   EXPECT_EQ(std::string::npos, ini.find("\n\n"));
   for (const std::string& f : ListFiles(r.program.Folder()))
     EXPECT_TRUE(f.find(".tmp") == std::string::npos && f.find('~') == std::string::npos) << f;
+}
+
+// Typing on the game list opens the search field below it and selects the first title that
+// begins with what was typed; Enter in the field closes it and runs the game found.
+TEST(RoadCollection, TypingFindsAGameAndEnterRunsIt) {
+  Road r("quickfind");
+  ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  Click(CurrentPage(sheet), 1172);  // CPCEMU
+  Post(sheet, 12325);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 10000)) << Text(sheet);
+  HWND list = PageList(sheet);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(0, ListSelected(list));
+  const std::vector<HWND> before = r.program.Dialogs();
+  ::PostMessageA(list, WM_CHAR, 'z', 1);
+  HWND field = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (HWND h : r.program.Dialogs())
+      if (h != sheet && std::find(before.begin(), before.end(), h) == before.end())
+        field = ::FindWindowExA(h, nullptr, "Edit", nullptr);
+    return field != nullptr;
+  }, 5000)) << "no search field";
+  ASSERT_TRUE(WaitFor([&] { return ListSelected(list) == 1; }, 5000)) << ListSelected(list);
+  EXPECT_EQ("z", Text(field));
+  ::PostMessageA(field, WM_CHAR, 'o', 1);
+  ASSERT_TRUE(WaitFor([&] { return Text(field) == "zo"; }, 5000)) << Text(field);
+  EXPECT_EQ(1, ListSelected(list));
+  PostKey(field, VK_RETURN);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(field); }, 5000)) << "the search field stays open";
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
 }
 
 namespace {
@@ -380,6 +417,165 @@ TEST(RoadBuiltIn, OrvaneRunsInProcessFromTheRunFilePage) {
     Post(box, IDOK);
   }
   Shot(emulator, "road-orvane");
+  ::PostMessageA(emulator, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+  EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+}
+
+namespace {
+
+const char kSolvindCaption[] = "Solvind32 v4.1.0";
+
+// Pixels of a window's client area as shown on the screen, counted by how they look: the
+// firmware's start-up screen is blue paper and border with bright yellow text.
+struct ScreenColours {
+  int blue = 0, yellow = 0, total = 0;
+};
+
+ScreenColours ClientColours(HWND window) {
+  ScreenColours out;
+  RECT r;
+  if (!::GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0) return out;
+  POINT origin = {0, 0};
+  ::ClientToScreen(window, &origin);
+  HDC screen = ::GetDC(nullptr);
+  for (int y = 0; y < r.bottom; y += 2)
+    for (int x = 0; x < r.right; x += 2) {
+      COLORREF c = ::GetPixel(screen, origin.x + x, origin.y + y);
+      if (c == CLR_INVALID) continue;
+      const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
+      ++out.total;
+      if (blue >= 64 && red < 48 && green < 48) ++out.blue;
+      if (red >= 160 && green >= 160 && blue < 96) ++out.yellow;
+    }
+  ::ReleaseDC(nullptr, screen);
+  return out;
+}
+
+// Waits until the emulator's window shows the start-up screen: mostly blue, with text.
+bool WaitStartupScreen(HWND window, ScreenColours* seen) {
+  return WaitFor(
+      [&] {
+        *seen = ClientColours(window);
+        return seen->total > 0 && seen->blue * 2 > seen->total && seen->yellow > 20;
+      },
+      20000);
+}
+
+// Posts a key press (down and up) with its scan code in the message, as the keyboard gives it.
+void PostSystemKey(HWND h, UINT vk, bool system) {
+  const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyA(vk, 0)) << 16;
+  ::PostMessageA(h, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | scan);
+  ::Sleep(100);
+  ::PostMessageA(h, system ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | scan | (LPARAM(3) << 30));
+}
+
+// A visible top-level window with this caption in any process but tarnbox's own.
+struct FindOther {
+  DWORD tarnbox;
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindOtherProc(HWND h, LPARAM lp) {
+  FindOther* f = reinterpret_cast<FindOther*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  if (pid == f->tarnbox || !::IsWindowVisible(h) || Text(h) != f->caption) return TRUE;
+  f->found = h;
+  return FALSE;
+}
+
+HWND OtherProcessWindow(DWORD tarnbox, const char* caption) {
+  FindOther find = {tarnbox, caption, nullptr};
+  ::EnumWindows(FindOtherProc, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// From the Setup page with the collection on drive A to the run page of Zorblax, for the
+// emulator of a slot; the sheet is then one Go away from the emulator.
+void ToZorblaxRunPage(HWND sheet, int slot) {
+  HWND setup = CurrentPage(sheet);
+  Click(setup, 1170 + slot);
+  Post(sheet, 12325);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 10000)) << Text(sheet);
+  HWND list = PageList(sheet);
+  PostKey(list, VK_DOWN);
+  ASSERT_TRUE(WaitFor([&] { return ListSelected(list) == 1; }, 5000));
+  Post(sheet, 12325);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+}
+
+}  // namespace
+
+TEST(RoadBuiltIn, SolvindRunsInProcessWithTheGamesDisk) {
+  if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
+  Road r("solvind-builtin");
+  ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  ToZorblaxRunPage(sheet, 6);
+  if (HasFatalFailure()) return;
+  const std::string work = r.program.WorkFolder();
+  Post(sheet, 12325);
+  // Solvind32's SDL window in tarnbox's own process, the sheet hidden meanwhile.
+  HWND emulator = r.program.WaitWindow([&](HWND h) { return Text(h) == kSolvindCaption; }, 20000);
+  ASSERT_TRUE(emulator) << "no Solvind32 window";
+  EXPECT_FALSE(::IsWindowVisible(sheet));
+  ScreenColours seen;
+  EXPECT_TRUE(WaitStartupScreen(emulator, &seen))
+      << "blue " << seen.blue << " yellow " << seen.yellow << " of " << seen.total;
+  for (HWND box : r.program.Dialogs()) {
+    ADD_FAILURE() << "message while the emulator runs: " << BoxText(box);
+    Post(box, IDOK);
+  }
+  Shot(emulator, "road-solvind-builtin");
+  // The drive went to the emulator's settings, folder and file apart.
+  const std::string file_key = std::string(kProfile) + "\\Solvind32\\file";
+  std::string folder, file;
+  EXPECT_TRUE(RegString(file_key, "drvA_path", &folder));
+  EXPECT_TRUE(RegString(file_key, "drvA_file", &file));
+  EXPECT_EQ(work + "\\", folder);
+  EXPECT_EQ("Zorblax 1.dsk", file);
+  // F10 leaves the emulator; the sheet comes back on the game list.
+  PostSystemKey(emulator, VK_F10, true);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+  EXPECT_FALSE(::IsWindow(emulator));
+  EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+}
+
+TEST(RoadExternal, SolvindRunsAsItsOwnProgram) {
+  if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
+  Road r("solvind-external");
+  // The installed copy in its own folder with its settings file: a window, 32 bits, AMSDOS.
+  const std::string folder = r.program.Folder() + "\\solvind";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(WinPath(SOLVIND32_EXE).c_str(), (folder + "\\solvind32.exe").c_str(), FALSE));
+  const std::string cfg = folder + "\\solv32.cfg";
+  ASSERT_TRUE(WriteFile(cfg, "[video]\r\nscr_window=1\r\nscr_bpp=32\r\n[rom]\r\nslot07=<amsdos.rom>\r\n"));
+  ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  ToZorblaxRunPage(sheet, 1);
+  if (HasFatalFailure()) return;
+  const std::string work = r.program.WorkFolder();
+  Post(sheet, 12325);
+  HWND emulator = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (emulator = OtherProcessWindow(r.program.Pid(), kSolvindCaption)) != nullptr; }, 20000))
+      << "no Solvind32 window";
+  EXPECT_FALSE(::IsWindowVisible(sheet)) << "the sheet stays hidden while the program runs";
+  // The drive was written into the program's settings file before the start.
+  const std::string settings = ReadFile(cfg);
+  EXPECT_NE(std::string::npos, settings.find("drvA_path=" + work + "\\")) << settings;
+  EXPECT_NE(std::string::npos, settings.find("drvA_file=Zorblax 1.dsk")) << settings;
+  ScreenColours seen;
+  EXPECT_TRUE(WaitStartupScreen(emulator, &seen))
+      << "blue " << seen.blue << " yellow " << seen.yellow << " of " << seen.total;
+  Shot(emulator, "road-solvind-external");
   ::PostMessageA(emulator, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
   EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);

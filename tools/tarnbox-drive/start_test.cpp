@@ -1,7 +1,7 @@
 // Start-up of tarnbox.exe driven from outside: the command line (options text, bad options),
 // the registry after a run, the menu mode (missing ini, a program waited for, the main window
 // and back), help unpacked and opened through the .htm verb, the work folder of each process,
-// the defaults a fresh install writes, and a screenshot of the main window.
+// the defaults a fresh install writes, a screenshot of the main window, and its About box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -274,4 +274,34 @@ TEST(StartSheet, SettingsOptionOpensOnTheSettingsPage) {
     EXPECT_TRUE(WaitFor([&] { return Text(sheet) == c.title; }, 5000)) << Text(sheet);
     EXPECT_EQ(0, CancelSheet(f.program, sheet));
   }
+}
+
+// About from the system menu and as the menu command: each opens one about box of the program
+// (its own sheet titled "About"), over the main sheet, and closing it leaves the sheet.
+TEST(StartSheet, AboutOpensTheAboutBoxOnce) {
+  Fresh f("about");
+  ASSERT_TRUE(f.program.Start());
+  HWND sheet = WaitSheet(f.program);
+  ASSERT_TRUE(sheet);
+  const struct {
+    const char* how;
+    UINT msg;
+    WPARAM wp;
+  } ways[] = {{"system menu", WM_SYSCOMMAND, 0xE140}, {"command 57664", WM_COMMAND, 57664}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.how);
+    ::PostMessageA(sheet, w.msg, w.wp, 0);
+    HWND about = f.program.WaitDialog("About");
+    ASSERT_TRUE(about);
+    ::Sleep(500);
+    int boxes = 0;
+    for (HWND h : f.program.Dialogs())
+      if (Text(h).compare(0, 5, "About") == 0) boxes++;
+    EXPECT_EQ(1, boxes);
+    EXPECT_FALSE(::IsWindowEnabled(sheet)) << "the box is modal over the sheet";
+    Post(about, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(about); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(sheet) != FALSE; }, 5000));
+  }
+  EXPECT_EQ(0, CancelSheet(f.program, sheet));
 }

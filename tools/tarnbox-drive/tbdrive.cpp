@@ -300,7 +300,7 @@ bool Program::AddStandIn(const std::string& relative) {
   return ::CopyFileA(stand_in_.c_str(), target.c_str(), FALSE) != 0;
 }
 
-bool Program::Start(const std::string& args) {
+bool Program::Start(const std::string& args, DWORD flags) {
   std::string line = "\"" + Exe() + "\"";
   if (!args.empty()) line += " " + args;
   std::vector<char> buf(line.begin(), line.end());
@@ -308,7 +308,7 @@ bool Program::Start(const std::string& args) {
   STARTUPINFOA si;
   memset(&si, 0, sizeof(si));
   si.cb = sizeof(si);
-  return ::CreateProcessA(Exe().c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si,
+  return ::CreateProcessA(Exe().c_str(), buf.data(), nullptr, nullptr, FALSE, flags, nullptr, folder_.c_str(), &si,
                           &pi_) != 0;
 }
 

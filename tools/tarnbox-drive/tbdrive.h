@@ -73,8 +73,10 @@ class Program {
   // Puts a copy of the stand-in at a path relative to the folder.
   bool AddStandIn(const std::string& relative);
 
-  // Starts tarnbox.exe with exactly "\"<exe>\"" followed by a blank and args (when given).
-  bool Start(const std::string& args = "");
+  // Starts tarnbox.exe with exactly "\"<exe>\"" followed by a blank and args (when given);
+  // flags are CreateProcess's creation flags (DETACHED_PROCESS for a program that makes its
+  // own console).
+  bool Start(const std::string& args = "", DWORD flags = 0);
   DWORD Pid() const { return pi_.dwProcessId; }
   bool Running() const;
   // Waits for the end; the exit code, or -1 after ms (the process is then ended).

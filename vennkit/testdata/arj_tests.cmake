@@ -13,6 +13,19 @@ target_compile_definitions(vennkit_arj_reader_test PRIVATE
   VENNKIT_ARJ_FIXTURES="${VENNKIT_ARJ_FIXTURES}")
 add_dependencies(vennkit_arj_reader_test vennkit_arj_fixtures)
 
+# The benchmark (labels bench, long; run on an unsanitised build): the native program decodes,
+# the Windows one extracts through the file system; the script runs one of them beside arj.
+add_executable(vennkit_arj_bench ${VENNKIT_DIR}/arj_bench.cpp)
+tarnbox_test_program(vennkit_arj_bench)
+tarnbox_warnings(vennkit_arj_bench)
+target_link_libraries(vennkit_arj_bench PRIVATE vennkit)
+if(TARNBOX_NATIVE)
+  add_test(NAME vennkit_arj_bench COMMAND bash ${VENNKIT_DIR}/testdata/arj_bench.sh - $<TARGET_FILE:vennkit_arj_bench>)
+else()
+  add_test(NAME vennkit_arj_bench COMMAND bash ${VENNKIT_DIR}/testdata/arj_bench.sh $<TARGET_FILE:vennkit_arj_bench> -)
+endif()
+set_tests_properties(vennkit_arj_bench PROPERTIES LABELS "bench;long" TIMEOUT 900)
+
 if(TARNBOX_NATIVE)
   return()
 endif()

@@ -5,22 +5,12 @@
 #   DIR/chain_out/       the image's files as cpmcp copies them out
 #   DIR/chain_names.txt  their names
 set -euo pipefail
+. "$(cd "$(dirname "$0")" && pwd)/../../tools/cpc-diskdefs.sh"
 dir=${1:?folder}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$dir"
 cd "$dir"
-cat > diskdefs <<'DEFS'
-diskdef cpcdata
-  seclen 512
-  tracks 40
-  sectrk 9
-  blocksize 1024
-  maxdir 64
-  skew 1
-  boottrk 0
-  os 3
-end
-DEFS
+cpc_diskdefs
 rm -rf chain_src chain_out chain.zip PACK GAME.DSK
 mkdir -p chain_src chain_out PACK
 /usr/bin/python3 - <<'PY'

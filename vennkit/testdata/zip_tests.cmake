@@ -16,6 +16,7 @@ if(EXISTS ${VENNKIT_DIR}/memory.cmake AND EXISTS ${VENNKIT_DIR}/native.cmake
     FIXTURES_REQUIRED vennkit_zip_written)
 
   add_executable(vennkit_zip_bench ${VENNKIT_DIR}/zip_bench.cpp)
+  tarnbox_test_program(vennkit_zip_bench)
   tarnbox_warnings(vennkit_zip_bench)
   target_link_libraries(vennkit_zip_bench PRIVATE vennkit)
   add_dependencies(vennkit_zip_bench vennkit_zip_fixtures)

@@ -79,7 +79,10 @@ const key_position kKeys[] = {
     {'S', 7, 4, false}, {'T', 6, 3, false}, {'U', 5, 2, false}, {'V', 6, 7, false},
     {'W', 7, 3, false}, {'X', 7, 7, false}, {'Y', 5, 3, false}, {'Z', 8, 7, false},
     {' ', 5, 7, false}, {',', 4, 7, false}, {'.', 3, 7, false}, {'*', 3, 5, true},
-    {'#', 7, 1, true},  {'\n', 2, 2, false},
+    {'#', 7, 1, true},  {'\n', 2, 2, false}, {'"', 8, 1, true},  {'|', 3, 2, true},
+    {'(', 5, 0, true},  {')', 4, 1, true},  {'=', 3, 1, true},  {'-', 3, 1, false},
+    {':', 3, 5, false}, {';', 3, 4, false}, {'+', 3, 4, true},  {'/', 3, 6, false},
+    {'$', 7, 0, true},
 };
 
 inline void type(const std::string &text, int frames = 3)

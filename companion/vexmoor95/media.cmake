@@ -1,0 +1,64 @@
+# The machine's media: paths of media files, snapshots and ROM loading, the cassette traps,
+# the disc drives and controller, the tape player and recorder and the dispatcher's machine
+# table; their tests over the vexmoor test host with Z80 programs, fixture snapshots, discs
+# made by cpmtools and libdsk-utils, tapes in the firmware's format and the real ROMs of the
+# shared test data, and the checks of what the emulated machine wrote.
+target_sources(vexmoor_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/media.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/snapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fdc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tape.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/media_ops.cpp)
+
+set(VEXMOOR_MEDIA_OUT ${CMAKE_CURRENT_BINARY_DIR}/media CACHE INTERNAL "vexmoor95's media fixtures")
+set(_out ${VEXMOOR_MEDIA_OUT})
+set(_tapenames ${CMAKE_CURRENT_BINARY_DIR}/testprogs/tapenames.bin)
+add_custom_command(OUTPUT ${_tapenames}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
+  COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/tapenames.asm ${_tapenames}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/tapenames.asm
+  COMMENT "Assembling the Z80 test program tapenames" VERBATIM)
+set(_snapshots ${_out}/v1.sna ${_out}/v2.sna ${_out}/v3.sna ${_out}/tapenames.sna)
+add_custom_command(OUTPUT ${_snapshots}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/testdata/make_snapshots.py ${_out} ${_tapenames} tapenames.sna
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testdata/make_snapshots.py ${_tapenames}
+  COMMENT "Writing the fixture snapshots" VERBATIM)
+set(_discs ${_out}/data_dsk.dsk ${_out}/data_edsk.dsk ${_out}/sys_dsk.dsk ${_out}/sys_edsk.dsk ${_out}/discs.zip)
+add_custom_command(OUTPUT ${_discs}
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/testdata/disc_fixtures.sh make ${_out}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testdata/disc_fixtures.sh
+  COMMENT "Making the fixture discs with cpmtools" VERBATIM)
+set(_tapes ${_out}/game.cdt ${_out}/game_msg.cdt ${_out}/game.wav ${_out}/game.csw ${_out}/game.voc)
+add_custom_command(OUTPUT ${_tapes}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/testdata/make_tapes.py ${_out}
+  COMMAND sox ${_out}/game.wav -t voc ${_out}/game.voc
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testdata/make_tapes.py
+  COMMENT "Writing the fixture tapes" VERBATIM)
+add_custom_target(vexmoor_media_fixtures DEPENDS ${_snapshots} ${_discs} ${_tapes})
+
+foreach(t snapshot trap fdc tape)
+  tarnbox_add_test(vexmoor_${t}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}_test.cpp
+    LIBS vexmoor_testhost vexmoor_core companion_testhost companion_core)
+  add_dependencies(vexmoor_${t}_test vexmoor_media_fixtures)
+  target_compile_definitions(vexmoor_${t}_test PRIVATE VEXMOOR_MEDIA_OUT="${_out}"
+    VEXMOOR_TESTPROGS="${CMAKE_CURRENT_BINARY_DIR}/testprogs")
+endforeach()
+set_tests_properties(vexmoor_fdc_test PROPERTIES FIXTURES_SETUP vexmoor_discs_written)
+set_tests_properties(vexmoor_tape_test PROPERTIES FIXTURES_SETUP vexmoor_voc_written)
+
+# What the machine wrote, read by cpmtools, libdsk-utils and soxi.
+add_test(NAME vexmoor_disc_saved_check
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/testdata/disc_fixtures.sh saved ${_out} ${_out}/saved.dsk)
+add_test(NAME vexmoor_disc_formatted_check
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/testdata/disc_fixtures.sh formatted ${_out}/formatted.dsk)
+add_test(NAME vexmoor_disc_extended_check
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/testdata/disc_fixtures.sh extended ${_out}/extended.dsk)
+set_tests_properties(vexmoor_disc_saved_check vexmoor_disc_formatted_check vexmoor_disc_extended_check
+  PROPERTIES FIXTURES_REQUIRED vexmoor_discs_written LABELS quick TIMEOUT 120)
+add_test(NAME vexmoor_voc_soxi_check
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/testdata/voc_check.sh ${_out}/recorded.voc)
+set_tests_properties(vexmoor_voc_soxi_check PROPERTIES FIXTURES_REQUIRED vexmoor_voc_written
+  LABELS quick TIMEOUT 120)

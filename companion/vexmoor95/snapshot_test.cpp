@@ -1,0 +1,287 @@
+// Snapshots and ROM loading over the vexmoor test host: save, load and save again give the
+// same bytes at both memory sizes; hostile header fields are held to the machine's ranges and
+// the pens follow the loaded colours; fixture snapshots of versions 1 to 3 load and run; a
+// failed save keeps the old snapshot; ROM files with and without an AMSDOS header, ROM_PATH
+// without its last backslash and a missing disc ROM.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "machine.h"
+#include "media.h"
+#include "options.h"
+#include "render.h"
+#include "testhost.h"
+#include "text.h"
+#include "vexmoor_testhost.h"
+#include "z80.h"
+
+namespace {
+
+std::vector<uint8_t> real_file(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    testhost_read_real_file(path, &bytes);
+    return bytes;
+}
+
+class Snapshot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vexmoor_testhost_reset();
+        g_option[OPT_REAL_SPEED] = 0;
+        text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
+        testhost_make_folder("C:\\VEXMOOR\\SNAPS");
+        ASSERT_TRUE(vexmoor_start());
+    }
+    void TearDown() override { vexmoor_stop(); }
+    // A machine state with something in every block.
+    void fill_state()
+    {
+        g_z80.af.w = 0x1234;
+        g_z80.hl2.w = 0xBEEF;
+        g_z80.pc.w = 0x4321;
+        g_z80.im = 2;
+        g_z80.r = 0x55;
+        g_z80.r7 = 0x80;
+        for (int pen = 0; pen < 17; ++pen) {
+            cpc_port_out(0x7F00, static_cast<uint8_t>(pen));
+            cpc_port_out(0x7F00, static_cast<uint8_t>(0x40 | (pen + 3)));
+        }
+        cpc_port_out(0xBC00, 7);
+        cpc_port_out(0xBD00, 0x1E);
+        psg_write_port(9, 3);
+        psg_write_port(0x0D, 2);
+        for (int i = 0; i < 0x10000; ++i)
+            g_machine.memory[MEM_MAIN_RAM + i] = static_cast<uint8_t>(i * 7);
+    }
+    const std::vector<uint8_t> &file(const char *path)
+    {
+        const std::vector<uint8_t> *bytes = testhost_file(path);
+        static const std::vector<uint8_t> kNone;
+        return bytes ? *bytes : kNone;
+    }
+};
+
+TEST_F(Snapshot, SaveLoadSaveGivesTheSameBytesAtBothSizes)
+{
+    const struct {
+        const char *name;
+        uint8_t config;  // written to the gate array before the save
+        size_t size;
+    } kCases[] = {
+        {"64K", 0xC0, 256 + 65536},
+        {"128K", 0xC4, 256 + 131072},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        fill_state();
+        cpc_port_out(0x7F00, c.config);
+        // A bare name goes to SNAP_PATH's folder with ".SNA" added.
+        ASSERT_TRUE(snapshot_save("FIRST"));
+        const std::vector<uint8_t> first = file("C:\\VEXMOOR\\SNAPS\\FIRST.SNA");
+        ASSERT_EQ(first.size(), c.size);
+        EXPECT_EQ(memcmp(first.data(), "MV - SNA", 8), 0);
+        EXPECT_EQ(first[0x10], 2);
+        EXPECT_EQ(first[0x11], 0x34);  // F first
+        EXPECT_EQ(first[0x19], 0xD5);  // R with its bit 7
+        EXPECT_STREQ(option_text(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\FIRST.SNA");
+
+        // Change everything, load, save again.
+        memset(g_machine.memory + MEM_MAIN_RAM, 0, 0x10000);
+        g_z80.af.w = 0;
+        g_z80.im = 0;
+        cpc_port_out(0x7F00, 0xC0);
+        ASSERT_TRUE(snapshot_load_file("C:\\VEXMOOR\\SNAPS\\FIRST.SNA"));
+        ASSERT_TRUE(snapshot_save("C:\\VEXMOOR\\SNAPS\\SECOND.SNA"));
+        EXPECT_EQ(file("C:\\VEXMOOR\\SNAPS\\SECOND.SNA"), first);
+        EXPECT_TRUE(testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX").empty()) << "no temp file stays";
+        cpc_port_out(0x7F00, 0xC0);
+        cpc_reset();
+    }
+}
+
+TEST_F(Snapshot, HostileHeaderFieldsAreHeldToTheMachinesRanges)
+{
+    fill_state();
+    ASSERT_TRUE(snapshot_save("GOOD.SNA"));
+    std::vector<uint8_t> bad = file("C:\\VEXMOOR\\SNAPS\\GOOD.SNA");
+    memset(bad.data() + 0x2E, 0xFF, 0x5A - 0x2E + 17);  // pen, colours, gate array, CRTC, PPI, AY
+    bad[0x41] = 0x3F;  // a RAM configuration of 63
+    bad[0x25] = 7;     // interrupt mode 7
+    bad[0x6D] = 9;     // no such machine
+    testhost_put_file("C:\\VEXMOOR\\SNAPS\\BAD.SNA", bad);
+    g_option[OPT_ROM_TYPE] = 2;
+    ASSERT_TRUE(snapshot_load_file("BAD"));
+    const gate_array_state &ga = g_machine.ga;
+    EXPECT_EQ(ga.pen, 16);
+    for (int i = 0; i < 17; ++i) {
+        EXPECT_EQ(ga.colour[i], 0x1F) << i;
+        EXPECT_EQ(ga.pixel[i], g_palette[0x1F]) << i;
+    }
+    EXPECT_EQ(g_machine.crtc.selected, 0x1F);
+    EXPECT_EQ(g_machine.crtc.reg[4], 0x7F);
+    EXPECT_EQ(g_machine.crtc.reg[8], 0x03);
+    EXPECT_EQ(psg_selected(), 15);
+    EXPECT_EQ(g_z80.im, 0);
+    EXPECT_EQ(g_option[OPT_ROM_TYPE], 2) << "a machine type above 5 keeps ROM_TYPE";
+    EXPECT_EQ(ga.ram_config, 0) << "configurations of 8 and more count as 0";
+    vexmoor_frames(2);  // runs with the held values
+
+    // A known machine type sets ROM_TYPE.
+    bad[0x6D] = 1;
+    testhost_put_file("C:\\VEXMOOR\\SNAPS\\BAD.SNA", bad);
+    ASSERT_TRUE(snapshot_load_file("BAD"));
+    EXPECT_EQ(g_option[OPT_ROM_TYPE], 1);
+
+    // A file of the wrong kind and a missing one change nothing but load the ROMs.
+    testhost_put_text("C:\\VEXMOOR\\SNAPS\\TEXT.SNA", std::string(300, 'x'));
+    g_z80.pc.w = 0x1234;
+    EXPECT_FALSE(snapshot_load_file("TEXT"));
+    EXPECT_FALSE(snapshot_load_file("MISSING"));
+    EXPECT_EQ(g_z80.pc.w, 0x1234);
+}
+
+TEST_F(Snapshot, FixtureVersionsLoadRunAndShowTheirColours)
+{
+    for (int version = 1; version <= 3; ++version) {
+        SCOPED_TRACE(version);
+        std::string name = "v" + std::to_string(version) + ".sna";
+        std::vector<uint8_t> bytes = real_file(std::string(VEXMOOR_MEDIA_OUT) + "/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        testhost_put_file("C:\\VEXMOOR\\SNAPS\\" + name, bytes);
+        memset(g_machine.memory + MEM_EXT_RAM, 0, 16);
+        g_option[OPT_ROM_TYPE] = 1;
+        ASSERT_TRUE(snapshot_load_file(name.c_str()));
+        EXPECT_EQ(g_option[OPT_ROM_TYPE], version == 1 ? 0 : 2);
+        EXPECT_EQ(g_z80.bc.w, 0x1234);
+        EXPECT_EQ(g_z80.sp.w, 0xC000);
+        EXPECT_EQ(g_z80.im, 1);
+        EXPECT_EQ(g_machine.ga.mode_rom & 0x0F, 0x0D);
+        vexmoor_frames(3);
+        EXPECT_GT(g_machine.memory[MEM_MAIN_RAM + 0x8000], 0) << "the program counts";
+        EXPECT_GE(g_z80.pc.w, 0x4000);
+        EXPECT_LT(g_z80.pc.w, 0x4009);
+        // The inks' colours are in the picture: the screen is all ink 0 (colour 0x0A).
+        EXPECT_EQ(g_machine.ga.pixel[16], g_palette[0x0C]);
+        EXPECT_EQ(g_machine.ga.pixel[3], g_palette[0x10]);
+        const std::vector<uint8_t> &picture = vexmoor_picture();
+        ASSERT_NE(g_palette[0x0A], g_palette[0]);
+        EXPECT_EQ(std::count(picture.begin(), picture.end(), g_palette[0x0A]),
+                  static_cast<long>(picture.size()));
+        // Whatever follows the first 64 KB goes into the extension RAM as it stands.
+        EXPECT_EQ(memcmp(g_machine.memory + MEM_EXT_RAM, "TEST", 4) == 0, version == 3);
+    }
+}
+
+// A host whose writes fail once a budget of bytes is spent.
+companion_host g_failing;
+uint32_t g_write_budget;
+int failing_write(file_handle file, const void *buffer, uint32_t count, uint32_t *done)
+{
+    if (count > g_write_budget) {
+        *done = 0;
+        return 0;
+    }
+    g_write_budget -= count;
+    return testhost_table()->file_write(file, buffer, count, done);
+}
+
+TEST_F(Snapshot, AFailedSaveKeepsTheOldSnapshotAndSaysSo)
+{
+    const std::vector<uint8_t> old(1000, 0xAA);
+    const struct {
+        const char *name;
+        uint32_t budget;
+        bool old_kept, temp_kept;
+    } kCases[] = {
+        {"the temp file cannot be written", 1000, true, false},
+        {"the copy over the old file fails", 256 + 65536, false, true},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        testhost_put_file("C:\\VEXMOOR\\SNAPS\\OLD.SNA", old);
+        for (const std::string &temp : testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX"))
+            testhost_remove(temp);
+        g_failing = *testhost_table();
+        g_failing.file_write = failing_write;
+        g_write_budget = c.budget;
+        companion_use_host(&g_failing);
+        size_t boxes = testhost_boxes().size();
+        EXPECT_FALSE(snapshot_save("OLD"));
+        companion_use_host(testhost_table());
+        ASSERT_EQ(testhost_boxes().size(), boxes + 1);
+        std::vector<std::string> temps = testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX");
+        EXPECT_EQ(file("C:\\VEXMOOR\\SNAPS\\OLD.SNA") == old, c.old_kept);
+        ASSERT_EQ(temps.size(), c.temp_kept ? 1u : 0u);
+        if (c.temp_kept) {
+            // The message names the temp file, which holds the whole snapshot.
+            EXPECT_NE(testhost_boxes().back().text.find(temps[0]), std::string::npos)
+                << testhost_boxes().back().text;
+            EXPECT_EQ(testhost_file(temps[0])->size(), 256u + 65536u);
+        }
+    }
+    EXPECT_EQ(testhost_open_handles(), 0);
+}
+
+std::vector<uint8_t> rom_image(uint8_t first, bool header)
+{
+    std::vector<uint8_t> bytes(0x8000, first);
+    bytes[0x4000] = static_cast<uint8_t>(first + 1);
+    if (header) {
+        std::vector<uint8_t> h(128, 0);
+        h[18] = 2;
+        h[1] = 'R';
+        unsigned sum = 0;
+        for (int i = 0; i < 67; ++i)
+            sum += h[i];
+        h[67] = static_cast<uint8_t>(sum);
+        h[68] = static_cast<uint8_t>(sum >> 8);
+        bytes.insert(bytes.begin(), h.begin(), h.end());
+    }
+    return bytes;
+}
+
+TEST_F(Snapshot, RomsLoadPastAnAmsdosHeaderAndWithoutTheLastBackslash)
+{
+    const struct {
+        const char *name;
+        const char *rom_path;
+        bool header, amsdos_present;
+    } kCases[] = {
+        {"no header", "C:\\VEXMOOR\\ROMS\\", false, true},
+        {"AMSDOS header", "C:\\VEXMOOR\\ROMS\\", true, true},
+        {"folder without its backslash", "C:\\VEXMOOR\\ROMS", true, true},
+        {"no disc ROM", "C:\\VEXMOOR\\ROMS\\", false, false},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        testhost_remove("C:\\VEXMOOR\\ROMS\\DISC.ROM");
+        testhost_put_file("C:\\VEXMOOR\\ROMS\\SYS.ROM", rom_image(0x10, c.header));
+        std::vector<uint8_t> disc = rom_image(0x30, c.header);
+        disc.resize(c.header ? 128 + 0x4000 : 0x4000);
+        if (c.amsdos_present)
+            testhost_put_file("C:\\VEXMOOR\\ROMS\\DISC.ROM", disc);
+        text_copy(option_text(TEXT_ROM_PATH), option_text_size(TEXT_ROM_PATH), c.rom_path);
+        text_copy(option_text(TEXT_ROM_TYPE0), option_text_size(TEXT_ROM_TYPE0), "SYS.ROM");
+        text_copy(option_text(TEXT_ROM_AMSDOS), option_text_size(TEXT_ROM_AMSDOS), "DISC.ROM");
+        g_option[OPT_ROM_TYPE] = 0;
+        g_option[OPT_ROM_AMSDOS_DISABLE] = 0;
+        memset(g_machine.memory + MEM_DISC_ROM, 0, 0x4000);
+        ASSERT_TRUE(roms_load());
+        EXPECT_EQ(g_machine.memory[MEM_LOWER_ROM], 0x10);
+        EXPECT_EQ(g_machine.memory[MEM_BASIC], 0x11);
+        EXPECT_EQ(g_option[OPT_ROM_AMSDOS_DISABLE], c.amsdos_present ? 0 : 1);
+        // Upper ROM 7: the disc ROM, or BASIC after a failed disc-ROM load.
+        cpc_port_out(0xDF00, 7);
+        cpc_port_out(0x7F00, 0x80);
+        EXPECT_EQ(cpc_peek(0xC000), c.amsdos_present ? 0x30 : 0x11);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+# The tape player and the media readers' tests, over tapes the test writes and zips that
+# zip_fixtures.sh makes with Info-ZIP zip at build time; and the booted 6128 with a disc that
+# cpmtools makes and a tape in the firmware's records (tools/cpc-tape/cpc_tape.py, sox for the
+# VOC), made by media_boot_fixtures.sh.
+set(_solvind_zip_fx ${CMAKE_CURRENT_BINARY_DIR}/zip_fixtures)
+add_custom_command(OUTPUT ${_solvind_zip_fx}/plain.zip
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/zip_fixtures.sh ${_solvind_zip_fx}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/zip_fixtures.sh
+  COMMENT "Zip archives for the Solvind32 media tests")
+add_custom_target(solvind_zip_fixtures DEPENDS ${_solvind_zip_fx}/plain.zip)
+tarnbox_add_test(solvind_media_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_test.cpp
+  $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
+target_include_directories(solvind_media_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
+target_compile_definitions(solvind_media_test PRIVATE SOLVIND_MEDIA_FIXTURES="${_solvind_zip_fx}")
+add_dependencies(solvind_media_test solvind_zip_fixtures)
+
+set(_solvind_boot_fx ${CMAKE_CURRENT_BINARY_DIR}/boot_media)
+set(_solvind_tape_records ${PROJECT_SOURCE_DIR}/tools/cpc-tape/cpc_tape.py)
+add_custom_command(OUTPUT ${_solvind_boot_fx}/disc_dsk.dsk ${_solvind_boot_fx}/runme.cdt
+  COMMAND ${CMAKE_COMMAND} -E env CPC_TAPE_RECORDS=${_solvind_tape_records}
+          bash ${CMAKE_CURRENT_LIST_DIR}/media_boot_fixtures.sh ${_solvind_boot_fx}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/media_boot_fixtures.sh ${_solvind_tape_records}
+  COMMENT "Disc and tape images for the Solvind32 boot tests")
+add_custom_target(solvind_boot_media DEPENDS ${_solvind_boot_fx}/disc_dsk.dsk)
+tarnbox_add_test(solvind_media_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_boot_test.cpp
+  $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
+target_include_directories(solvind_media_boot_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
+target_compile_definitions(solvind_media_boot_test PRIVATE SOLVIND_BOOT_MEDIA="${_solvind_boot_fx}")
+add_dependencies(solvind_media_boot_test solvind_boot_media)

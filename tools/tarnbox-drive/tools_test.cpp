@@ -1,0 +1,452 @@
+// The batch tools driven from outside: tarnbox.exe on its Tools page, the options list
+// following the conversion's output, each tool's validation message with the focus on its
+// field, the "Tools" settings after Go; tool 0 extracting a cpmtools image (files and BASIC
+// listings, nothing outside the folder for a name holding ".."), tool 1 making images from a
+// pattern and from quoted names (the check after this test reads them with cpmtools).
+#include <gtest/gtest.h>
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "afx_test_util.h"
+#include "basic_lister.h"
+#include "tbdrive.h"
+
+using namespace tbdrive;
+
+namespace {
+
+const char kProfile[] = "Software\\Dadavari\\Tarnwick\\V01.00.00";
+const UINT kGo = 12325;
+
+std::string Here() { return WinPath(TBDRIVE_OUT); }
+std::string Fixtures() { return WinPath(CONSOLE_FIXTURES); }
+
+bool IsSheet(HWND h) { return ::GetDlgItem(h, 0x3020) != nullptr; }
+
+HWND WaitSheet(Program& p) {
+  return p.WaitWindow([](HWND h) { return IsSheet(h) && Text(h).compare(0, 8, "Tarnwick") == 0; }, 45000);
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info;
+  memset(&info, 0, sizeof info);
+  info.cbSize = sizeof info;
+  DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+void Shot(HWND window, const char* name) {
+  ::Sleep(300);
+  std::string path = Here() + "\\" + name + ".bmp";
+  SaveWindowBitmap(window, path.c_str());
+}
+
+// An entry's text of the program's list box.
+std::string ListBoxText(HWND list, int index) {
+  wchar_t text[256] = L"";
+  ::SendMessageW(list, LB_GETTEXT, (WPARAM)index, (LPARAM)text);
+  char narrow[256] = "";
+  ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return narrow;
+}
+
+// A started program on its Tools page.
+struct ToolsRun {
+  explicit ToolsRun(const char* name) : program(Here() + "\\run\\tools-" + name, TARNBOX_EXE, FAKE_EMU_EXE) {
+    ClearSettings();
+  }
+  bool Open(DWORD flags = 0) {
+    if (!program.Start("", flags)) return false;
+    sheet = WaitSheet(program);
+    if (!sheet) return false;
+    HWND setup = CurrentPage(sheet);
+    Click(setup, 2012);  // the tool mode
+    Post(sheet, kGo);
+    if (!WaitFor([&] { return CurrentPage(sheet) != setup; }, 10000)) return false;
+    page = CurrentPage(sheet);
+    return page != nullptr;
+  }
+  // Chooses the tool, fills fields (id, text) and presses Go.
+  void Go(int tool, const std::vector<std::pair<int, std::string>>& fields) {
+    Click(page, 2010 + tool);
+    for (const auto& f : fields) SetItemText(page, f.first, f.second);
+    Post(sheet, kGo);
+  }
+  // The log page's text once it holds want (or after ms).
+  std::string LogHaving(const std::string& want, DWORD ms = 15000) {
+    std::string text;
+    WaitFor(
+        [&] {
+          HWND current = CurrentPage(sheet);
+          text = current && current != page ? ItemText(current, 1001) : "";
+          return text.find(want) != std::string::npos;
+        },
+        ms);
+    return text;
+  }
+  void Close() {
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, program.WaitExit());
+  }
+  Program program;
+  HWND sheet = nullptr;
+  HWND page = nullptr;
+};
+
+// A fresh folder for a test's output (beside the program folders).
+std::string Fresh(const std::string& name) {
+  std::string folder = Here() + "\\run\\out-" + name;
+  RemoveTree(folder);
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+// printf-style output appended to a std::string.
+int AppendTo(void* target, const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  static_cast<std::string*>(target)->append(line);
+  return n;
+}
+
+bool FixturesPresent() { return FileExists(Fixtures() + "\\user.dsk"); }
+
+#define REQUIRE_FIXTURES() \
+  if (!FixturesPresent()) GTEST_SKIP() << "console fixtures missing in " << Fixtures()
+
+}  // namespace
+
+// Which tool's fields are enabled, and the options' texts.  (Whether "Folders/recursive"
+// follows the output is seen in what the converter makes: ToolsConvert.)
+TEST(ToolsPage, EachToolEnablesItsOwnFields) {
+  REQUIRE_FIXTURES();
+  ToolsRun r("options");
+  ASSERT_TRUE(r.Open());
+  HWND list = ::GetDlgItem(r.page, 1000);
+  ASSERT_TRUE(list);
+  const int fields[4][2] = {{1080, 1090}, {1081, 1091}, {1082, 1092}, {1083, 1083}};
+  for (int tool = 0; tool < 4; tool++) {
+    SCOPED_TRACE(tool);
+    Click(r.page, 2010 + tool);
+    for (int other = 0; other < 4; other++) {
+      EXPECT_EQ(other == tool, ::IsDlgButtonChecked(r.page, 2010 + other) == BST_CHECKED) << other;
+      for (int id : fields[other]) EXPECT_EQ(other == tool, ::IsWindowEnabled(::GetDlgItem(r.page, id)) != FALSE) << id;
+    }
+    EXPECT_EQ(tool == 2, ::IsWindowEnabled(list) != FALSE) << "the options belong to tool 2";
+  }
+  ASSERT_EQ(3, (int)::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ("Extract dsk contents", ListBoxText(list, 0));
+  EXPECT_EQ("Extract system disks", ListBoxText(list, 1));
+  EXPECT_EQ("Folders/recursive", ListBoxText(list, 2));
+  EXPECT_EQ("Folder of packages *.ZIP -> Tarnwick Collection", ItemText(r.page, 2012));
+  EXPECT_EQ("Extract DSK file", ItemText(r.page, 2010));
+  Click(r.page, 2012);
+  Shot(r.sheet, "tools-page");
+  r.Close();
+}
+
+TEST(ToolsPage, ValidationMessagesKeepTheFocusOnTheField) {
+  REQUIRE_FIXTURES();
+  const std::string fx = Fixtures();
+  const std::string existing = Fresh("validate") + "\\made.dsk";
+  WriteFile(existing, "x");
+  struct Row {
+    const char* name;
+    int tool;
+    std::vector<std::pair<int, std::string>> fields;
+    const char* message;
+    int focus;
+  } rows[] = {
+      {"tool 0 input", 0, {{1080, fx + "\\missing.dsk"}, {1090, fx}}, "Bad path", 1080},
+      {"tool 0 input is a folder", 0, {{1080, fx}, {1090, fx}}, "Bad path", 1080},
+      {"tool 0 output", 0, {{1080, fx + "\\user.dsk"}, {1090, fx + "\\nowhere"}}, "Bad path", 1090},
+      {"tool 1 pattern matches nothing", 1, {{1081, fx + "\\*.nothing"}, {1091, fx + "\\x.dsk"}}, "Bad path", 1081},
+      {"tool 1 a quoted name missing", 1,
+       {{1081, "\"" + fx + "\\lines.txt\" \"" + fx + "\\gone.txt\""}, {1091, fx + "\\x.dsk"}}, "Bad path", 1081},
+      {"tool 1 output a folder", 1, {{1081, fx + "\\lines.txt"}, {1091, fx}}, "Bad file name", 1091},
+      {"tool 1 output folder missing", 1, {{1081, fx + "\\lines.txt"}, {1091, fx + "\\no\\x.dsk"}}, "Bad path", 1091},
+      {"tool 1 output exists", 1, {{1081, fx + "\\lines.txt"}, {1091, existing}},
+       nullptr, 1091},  // the question, answered No
+      {"tool 2 input", 2, {{1082, fx + "\\lines.txt"}, {1092, fx}}, "Bad path", 1082},
+      {"tool 2 output kind", 2, {{1082, fx}, {1092, fx + "\\out.txt"}}, "Bad file", 1092},
+      {"tool 3 path", 3, {{1083, fx + "\\missing.zip"}}, "Bad path", 1083},
+  };
+  ToolsRun r("validate");
+  ASSERT_TRUE(r.Open());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    r.Go(row.tool, row.fields);
+    HWND box = r.program.WaitBox();
+    ASSERT_TRUE(box);
+    if (row.message) {
+      EXPECT_EQ(row.message, BoxText(box));
+      Post(box, IDOK);
+    } else {
+      EXPECT_EQ("File " + existing + " exists\nOverwrite ?", BoxText(box));
+      Post(box, IDNO);
+    }
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
+    HWND field = ::GetDlgItem(r.page, row.focus);
+    EXPECT_TRUE(WaitFor([&] { HWND f = FocusOf(r.sheet); return f == field || ::GetParent(f) == field; }, 5000));
+    EXPECT_EQ(r.page, CurrentPage(r.sheet)) << "the Tools page stays";
+  }
+  r.Close();
+}
+
+TEST(ToolsExtract, FilesListingsAndNothingOutside) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("extract");
+  ToolsRun r("extract");
+  ASSERT_TRUE(r.Open());
+  r.Go(0, {{1080, Fixtures() + "\\user.dsk"}, {1090, out}});
+  std::string log = r.LogHaving("SECRET.TXT");
+  EXPECT_NE(std::string::npos, log.find("GAME.BAS")) << log;
+  EXPECT_NE(std::string::npos, log.find("\r\n")) << "lines end in CR LF";
+  // The settings of the run, written when Go took the page's data.
+  const std::string tools = std::string(kProfile) + "\\Settings\\Tools";
+  DWORD mode = 99;
+  EXPECT_TRUE(RegDword(tools, "Mode", &mode));
+  EXPECT_EQ(0u, mode);
+  std::string value;
+  EXPECT_TRUE(RegString(tools, "Input0", &value));
+  EXPECT_EQ(Fixtures() + "\\user.dsk", value);
+  EXPECT_TRUE(RegString(tools, "Output0", &value));
+  EXPECT_EQ(out, value);
+  for (const char* key : {"Input1", "Output1", "Input2", "Output2", "Input3"})
+    EXPECT_TRUE(RegHasValue(tools, key)) << key;
+
+  // The image whose directory names a file "../ESCAP.TXT": nothing lands beside the output
+  // folder.
+  const std::string evil = Fresh("extract-evil");
+  const std::string inner = evil + "\\out";
+  ::CreateDirectoryA(inner.c_str(), nullptr);
+  Post(r.sheet, 12323);  // Back to the Tools page
+  ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+  r.Go(0, {{1080, Fixtures() + "\\evil.dsk"}, {1090, inner}});
+  log = r.LogHaving("SAFE.TXT");
+  EXPECT_NE(std::string::npos, log.find("SAFE.TXT")) << log;
+  r.Close();
+
+  std::vector<std::string> files = ListFiles(out);
+  EXPECT_EQ((std::vector<std::string>{"3\\SECRET.TXT", "DATA.BIN", "GAME.BAS", "GAME.BAS.txt", "README.TXT"}), files);
+  // The listing is the lister's own listing of the program behind the header.
+  std::string game = ReadFile(out + "\\GAME.BAS");
+  ASSERT_GT(game.size(), 128u);
+  const uint8_t* bytes = (const uint8_t*)game.data();
+  size_t length = bytes[24] | (bytes[25] << 8);
+  if (length > game.size() - 128) length = game.size() - 128;
+  std::string want;
+  basic_list_program(bytes + 128, length, basic_keywords, AppendTo, &want);
+  EXPECT_NE(std::string::npos, want.find("10 PRINT \"HELLO\"")) << want;
+  EXPECT_EQ(want, ReadFile(out + "\\GAME.BAS.txt"));
+  const std::vector<std::string> written = ListFiles(evil);
+  EXPECT_NE(written.end(), std::find(written.begin(), written.end(), "out\\SAFE.TXT"));
+  for (const std::string& f : written) EXPECT_EQ(0u, f.find("out\\")) << f;
+  EXPECT_FALSE(FileExists(evil + "\\ESCAP.TXT"));
+  // The check after this test compares the files with cpmtools' copies.
+  WriteFile(Fixtures() + "\\extracted.txt", out + "\n");
+}
+
+TEST(ToolsCreate, FromAPatternAndFromQuotedNames) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("create");
+  const std::string fx = Fixtures();
+  ToolsRun r("create");
+  ASSERT_TRUE(r.Open());
+  r.Go(1, {{1081, fx + "\\bas\\*.bas"}, {1091, out + "\\pattern.dsk"}});
+  std::string log = r.LogHaving("TWO.BAS");
+  EXPECT_NE(std::string::npos, log.find("TWO.BAS")) << log;
+  EXPECT_NE(std::string::npos, log.find("ONE.BAS")) << log;
+  EXPECT_EQ(std::string::npos, log.find("OTHER.TXT")) << log;
+  Post(r.sheet, 12323);
+  ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+  r.Go(1, {{1081, "\"" + fx + "\\bas\\OTHER.TXT\" \"" + fx + "\\lines.txt\""}, {1091, out + "\\quoted.dsk"}});
+  log = r.LogHaving("lines.txt -> ");
+  EXPECT_NE(std::string::npos, log.find("OTHER.TXT -> " + out + "\\quoted.dsk ...\r\n")) << log;
+  // A second run on the same output asks first; Yes makes it anew.
+  Post(r.sheet, 12323);
+  ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+  r.Go(1, {{1081, fx + "\\bas\\ONE.BAS"}, {1091, out + "\\pattern.dsk"}});
+  HWND box = r.program.WaitBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ("File " + out + "\\pattern.dsk exists\nOverwrite ?", BoxText(box));
+  Post(box, IDNO);
+  r.Close();
+  EXPECT_TRUE(FileExists(out + "\\pattern.dsk"));
+  EXPECT_TRUE(FileExists(out + "\\quoted.dsk"));
+  WriteFile(fx + "\\created.txt", out + "\n");
+}
+
+namespace {
+
+// The text of the attached console's screen buffer, its rows at their full width one after
+// the other (so a line that wrapped reads on; line ends are runs of blanks).
+std::string ConsoleScreen() {
+  HANDLE out = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return "";
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  std::string text;
+  if (::GetConsoleScreenBufferInfo(out, &info)) {
+    const int width = info.dwSize.X;
+    std::vector<char> row(width > 0 ? width : 1);
+    for (SHORT y = 0; y < info.dwSize.Y; y++) {
+      DWORD got = 0;
+      COORD at = {0, y};
+      if (!::ReadConsoleOutputCharacterA(out, row.data(), (DWORD)width, at, &got)) break;
+      text.append(row.data(), got);
+    }
+  }
+  ::CloseHandle(out);
+  return text;
+}
+
+// Types the text into the attached console's input, '\r' as the Enter key.
+bool ConsoleType(const std::string& text) {
+  HANDLE in = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  std::vector<INPUT_RECORD> records;
+  for (char c : text) {
+    for (int down = 1; down >= 0; down--) {
+      INPUT_RECORD r;
+      memset(&r, 0, sizeof r);
+      r.EventType = KEY_EVENT;
+      r.Event.KeyEvent.bKeyDown = down;
+      r.Event.KeyEvent.wRepeatCount = 1;
+      r.Event.KeyEvent.wVirtualKeyCode = c == '\r' ? VK_RETURN : (WORD)(::VkKeyScanA(c) & 0xFF);
+      r.Event.KeyEvent.uChar.AsciiChar = c;
+      records.push_back(r);
+    }
+  }
+  DWORD written = 0;
+  bool ok = ::WriteConsoleInputA(in, records.data(), (DWORD)records.size(), &written) && written == records.size();
+  ::CloseHandle(in);
+  return ok;
+}
+
+}  // namespace
+
+TEST(ToolsExplore, ScriptThenTypedCommandsInTheProgramsConsole) {
+  REQUIRE_FIXTURES();
+  ToolsRun r("explore");
+  // The start-up script of the outermost session.
+  HKEY key = nullptr;
+  const std::string settings = std::string(kProfile) + "\\Settings";
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, settings.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                             &key, nullptr));
+  const char script[] = "dir|info // start";
+  ::RegSetValueExA(key, "ExploreScript", 0, REG_SZ, (const BYTE*)script, sizeof script);
+  ::RegCloseKey(key);
+  // A program of the Windows subsystem that shares this program's console cannot make its own.
+  ASSERT_TRUE(r.Open(DETACHED_PROCESS));
+  const std::string image = Fixtures() + "\\user.dsk";
+  r.Go(3, {{1083, image}});
+  ::FreeConsole();
+  ASSERT_TRUE(WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) << "no console";
+  std::string screen;
+  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find("Files       :") != std::string::npos; }, 15000))
+      << screen;
+  const size_t dir = screen.find(image + ">dir ");
+  const size_t listing = screen.find("Directory of " + image);
+  const size_t info = screen.find(image + ">info ");
+  const size_t report = screen.find("CP/M disk info:");
+  EXPECT_NE(std::string::npos, dir) << screen;
+  EXPECT_NE(std::string::npos, listing) << screen;
+  EXPECT_NE(std::string::npos, info) << screen;
+  EXPECT_LT(dir, listing);
+  EXPECT_LT(listing, info);
+  EXPECT_LT(info, report);
+  EXPECT_NE(std::string::npos, screen.find("DATA.BIN")) << screen;
+  EXPECT_FALSE(::IsWindowVisible(r.sheet)) << "the sheet hides while the console runs";
+  // Typed commands answer, through the nested session of open too.
+  ASSERT_TRUE(ConsoleType("help\r"));
+  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find("info (i)") != std::string::npos; }, 10000))
+      << screen;
+  ASSERT_TRUE(ConsoleType("cd 3\r"));
+  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find(image + "/3>") != std::string::npos; }, 10000))
+      << screen;
+  ASSERT_TRUE(ConsoleType("t SECRET.TXT\r"));
+  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find("user three") != std::string::npos; }, 10000))
+      << screen;
+  // x ends the session: the console goes, the sheet shows again on the Tools page.
+  ASSERT_TRUE(ConsoleType("x\r"));
+  EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(r.sheet) != FALSE; }, 15000));
+  EXPECT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+  ::FreeConsole();
+  r.Close();
+}
+
+TEST(ToolsConvert, ZipAndFolderCollectionsWithTheirReports) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("convert");
+  // The input folder gets a folder collection inside it: the walk must pass over it.
+  const std::string input = out + "\\in";
+  ::CreateDirectoryA(input.c_str(), nullptr);
+  for (const char* name : {"LASTMIS.ZIP", "Zorblax.zip", "bare.dsk", "coll.zip", "notes.txt"})
+    ASSERT_TRUE(::CopyFileA((Fixtures() + "\\convert\\" + name).c_str(), (input + "\\" + name).c_str(), FALSE)) << name;
+  const std::string folder = input + "\\made";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string zip = out + "\\made.zip";
+  ToolsRun r("convert");
+  ASSERT_TRUE(WriteFile(r.program.IniPath(), "[Type map]\r\nAction=Shoot'em up\r\n[Subtype map]\r\n"));
+  ASSERT_TRUE(r.Open());
+  struct Run {
+    std::string output;
+    int converted;
+  } runs[] = {{folder, 3}, {zip, 3}};  // the zip output turns "Folders/recursive" off for good
+  // First a package whose type would name a folder outside the collection.
+  const std::string evil = out + "\\evil\\inner";
+  ::CreateDirectoryA((out + "\\evil").c_str(), nullptr);
+  ::CreateDirectoryA(evil.c_str(), nullptr);
+  r.Go(2, {{1082, Fixtures() + "\\convert-evil"}, {1092, evil}});
+  std::string log = r.LogHaving("Time spent = ", 30000);
+  EXPECT_NE(std::string::npos, log.find("Imported 1 packages (converted 1)")) << log;
+  for (const std::string& f : ListFiles(out + "\\evil")) EXPECT_EQ(0u, f.find("inner\\")) << f;
+  EXPECT_TRUE(FileExists(evil + "\\.._.._x\\Escape\\file_id.diz")) << ::testing::PrintToString(ListFiles(evil));
+  std::string made;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.output);
+    if (CurrentPage(r.sheet) != r.page) {
+      Post(r.sheet, 12323);
+      ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+    }
+    r.Go(2, {{1082, input}, {1092, run.output}});
+    const size_t before = log.size();
+    log = r.LogHaving("Done: File " + run.output, 30000);
+    log = log.size() > before ? log.substr(before) : log;  // this run's part
+    EXPECT_NE(std::string::npos, log.find("coll.zip...wrong file format")) << log;
+    EXPECT_NE(std::string::npos, log.find("notes.txt...unrecognized file format")) << log;
+    EXPECT_NE(std::string::npos, log.find("The Last Mission. Part II...")) << log;
+    EXPECT_NE(std::string::npos, log.find("Done: File " + run.output + " : Imported 3 packages (converted " +
+                                          std::to_string(run.converted) + ")\r\nTime spent = 00:"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("Error report:\r\ncoll.zip, notes.txt, \r\n")) << log;
+    // Zorblax's package holds file_id.diz and three files in DISK1, in both kinds of collection.
+    EXPECT_NE(std::string::npos, log.find("Zorblax.zip...Zorblax...\r\n4 files extracted...")) << log;
+    made += run.output + "\n";
+  }
+  Shot(r.sheet, "tools-log");
+  r.Close();
+  // The folder collection: the database (named as in the empty template), its "file_id.diz" and
+  // a folder per package in its type's folder; the zip collection (read by the check after
+  // this test) holds a zip per package.
+  EXPECT_TRUE(FileExists(zip));
+  std::vector<std::string> files = ListFiles(folder);
+  for (const char* want : {"file_id.diz", "TARNBOX.DBF", "Shoot'em up\\The Last Mission. Part II\\file_id.diz",
+                           "Arcade\\Zorblax\\file_id.diz", "Uncategorized\\bare\\file_id.diz"})
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), want)) << want << " in " << ::testing::PrintToString(files);
+  for (const std::string& f : files) EXPECT_NE(0u, f.find("made\\")) << "the output was converted again: " << f;
+  std::string diz = ReadFile(folder + "\\file_id.diz");
+  EXPECT_EQ(0u, diz.find(std::string(71, '-') + "\nTITLE:        made\nTYPE:         Tarnwick Collection\n"
+                         "COMMENTS:     Generated by Tarnwick"))
+      << diz;
+  WriteFile(Fixtures() + "\\converted.txt", made);
+}
