@@ -60,6 +60,13 @@ std::vector<Echo> Echoes(void) {
   return g_echoes;
 }
 
+// The characters echoed so far (the line editor writes them through &BDD3, not TXT OUTPUT).
+std::string EchoedText(void) {
+  std::string printed;
+  for (const Echo& e : Echoes()) printed += e.c;
+  return printed;
+}
+
 // The echoes of text typed after the last "Ready" that precedes it.
 std::vector<Echo> TypedEchoes(const std::string& text) {
   std::vector<Echo> all = Echoes(), out;
@@ -169,13 +176,15 @@ TEST_F(AutoStartRun, EachKeyWaitsForItsEchoAndThePcKeyboardWaitsForTheTyping) {
 
 TEST_F(AutoStartRun, AnUnechoedCharacterHoldsTheTypingOnlyForAWhile) {
   Run("~PRINT 5", [] {
-    ASSERT_TRUE(WaitForText("\r\n 5\r\n", 30000)) << CapturedText();
+    ASSERT_TRUE(WaitForText("\r\n 5 \r\n", 30000)) << CapturedText();
   });
 }
 
 TEST_F(AutoStartRun, ASnaNameOfAMissingFileIsTyped) {
   Run("GONE.sna", [] {
-    EXPECT_TRUE(WaitForText("GONE.sna", 20000)) << CapturedText();
+    // Typed and run as a line of BASIC, which it is not.
+    EXPECT_TRUE(WaitForText("Syntax error", 20000)) << CapturedText();
+    EXPECT_EQ(TypedEchoes("GONE.sna\r").size(), 9u) << EchoedText();
   });
 }
 
@@ -196,7 +205,7 @@ TEST_F(AutoStartRun, ASnapshotLoadsAtTheFirstInstruction) {
     s->state = 2;
   }, &saver);
   Run("PRINT 1", [&] {
-    ASSERT_TRUE(WaitForText("\r\n 1\r\n", 20000));
+    ASSERT_TRUE(WaitForText("\r\n 1 \r\n", 20000)) << CapturedText();
     saver.state = 1;
     const DWORD end = GetTickCount() + 5000;
     while (saver.state != 2 && (LONG)(GetTickCount() - end) < 0) Sleep(10);
@@ -219,7 +228,8 @@ TEST_F(AutoStartRun, ASnapshotLoadsAtTheFirstInstruction) {
 
 TEST_F(AutoStartRun, ClosingTheWindowWhileTypingEndsCleanly) {
   const DWORD took = Run("PRINT\"ABCDEFGHIJKLMNOPQRSTUVWXYZ", [] {
-    ASSERT_TRUE(WaitForText("PRI", 20000)) << CapturedText();
+    ASSERT_TRUE(WaitUntil([] { return EchoedText().find("PRI") != std::string::npos; }, 20000))
+        << EchoedText();
   });
   EXPECT_LT(took, 5000u);
   EXPECT_FALSE(AutoTypingActive());

@@ -96,6 +96,9 @@ int HostWriteFile(HostFile file, const void* buffer, uint32_t n) {
 // byte is written and the file closed: a failed write (a full disk) keeps the old file.
 int HostSaveFile(const char* path, const void* buffer, uint32_t length) {
   if (!path || !*path || !buffer || length == 0) return 0;
+  // A read-only target stays as it is (Wine's move would replace it, Windows' refuses).
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return 0;
   char folder[MAX_PATH], temp[MAX_PATH];
   const char* slash = strrchr(path, '\\');
   const char* fwd = strrchr(path, '/');

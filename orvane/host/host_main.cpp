@@ -237,8 +237,7 @@ int OrvaneMain(HINSTANCE module, int show, int argc, char** argv) {
     StartSound(g_host.window);
     InitJoystick();
     GetCurrentDirectoryA(sizeof g_start_folder, g_start_folder);
-    // Window mode types no file yet: with the frontend's road it stops the run (under study).
-    auto_start = AutoStartCreate(nullptr);
+    auto_start = AutoStartCreate(file);
     RunEmulator(1);
   }
   AutoStartDestroy(&auto_start);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "disk_image.h"
+#include "fdc.h"
 #include "host_internal.h"
 #include "memory.h"
 
@@ -18,7 +19,6 @@ enum { PATH_TEXT = 260, PART_MAX = 255 };
 
 MediaPath g_media[MEDIA_KINDS];
 char* g_rom_slots[ROM_SLOT_PATHS + 1];  // index 1-16
-int g_disc_inserted[2];
 char g_part[PART_MAX + 1];
 
 char* CopyText(const char* text) {
@@ -145,7 +145,6 @@ void InitMediaPaths(void) {
     Replace(&g_media[k].folder, nullptr);
   }
   ClearRomSlotPaths();
-  g_disc_inserted[0] = g_disc_inserted[1] = 0;
 }
 
 void FreeMediaPaths(void) {
@@ -156,13 +155,14 @@ void FreeMediaPaths(void) {
 
 // ---- Media operations ------------------------------------------------------------------------
 
-int DiscInserted(int drive) { return drive >= 0 && drive < 2 && g_disc_inserted[drive]; }
+// The controller's disc-inserted flag: what the CPC sees.
+int DiscInserted(int drive) { return drive >= 0 && drive < 2 && IsDiskInserted(drive); }
 
 void EjectDisk(int drive) {
   if (drive < 0 || drive > 1) return;
   SetMediaFile(MEDIA_DRIVE_A + drive, nullptr);
   DriveSlotFree(drive);
-  g_disc_inserted[drive] = 0;
+  SetDiskInserted(drive, 0);
 }
 
 int InsertDiskImage(int drive, const char* path) {
@@ -170,7 +170,7 @@ int InsertDiskImage(int drive, const char* path) {
   EjectDisk(drive);
   if (!path || !*path) return 0;
   if (!DriveSlotInsert(drive, 0, path)) {
-    g_disc_inserted[drive] = 0;
+    SetDiskInserted(drive, 0);
     return 0;
   }
   // FolderPart's buffer is shared: take a copy before the next helper call.
@@ -179,7 +179,7 @@ int InsertDiskImage(int drive, const char* path) {
   SetMediaFolder(MEDIA_DISC, folder);
   free(folder);
   RememberFileOf(MEDIA_DRIVE_A + drive, path);
-  g_disc_inserted[drive] = 1;
+  SetDiskInserted(drive, 1);
   return 1;
 }
 
@@ -194,7 +194,7 @@ int InsertBlankDisk(int drive, const char* name) {
     free(folder);
     RememberFileOf(MEDIA_DRIVE_A + drive, name);
   }
-  g_disc_inserted[drive] = 1;
+  SetDiskInserted(drive, 1);
   return 1;
 }
 

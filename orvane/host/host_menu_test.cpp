@@ -160,9 +160,12 @@ class Menu : public ::testing::Test {
   void Run(const std::function<void()>& body) {
     std::atomic<bool> ended{false};
     std::thread t([&] {
-      ASSERT_NE(WaitForEmulatorWindow(10000), nullptr);
-      ASSERT_TRUE(WaitForText("Ready", 20000));
-      body();
+      // A failed assertion leaves the checks, never the closing below.
+      [&] {
+        ASSERT_NE(WaitForEmulatorWindow(10000), nullptr);
+        ASSERT_TRUE(WaitForText("Ready", 20000)) << CapturedText();
+        body();
+      }();
       while (!ended) {
         HWND w = FindEmulatorWindow();
         if (w) PostMessageA(w, WM_CLOSE, 0, 0);
@@ -291,12 +294,14 @@ HGLOBAL DropBlock(const std::string& path) {
 TEST_F(Menu, SnapshotsRecordingsScreenshotsDropsChecksAndRoms) {
   // A ROM with a name for slot 1 of the settings.
   std::vector<unsigned char> rom(0x4000, 0);
-  rom[0] = 1;
+  rom[0] = 1;  // a background ROM, version 1.23, its name table at &C010
   rom[1] = 1;
   rom[2] = 2;
   rom[3] = 3;
   rom[4] = 0x10;
   rom[5] = 0xC0;
+  rom[6] = 0x37;  // the initialisation entry: SCF, RET (nothing claimed)
+  rom[7] = 0xC9;
   memcpy(&rom[0x10], "TESTRO", 6);
   rom[0x16] = 'M' | 0x80;
   const std::string rom_path = Out() + "\\named.rom";
