@@ -41,3 +41,6 @@ add_custom_target(road_fixtures ALL DEPENDS ${TARNBOX_ROAD_FIXTURES}/road.zip)
 tarnbox_add_test(frontend_road_test SOURCES road_test.cpp $<TARGET_OBJECTS:tarnbox_resources> LIBS tarnbox_app shell32)
 target_compile_definitions(frontend_road_test PRIVATE ROAD_FIXTURES="${TARNBOX_ROAD_FIXTURES}")
 add_dependencies(frontend_road_test road_fixtures)
+# The application test opens the file property sheet on one of the road's disk images.
+target_compile_definitions(frontend_app_test PRIVATE ROAD_FIXTURES="${TARNBOX_ROAD_FIXTURES}")
+add_dependencies(frontend_app_test road_fixtures)

@@ -13,8 +13,10 @@
 #include "afxres.h"
 #include "app.h"
 #include "app_test_util.h"
+#include "basic_lister.h"
 #include "dbkit.h"
 #include "emu_pages.h"
+#include "main_sheet.h"
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
@@ -643,4 +645,49 @@ TEST(SettingsPageWindow, OwnFolderMustExist) {
   EXPECT_EQ(0, useWork);
   EXPECT_STREQ(real.c_str(), output);
   EXPECT_EQ(1u, theApp.boxes.size());
+}
+
+// The file property sheet in process with its run-file page, as the browser opens it for the
+// built-in Windows emulator: the chosen file's run line is the startup command; Cancel gives none.
+TEST(RunPackageDialog, TheChosenFilesRunLineIsTheStartupCommand) {
+  char full[MAX_PATH];
+  ::GetFullPathNameA(ROAD_FIXTURES "/run/intro.dsk", sizeof full, full, nullptr);
+  if (::GetFileAttributesA(full) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no disk image " << full;
+  struct Case {
+    int pick;  // the file chosen in the list (-1: the first, as shown)
+    int button;
+    int result;
+    const char* command;
+  } cases[] = {{1, IDOK, 1, "RUN\"GAME"}, {-1, IDOK, 1, "RUN\"INTRO"}, {1, IDCANCEL, 0, "unchanged"}};
+  // The run line's word comes from the application's keyword copy, which start-up fills; the
+  // image opens in the application's work folder context.
+  memcpy(theApp.m_pKeywords, basic_keywords, sizeof(basic_keywords));
+  fs_context* work = fs_open_context(Temp("").c_str());
+  ASSERT_TRUE(work);
+  fs_context* kept = theApp.m_pWorkFolder;
+  theApp.m_pWorkFolder = work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    CString command = "unchanged";
+    int result = -1;
+    Script s;
+    s.steps = {[&] {
+      HWND sheet = FindWindowTitled("Intro");
+      HWND page = sheet ? ActivePage(sheet) : nullptr;
+      HWND list = page ? ::GetDlgItem(page, IDC_RUN_FILES) : nullptr;
+      if (!list || ::SendMessageA(list, LB_GETCOUNT, 0, 0) != 2) return false;
+      EXPECT_EQ("RUN\"INTRO", std::string(GetWindowTextStr(::GetDlgItem(page, IDC_RUN_COMMAND))));
+      if (c.pick >= 0) {
+        ::SendMessageA(list, LB_SETCURSEL, c.pick, 0);
+        ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_RUN_FILES, LBN_SELCHANGE), (LPARAM)list);
+      }
+      PostButton(sheet, c.button);
+      return true;
+    }};
+    RunScript(s, [&] { result = run_package_dialog(nullptr, full, nullptr, "Intro", &command); });
+    EXPECT_EQ(c.result, result);
+    EXPECT_STREQ(c.command, command);
+  }
+  theApp.m_pWorkFolder = kept;
+  fs_close_context(&work);
 }

@@ -243,7 +243,7 @@ int SaveScreenSnapshotFile(const char* path);
 int StartWavRecording(const char* path);
 // 5 when the file's extension begins "ym5" (any case), else 3.
 int YmVersionOf(const char* path);
-void StartYmRecording(const char* path);
+int StartYmRecording(const char* path);  // 1
 int InsertTapeImage(const char* path);
 // A dropped file: loaded as a snapshot; 0 when it is none.
 int DropFile(const char* path);

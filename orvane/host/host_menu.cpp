@@ -122,49 +122,62 @@ void UpdateRamChecks(void) {
 // ---- File dialogs ------------------------------------------------------------------------------
 
 enum DialogKind { OPEN_DIALOG, OPEN_LONG_NAMES, SAVE_DIALOG };
+enum { NO_PRESET = -1 };
 
+// A sample is a tape: its folder is the tape's.
+int OpenSampleFile(const char* path) {
+  RememberFolderOf(MEDIA_TAPE, path);
+  return OpenTapeSample(path);
+}
+
+// One file dialog of the menu: its title, its filter (description and pattern pairs, each
+// ending in a zero) and kind; the media kind whose folder it opens in and the one whose file
+// name it presets (NO_PRESET: none; with stem set, without the extension); what a chosen name
+// does (null where the caller acts on the name itself) and the box when that fails (null: none).
 struct FileDialog {
   const char* title;
-  const char* filter;  // description and pattern pairs, each ending in a zero
+  const char* filter;
   DialogKind kind;
+  int folder, preset, stem;
+  int (*open)(const char* path);
+  const char* failure;
 };
 
+#define ALL_FILES "All files (*.*)\0*.*\0"
+#define DISK_FILTER "Disk Image (*.dsk)\0*.dsk\0"
+#define SNAPSHOT_FILTER "Snapshot (*.sna)\0*.sna\0"
+
 const FileDialog kDiskDialog = {"Open Disk Image",
-                                "Disk Image (*.dsk)\0*.dsk;*.zip\0Zip archives (*.zip)\0*.zip\0"
-                                "All files (*.*)\0*.*\0",
-                                OPEN_DIALOG};
+    "Disk Image (*.dsk)\0*.dsk;*.zip\0Zip archives (*.zip)\0*.zip\0" ALL_FILES,
+    OPEN_DIALOG, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
 const FileDialog kBlankDialog = {"Open Unformatted Disk Image",
-                                 "Disk Image (*.dsk)\0*.dsk\0All files (*.*)\0*.*\0", OPEN_DIALOG};
-const FileDialog kSaveDiskDialog = {"Save Disk Image As",
-                                    "Disk Image (*.dsk)\0*.dsk\0All files (*.*)\0*.*\0",
-                                    SAVE_DIALOG};
-const FileDialog kSnapshotDialog = {"Open Snapshot",
-                                    "Snapshot (*.sna)\0*.sna\0All files (*.*)\0*.*\0",
-                                    OPEN_LONG_NAMES};
-const FileDialog kSaveSnapshotDialog = {"Save Snapshot As",
-                                        "Snapshot (*.sna)\0*.sna\0All files (*.*)\0*.*\0",
-                                        SAVE_DIALOG};
-const FileDialog kScreenDialog = {"Save Screen Snapshot As",
-                                  "PNG Files (*.png)\0*.png\0Bitmap Files (*.bmp)\0*.bmp\0"
-                                  "All files (*.*)\0*.*\0",
-                                  SAVE_DIALOG};
-const FileDialog kTapeDialog = {"Open Tape Image",
-                                "Tape Image (*.cdt;*.tzx)\0*.cdt;*.tzx\0All files (*.*)\0*.*\0",
-                                OPEN_DIALOG};
-const FileDialog kSampleDialog = {"Open Sample",
-                                  "VOC/WAV (*.voc;*.wav)\0*.voc;*.wav\0All files (*.*)\0*.*\0",
-                                  OPEN_DIALOG};
+    DISK_FILTER ALL_FILES, OPEN_DIALOG, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
+const FileDialog kSaveDiskDialog = {"Save Disk Image As", DISK_FILTER ALL_FILES,
+    SAVE_DIALOG, MEDIA_DISC, NO_PRESET, 0, nullptr, nullptr};
 const FileDialog kRomDialog = {"Open Rom Data",
-                               "Rom Data (*.rom)\0*.rom\0Binary data (*.bin)\0*.bin\0"
-                               "All files (*.*)\0*.*\0",
-                               OPEN_DIALOG};
+    "Rom Data (*.rom)\0*.rom\0Binary data (*.bin)\0*.bin\0" ALL_FILES,
+    OPEN_DIALOG, MEDIA_ROM, MEDIA_ROM, 0, nullptr, nullptr};
+const FileDialog kSnapshotDialog = {"Open Snapshot", SNAPSHOT_FILTER ALL_FILES,
+    OPEN_LONG_NAMES, MEDIA_SNAPSHOT, MEDIA_SNAPSHOT, 0, LoadSnapshotAndUpdateMenu,
+    kSnapshotError};
+const FileDialog kSaveSnapshotDialog = {"Save Snapshot As",
+    SNAPSHOT_FILTER ALL_FILES, SAVE_DIALOG, MEDIA_SNAPSHOT, NO_PRESET, 0,
+    SaveSnapshotFile, nullptr};
+const FileDialog kScreenDialog = {"Save Screen Snapshot As",
+    "PNG Files (*.png)\0*.png\0Bitmap Files (*.bmp)\0*.bmp\0" ALL_FILES,
+    SAVE_DIALOG, MEDIA_SCREEN, MEDIA_DRIVE_A, 1, SaveScreenSnapshotFile, nullptr};
+const FileDialog kTapeDialog = {"Open Tape Image",
+    "Tape Image (*.cdt;*.tzx)\0*.cdt;*.tzx\0" ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
+    MEDIA_TAPE, 0, InsertTapeImage, nullptr};
+const FileDialog kSampleDialog = {"Open Sample",
+    "VOC/WAV (*.voc;*.wav)\0*.voc;*.wav\0" ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
+    MEDIA_TAPE, 0, OpenSampleFile, nullptr};
 const FileDialog kYmDialog = {"Start Recording YM",
-                              "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0"
-                              "All files (*.*)\0*.*\0",
-                              SAVE_DIALOG};
+    "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" ALL_FILES,
+    SAVE_DIALOG, MEDIA_YM, NO_PRESET, 0, StartYmRecording, nullptr};
 const FileDialog kWavDialog = {"Start Recording Wave audio",
-                               "Wave audio file (*.wav)\0*.wav\0All files (*.*)\0*.*\0",
-                               SAVE_DIALOG};
+    "Wave audio file (*.wav)\0*.wav\0" ALL_FILES, SAVE_DIALOG, MEDIA_WAV,
+    NO_PRESET, 0, StartWavRecording, nullptr};
 
 // The first pattern's extension ("*.dsk;*.zip" gives "dsk").
 void DefaultExtension(const char* filter, char* out, size_t size) {
@@ -204,6 +217,26 @@ int RunFileDialog(const FileDialog& d, const char* folder, const char* preset) {
   ModalScope modal;
   const BOOL ok = d.kind == SAVE_DIALOG ? GetSaveFileNameA(&o) : GetOpenFileNameA(&o);
   return ok && g_name[0];
+}
+
+// The preset of the dialog's kind into out ("" for none).
+void PresetOf(const FileDialog& d, char* out, size_t size) {
+  out[0] = 0;
+  if (d.preset == NO_PRESET) return;
+  snprintf(out, size, "%s", MediaFile(d.preset));
+  char* dot = d.stem ? strrchr(out, '.') : nullptr;
+  if (dot) *dot = 0;
+}
+
+// The dialog in its kind's folder with its preset; a chosen name goes to its operation, and a
+// failure shows the dialog's box.
+void RunMediaDialog(const FileDialog& d) {
+  char preset[MAX_PATH];
+  PresetOf(d, preset, sizeof preset);
+  if (!RunFileDialog(d, MediaFolder(d.folder), preset)) return;
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s", g_name);
+  if (!d.open(path) && d.failure) Box(MB_OK | MB_ICONERROR, kErrorCaption, "%s", d.failure);
 }
 
 // ---- Temporary folder --------------------------------------------------------------------------
@@ -359,7 +392,7 @@ int SaveModifiedDisk(int drive, int at_end) {
     if (slot->path && InTempFolder(slot->path)) {
       char preset[MAX_PATH];
       snprintf(preset, sizeof preset, "%s", FilePart(slot->path));
-      if (!RunFileDialog(kSaveDiskDialog, MediaFolder(MEDIA_DISC), preset)) return at_end;
+      if (!RunFileDialog(kSaveDiskDialog, MediaFolder(kSaveDiskDialog.folder), preset)) return at_end;
       DriveSlotSetPath(drive, g_name);
       slot = GetDriveSlot(drive);
     }
@@ -402,7 +435,7 @@ void InsertDiskDialog(int drive, const char* folder) {
   char start[MAX_PATH];
   snprintf(start, sizeof start, "%s", folder ? folder : "");
   for (;;) {
-    if (!RunFileDialog(kDiskDialog, start, MediaFile(MEDIA_DISC))) return;
+    if (!RunFileDialog(kDiskDialog, start, MediaFile(kDiskDialog.preset))) return;
     const char* extension = FileExtension(g_name);
     if (extension && _stricmp(extension, "zip") == 0) {
       UnzipIntoTempFolder(g_name);
@@ -418,70 +451,17 @@ void InsertDiskDialog(int drive, const char* folder) {
 }
 
 void InsertBlankDiskDialog(int drive) {
-  if (!RunFileDialog(kBlankDialog, MediaFolder(MEDIA_DISC), MediaFile(MEDIA_DISC))) return;
+  if (!RunFileDialog(kBlankDialog, MediaFolder(kBlankDialog.folder), MediaFile(kBlankDialog.preset)))
+    return;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", g_name);
   if (GetDriveSlot(drive)->image && !PromptSaveDisk(drive)) return;
   InsertBlankDisk(drive, path);
 }
 
-void OpenSnapshotDialog(void) {
-  if (!RunFileDialog(kSnapshotDialog, MediaFolder(MEDIA_SNAPSHOT), MediaFile(MEDIA_SNAPSHOT)))
-    return;
-  char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s", g_name);
-  if (!LoadSnapshotAndUpdateMenu(path)) Box(MB_OK | MB_ICONERROR, kErrorCaption, kSnapshotError);
-}
-
-void SaveSnapshotDialog(void) {
-  if (!RunFileDialog(kSaveSnapshotDialog, MediaFolder(MEDIA_SNAPSHOT), nullptr)) return;
-  char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s", g_name);
-  SaveSnapshotFile(path);
-}
-
-void SaveScreenSnapshotDialog(void) {
-  char stem[MAX_PATH];
-  snprintf(stem, sizeof stem, "%s", MediaFile(MEDIA_DRIVE_A));
-  char* dot = strrchr(stem, '.');
-  if (dot) *dot = 0;
-  if (!RunFileDialog(kScreenDialog, MediaFolder(MEDIA_SCREEN), stem)) return;
-  char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s", g_name);
-  SaveScreenSnapshotFile(path);
-}
-
-void InsertTapeDialog(void) {
-  if (!RunFileDialog(kTapeDialog, MediaFolder(MEDIA_TAPE), MediaFile(MEDIA_TAPE))) return;
-  char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s", g_name);
-  InsertTapeImage(path);
-}
-
-void InsertSampleDialog(void) {
-  if (!RunFileDialog(kSampleDialog, MediaFolder(MEDIA_TAPE), MediaFile(MEDIA_TAPE))) return;
-  char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s", g_name);
-  RememberFolderOf(MEDIA_TAPE, path);
-  OpenTapeSample(path);
-}
-
-void StartYmRecordingDialog(void) {
-  if (!RunFileDialog(kYmDialog, MediaFolder(MEDIA_YM), nullptr)) return;
-  char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s", g_name);
-  StartYmRecording(path);
-}
-
-void StartWavRecordingDialog(void) {
-  if (!RunFileDialog(kWavDialog, MediaFolder(MEDIA_WAV), nullptr)) return;
-  char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s", g_name);
-  StartWavRecording(path);
-}
-
 int LoadRomDialog(int slot) {
-  if (!RunFileDialog(kRomDialog, MediaFolder(MEDIA_ROM), MediaFile(MEDIA_ROM))) return 0;
+  if (!RunFileDialog(kRomDialog, MediaFolder(kRomDialog.folder), MediaFile(kRomDialog.preset)))
+    return 0;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", g_name);
   return LoadRomIntoSlot(slot, path);
@@ -650,11 +630,6 @@ void SetSnapshotVersion(int version) {
   CheckItem(40118, version == 3);
 }
 
-void SaveSnapshotOfSize(int size) {
-  g_menu.snapshot_size = size;
-  SaveSnapshotDialog();
-}
-
 void ToggleJoystick(int) {
   const int on = !ItemChecked(40049);
   CheckItem(40049, on);
@@ -676,70 +651,83 @@ void SetAccuracy(int accuracy) {
   EnterWindowedMode();
 }
 
-void InsertDiskCommand(int drive) { InsertDiskDialog(drive, MediaFolder(MEDIA_DISC)); }
-void RemoveDiskCommand(int drive) { PromptSaveDisk(drive); }
-void FlipDiskCommand(int drive) { FlipDisk(drive); }
-void BlankDiskCommand(int drive) { InsertBlankDiskDialog(drive); }
+void SaveSnapshotOfSize(int size) {
+  g_menu.snapshot_size = size;
+  RunMediaDialog(kSaveSnapshotDialog);
+}
 
+// One menu command: its operation with an argument, or the file dialog it runs.
 struct Command {
   UINT id;
   void (*run)(int argument);
   int argument;
+  const FileDialog* dialog;
 };
 
-void OpenSnapshotCommand(int) { OpenSnapshotDialog(); }
-void InsertTapeCommand(int) { InsertTapeDialog(); }
-void InsertSampleCommand(int) { InsertSampleDialog(); }
-void RemoveTapeCommand(int) { TapeRemove(); }
-void RewindTapeCommand(int) { TapeRewind(); }
-void RomSettingsCommand(int) { ShowExpansionRomsDialog(); }
-void ScreenSnapshotCommand(int) { SaveScreenSnapshotDialog(); }
-void ResetCommand(int) { ResetMachine(); }
-void RamRomCommand(int) { ShowRamRomDialog(); }
-void MonitorCommand(int type) { SetMonitorType(type); }
-void PrinterCommand(int method) { PrinterSetMethod(method); }
-void JoystickPortCommand(int device) { SetJoystickPortDevice(device); }
-void FullScreenCommand(int) { EnterFullScreenMode(); }
-void FrameSkipCommand(int n) { SetFrameSkip(n); }
-void YmStartCommand(int) { StartYmRecordingDialog(); }
-void YmStopCommand(int) { YmRecordFinish(); }
-void YmPropertiesCommand(int) { ShowYm5PropertiesDialog(); }
-void WavStartCommand(int) { StartWavRecordingDialog(); }
-void WavStopCommand(int) { WavRecordStop(); }
-
 const Command kCommands[] = {
-    {40123, BlankDiskCommand, 0},        {40126, BlankDiskCommand, 1},
-    {40041, InsertDiskCommand, 0},       {40044, InsertDiskCommand, 1},
-    {40042, RemoveDiskCommand, 0},       {40045, RemoveDiskCommand, 1},
-    {40043, FlipDiskCommand, 0},         {40046, FlipDiskCommand, 1},
-    {40014, OpenSnapshotCommand, 0},     {40015, SaveSnapshotOfSize, 64},
-    {40074, SaveSnapshotOfSize, 128},    {40117, SetSnapshotVersion, 2},
-    {40118, SetSnapshotVersion, 3},      {40120, InsertTapeCommand, 0},
-    {40145, InsertSampleCommand, 0},     {40121, RemoveTapeCommand, 0},
-    {40122, RewindTapeCommand, 0},       {40019, RomSettingsCommand, 0},
-    {40057, ScreenSnapshotCommand, 0},   {40006, ResetCommand, 0},
-    {40020, SetCpcTypeCommand, 0},       {40021, SetCpcTypeCommand, 1},
-    {40022, SetCpcTypeCommand, 2},       {40028, SetCpcTypeCommand, 3},
-    {40029, SetCpcTypeCommand, 4},       {40127, SetCpcTypeCommand, 5},
-    {40025, SetCrtcTypeCommand, 0},      {40026, SetCrtcTypeCommand, 1},
-    {40027, SetCrtcTypeCommand, 2},      {40030, SetCrtcTypeCommand, 3},
-    {40032, SetCrtcTypeCommand, 4},      {40035, SetCrtcTypeCommand, 5},
-    {40160, RamRomCommand, 0},           {40131, ToggleRamExpansion, 4},
-    {40134, ToggleRamExpansion, 1},      {40135, ToggleRamExpansion, 2},
-    {40077, MonitorCommand, 0},          {40078, MonitorCommand, 1},
-    {40079, MonitorCommand, 2},          {40061, PrinterCommand, 1},
-    {40062, PrinterCommand, 3},          {40157, JoystickPortCommand, 1},
-    {40158, JoystickPortCommand, 0},     {40159, JoystickPortCommand, 2},
-    {40161, JoystickPortCommand, 3},     {40048, FullScreenCommand, 0},
-    {40049, ToggleJoystick, 0},          {40072, FrameSkipCommand, 0},
-    {40068, FrameSkipCommand, 1},        {40069, FrameSkipCommand, 2},
-    {40070, FrameSkipCommand, 3},        {40071, FrameSkipCommand, 4},
-    {40143, ToggleLockSpeed, 0},         {40114, SetPriority, 0},
-    {40115, SetPriority, 1},             {40136, SetAccuracy, RENDER_LOW},
-    {40137, SetAccuracy, RENDER_HIGH},   {40138, SetAccuracy, RENDER_HIGHER},
-    {40058, YmStartCommand, 0},          {40059, YmStopCommand, 0},
-    {40128, YmPropertiesCommand, 0},     {40066, WavStartCommand, 0},
-    {40067, WavStopCommand, 0},
+    {40123, [](int drive) { InsertBlankDiskDialog(drive); }, 0, nullptr},
+    {40126, [](int drive) { InsertBlankDiskDialog(drive); }, 1, nullptr},
+    {40041, [](int drive) { InsertDiskDialog(drive, MediaFolder(MEDIA_DISC)); }, 0, nullptr},
+    {40044, [](int drive) { InsertDiskDialog(drive, MediaFolder(MEDIA_DISC)); }, 1, nullptr},
+    {40042, [](int drive) { PromptSaveDisk(drive); }, 0, nullptr},
+    {40045, [](int drive) { PromptSaveDisk(drive); }, 1, nullptr},
+    {40043, [](int drive) { FlipDisk(drive); }, 0, nullptr},
+    {40046, [](int drive) { FlipDisk(drive); }, 1, nullptr},
+    {40014, nullptr, 0, &kSnapshotDialog},
+    {40015, SaveSnapshotOfSize, 64, nullptr},
+    {40074, SaveSnapshotOfSize, 128, nullptr},
+    {40117, SetSnapshotVersion, 2, nullptr},
+    {40118, SetSnapshotVersion, 3, nullptr},
+    {40120, nullptr, 0, &kTapeDialog},
+    {40145, nullptr, 0, &kSampleDialog},
+    {40121, [](int) { TapeRemove(); }, 0, nullptr},
+    {40122, [](int) { TapeRewind(); }, 0, nullptr},
+    {40019, [](int) { ShowExpansionRomsDialog(); }, 0, nullptr},
+    {40057, nullptr, 0, &kScreenDialog},
+    {40006, [](int) { ResetMachine(); }, 0, nullptr},
+    {40020, SetCpcTypeCommand, 0, nullptr},
+    {40021, SetCpcTypeCommand, 1, nullptr},
+    {40022, SetCpcTypeCommand, 2, nullptr},
+    {40028, SetCpcTypeCommand, 3, nullptr},
+    {40029, SetCpcTypeCommand, 4, nullptr},
+    {40127, SetCpcTypeCommand, 5, nullptr},
+    {40025, SetCrtcTypeCommand, 0, nullptr},
+    {40026, SetCrtcTypeCommand, 1, nullptr},
+    {40027, SetCrtcTypeCommand, 2, nullptr},
+    {40030, SetCrtcTypeCommand, 3, nullptr},
+    {40032, SetCrtcTypeCommand, 4, nullptr},
+    {40035, SetCrtcTypeCommand, 5, nullptr},
+    {40160, [](int) { ShowRamRomDialog(); }, 0, nullptr},
+    {40131, ToggleRamExpansion, 4, nullptr},
+    {40134, ToggleRamExpansion, 1, nullptr},
+    {40135, ToggleRamExpansion, 2, nullptr},
+    {40077, [](int type) { SetMonitorType(type); }, 0, nullptr},
+    {40078, [](int type) { SetMonitorType(type); }, 1, nullptr},
+    {40079, [](int type) { SetMonitorType(type); }, 2, nullptr},
+    {40061, [](int method) { PrinterSetMethod(method); }, 1, nullptr},
+    {40062, [](int method) { PrinterSetMethod(method); }, 3, nullptr},
+    {40157, [](int device) { SetJoystickPortDevice(device); }, 1, nullptr},
+    {40158, [](int device) { SetJoystickPortDevice(device); }, 0, nullptr},
+    {40159, [](int device) { SetJoystickPortDevice(device); }, 2, nullptr},
+    {40161, [](int device) { SetJoystickPortDevice(device); }, 3, nullptr},
+    {40048, [](int) { EnterFullScreenMode(); }, 0, nullptr},
+    {40049, ToggleJoystick, 0, nullptr},
+    {40072, [](int n) { SetFrameSkip(n); }, 0, nullptr},
+    {40068, [](int n) { SetFrameSkip(n); }, 1, nullptr},
+    {40069, [](int n) { SetFrameSkip(n); }, 2, nullptr},
+    {40070, [](int n) { SetFrameSkip(n); }, 3, nullptr},
+    {40071, [](int n) { SetFrameSkip(n); }, 4, nullptr},
+    {40143, ToggleLockSpeed, 0, nullptr},
+    {40114, SetPriority, 0, nullptr},
+    {40115, SetPriority, 1, nullptr},
+    {40136, SetAccuracy, RENDER_LOW, nullptr},
+    {40137, SetAccuracy, RENDER_HIGH, nullptr},
+    {40138, SetAccuracy, RENDER_HIGHER, nullptr},
+    {40058, nullptr, 0, &kYmDialog},
+    {40059, [](int) { YmRecordFinish(); }, 0, nullptr},
+    {40128, [](int) { ShowYm5PropertiesDialog(); }, 0, nullptr},
+    {40066, nullptr, 0, &kWavDialog},
+    {40067, [](int) { WavRecordStop(); }, 0, nullptr},
 };
 
 void AddModeItem(int width, int height, int depth, void* user) {
@@ -769,7 +757,10 @@ int MenuCommand(UINT id) {
   }
   for (const Command& c : kCommands) {
     if (c.id != id) continue;
-    c.run(c.argument);
+    if (c.dialog)
+      RunMediaDialog(*c.dialog);
+    else
+      c.run(c.argument);
     return 1;
   }
   return 0;
@@ -866,9 +857,10 @@ int YmVersionOf(const char* path) {
   return extension && _strnicmp(extension, "ym5", 3) == 0 ? 5 : 3;
 }
 
-void StartYmRecording(const char* path) {
+int StartYmRecording(const char* path) {
   RememberFolderOf(MEDIA_YM, path);
   YmRecordStart(path, YmVersionOf(path));
+  return 1;
 }
 
 int InsertTapeImage(const char* path) {

@@ -2,9 +2,10 @@
 // list, the run page, the stand-in emulator started with the game's extracted disk and the
 // sheet back on the game list; the settings a run leaves; and a table of other roads (drives,
 // emulators, failures); the built-in emulators in tarnbox's own process (Orvane from the run-file
-// page, Solvind32 from the run page with the game's disk in its settings) and Solvind32 as a
-// program of its own (solvind\solvind32.exe).  Screenshots of the pages along the road and of
-// the emulators' windows are kept beside the test.
+// page, its startup command typed by the emulator, Solvind32 from the run page with the game's
+// disk in its settings) and both as programs of their own (orvane\orvane.exe,
+// solvind\solvind32.exe).  Screenshots of the pages along the road and of the emulators' windows
+// are kept beside the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -383,6 +384,71 @@ TEST(RoadTable, ReadOnlyWinapeIniAndAnEmulatorThatCannotStart) {
   }
 }
 
+namespace {
+
+// The CPC's text on an emulator's window as shown on the screen: cells of 8 x 8 pixels of the
+// firmware's bright yellow pen matched against the character set of the OS ROM (at &3800 of
+// cpc6128.rom), at one or two screen pixels per CPC pixel and per line.
+bool ScreenShows(HWND window, const std::string& text) {
+  static const std::string rom = ReadFile(WinPath(ROAD_ROMS "/cpc6128.rom"));
+  RECT r;
+  if (rom.size() < 0x4000 || text.empty() || !::GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0)
+    return false;
+  const int w = r.right, h = r.bottom;
+  POINT origin = {0, 0};
+  ::ClientToScreen(window, &origin);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<unsigned char> ink;
+  if (dib && bits) {
+    HGDIOBJ old = ::SelectObject(mem, dib);
+    if (::BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY)) {
+      ::GdiFlush();
+      const unsigned* p = static_cast<const unsigned*>(bits);
+      ink.resize((size_t)w * h);
+      for (size_t i = 0; i < ink.size(); i++) {
+        const unsigned red = (p[i] >> 16) & 255, green = (p[i] >> 8) & 255, blue = p[i] & 255;
+        ink[i] = red > 0x80 && green > 0x80 && blue < 0x80;
+      }
+    }
+    ::SelectObject(mem, old);
+  }
+  if (dib) ::DeleteObject(dib);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  if (ink.empty()) return false;
+  auto cell = [&](int x, int y, int pw, int ls, unsigned char ch) {
+    if (x + 8 * pw > w || y + 8 * ls > h) return false;
+    for (int row = 0; row < 8; row++) {
+      unsigned char byte = 0;
+      for (int b = 0; b < 8; b++)
+        if (ink[(size_t)(y + row * ls) * w + x + b * pw]) byte |= (unsigned char)(0x80 >> b);
+      if (byte != (unsigned char)rom[0x3800 + ch * 8 + row]) return false;
+    }
+    return true;
+  };
+  for (int pw = 1; pw <= 2; pw++)
+    for (int ls = 1; ls <= 2; ls++)
+      for (int y = 0; y + 8 * ls <= h; y++)
+        for (int x = 0; x + 8 * pw * (int)text.size() <= w; x++) {
+          size_t i = 0;
+          while (i < text.size() && cell(x + (int)i * 8 * pw, y, pw, ls, (unsigned char)text[i])) i++;
+          if (i == text.size()) return true;
+        }
+  return false;
+}
+
+}  // namespace
+
 TEST(RoadBuiltIn, OrvaneRunsInProcessFromTheRunFilePage) {
   if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
   Road r("orvane");
@@ -411,9 +477,10 @@ TEST(RoadBuiltIn, OrvaneRunsInProcessFromTheRunFilePage) {
   HWND emulator = r.program.WaitWindow([&](HWND h) { return h != sheet && !IsMessageBox(h); }, 20000);
   ASSERT_TRUE(emulator) << "no emulator window";
   EXPECT_FALSE(::IsWindowVisible(sheet));
-  ::Sleep(4000);
+  // The emulator types the startup command itself; the game prints its line.
+  EXPECT_TRUE(WaitFor([&] { return ScreenShows(emulator, "HELLO"); }, 60000)) << "the game did not run";
   for (HWND box : r.program.Dialogs()) {
-    ADD_FAILURE() << "message while the emulator runs: " << BoxText(box);
+    ADD_FAILURE() << "message while the emulator runs: " << BoxText(box) << " (" << Text(box) << ")";
     Post(box, IDOK);
   }
   Shot(emulator, "road-orvane");
@@ -581,4 +648,43 @@ TEST(RoadExternal, SolvindRunsAsItsOwnProgram) {
   EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
+}
+
+TEST(RoadExternal, OrvaneRunsAsItsOwnProgram) {
+  if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
+  const char kOrvaneKey[] = "Software\\Orvane";
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, kOrvaneKey);
+  Road r("orvane-external");
+  // The installed copy in its own folder; its settings are the emulator's own registry key.
+  const std::string folder = r.program.Folder() + "\\orvane";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(WinPath(ORVANE_EXE).c_str(), (folder + "\\orvane.exe").c_str(), FALSE));
+  ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  ToZorblaxRunPage(sheet, 0);
+  if (HasFatalFailure()) return;
+  const std::string work = r.program.WorkFolder();
+  Post(sheet, 12325);
+  HWND emulator = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (emulator = OtherProcessWindow(r.program.Pid(), "Orvane")) != nullptr; }, 20000))
+      << "no Orvane window";
+  EXPECT_FALSE(::IsWindowVisible(sheet)) << "the sheet stays hidden while the program runs";
+  // The drive went to the program's settings before the start; the program reads it there.
+  std::string drive;
+  EXPECT_TRUE(RegString(kOrvaneKey, "sDriveADiskImage", &drive));
+  EXPECT_EQ(work + "\\Zorblax 1.dsk", drive);
+  EXPECT_TRUE(WaitFor([&] { return ScreenShows(emulator, "Ready"); }, 30000)) << "no start-up screen";
+  Shot(emulator, "road-orvane-external");
+  ::PostMessageA(emulator, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+  // The program saves what its drive held at the end: the image loaded (a drive left empty
+  // saves "").
+  drive.clear();
+  EXPECT_TRUE(RegString(kOrvaneKey, "sDriveADiskImage", &drive));
+  EXPECT_EQ(work + "\\Zorblax 1.dsk", drive);
+  EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, kOrvaneKey);
 }
