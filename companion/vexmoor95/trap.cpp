@@ -79,7 +79,9 @@ int device_name(const char *name)
 {
     static const char *const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     char base[PATH_SIZE];
-    size_t length = strcspn(name, ".");
+    size_t length = 0;
+    while (name[length] && name[length] != '.')
+        ++length;
     if (!text_copy_part(base, sizeof base, name, length))
         return 0;
     for (const char *device : kDevices) {
