@@ -1,6 +1,8 @@
 // The companion programs as processes in real windows: settings and switch errors with their
 // boxes and exit codes, the window with and without a file argument, the About box first, the
-// real ROMs booting in the window, the client area with and without doubling, full screen by
+// real ROMs booting in the window, BASIC typed into it printing through the printer port with
+// F12's picture of it equal to the window, the breakpoint stopping BASIC on the debugger
+// view, the client area with and without doubling, full screen by
 // the right button and Alt+Enter, the Help and About texts, the Breakpoint dialog, a PCX of the
 // window with the performance read-out equal to its screenshot, Alt+F4, WAV recording without
 // a wave device and with Wine's null device, and the player without and with a device.

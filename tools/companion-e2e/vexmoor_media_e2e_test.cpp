@@ -1,8 +1,10 @@
 // vexmoor95's media as a process in its window: the disc image of the command line runs its
-// BASIC program, typed into the window, with VEXMOOR.PRN as the oracle; a tape's 0x31 block
+// BASIC program, typed into the window, with VEXMOOR.PRN as the oracle, and SAVE"X",A writes
+// into it; F5 "Select ROM" switches between the three firmwares; Open drive A with a new name
+// in the file dialog gives a blank image that a Z80 program formats; a tape's 0x31 block
 // shows "Tape Message"; a snapshot of a Z80 program giving the cassette traps hostile names
 // leaves the folder tree as it was but for the two good files; Ctrl+F2 and Ctrl+F3 save and
-// load SNAP_PATH without a dialog.
+// load SNAP_PATH without a dialog.  The discs are kept for cpmtools and libdsk-utils.
 #include <gtest/gtest.h>
 
 #include <algorithm>
