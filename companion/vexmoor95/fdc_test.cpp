@@ -296,6 +296,29 @@ TEST_F(Fdc, FormatOfANewImageAndOfOneTrackToAnotherSize)
     }
 }
 
+// The Z80 formatter the window test runs: it waits for drive A to hold an image, then formats
+// all 40 cylinders through the ports and prints its verdict.
+TEST_F(Fdc, AZ80ProgramFormatsTheNewImageOfDriveA)
+{
+    std::vector<uint8_t> program;
+    ASSERT_TRUE(testhost_read_real_file(std::string(VEXMOOR_TESTPROGS) + "/format.bin", &program));
+    vexmoor_stop();
+    g_option[OPT_PRINTER] = 1;
+    ASSERT_TRUE(vexmoor_start());
+    memcpy(g_machine.memory + MEM_MAIN_RAM, program.data(), program.size());
+    cpc_port_out(0x7F00, 0x8C);
+    vexmoor_frames(3);
+    EXPECT_EQ(disc_info(0).loaded, 0);
+    ASSERT_TRUE(disc_insert(0, "NEW"));
+    vexmoor_frames(20);
+    vexmoor_stop();
+    const std::vector<uint8_t> *prn = testhost_file("C:\\VEXMOOR\\VEXMOOR.PRN");
+    ASSERT_NE(prn, nullptr);
+    EXPECT_EQ(std::string(prn->begin(), prn->end()), "FORMAT OK\r\n");
+    EXPECT_EQ(file("C:\\DISCS\\NEW.DSK").size(), 256u + 40u * (256u + 9u * 512u));
+    ASSERT_TRUE(vexmoor_start());
+}
+
 TEST_F(Fdc, FormatOfTheLastOfTwoHundredEntries)
 {
     testhost_put_file("C:\\DISCS\\TWO.DSK", image(100, 2, 1, 2));

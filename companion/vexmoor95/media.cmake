@@ -13,17 +13,22 @@ target_sources(vexmoor_core PRIVATE
 
 set(VEXMOOR_MEDIA_OUT ${CMAKE_CURRENT_BINARY_DIR}/media CACHE INTERNAL "vexmoor95's media fixtures")
 set(_out ${VEXMOOR_MEDIA_OUT})
-set(_tapenames ${CMAKE_CURRENT_BINARY_DIR}/testprogs/tapenames.bin)
-add_custom_command(OUTPUT ${_tapenames}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
-  COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/tapenames.asm ${_tapenames}
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/tapenames.asm
-  COMMENT "Assembling the Z80 test program tapenames" VERBATIM)
-set(_snapshots ${_out}/v1.sna ${_out}/v2.sna ${_out}/v3.sna ${_out}/tapenames.sna)
+# Z80 programs run from snapshots of their own: hostile tape names, and a disc formatter
+# (for the window test that opens drive A with a new name).
+foreach(_prog tapenames format)
+  set(_${_prog} ${CMAKE_CURRENT_BINARY_DIR}/testprogs/${_prog}.bin)
+  add_custom_command(OUTPUT ${_${_prog}}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
+    COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/${_prog}.asm ${_${_prog}}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/${_prog}.asm
+    COMMENT "Assembling the Z80 test program ${_prog}" VERBATIM)
+endforeach()
+set(_snapshots ${_out}/v1.sna ${_out}/v2.sna ${_out}/v3.sna ${_out}/tapenames.sna ${_out}/format.sna)
 add_custom_command(OUTPUT ${_snapshots}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
   COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/testdata/make_snapshots.py ${_out} ${_tapenames} tapenames.sna
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testdata/make_snapshots.py ${_tapenames}
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/testdata/make_snapshots.py ${_out} ${_format} format.sna
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testdata/make_snapshots.py ${_tapenames} ${_format}
   COMMENT "Writing the fixture snapshots" VERBATIM)
 set(_discs ${_out}/data_dsk.dsk ${_out}/data_edsk.dsk ${_out}/sys_dsk.dsk ${_out}/sys_edsk.dsk ${_out}/discs.zip)
 add_custom_command(OUTPUT ${_discs}
@@ -31,11 +36,20 @@ add_custom_command(OUTPUT ${_discs}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testdata/disc_fixtures.sh
   COMMENT "Making the fixture discs with cpmtools" VERBATIM)
 set(_tapes ${_out}/game.cdt ${_out}/game_msg.cdt ${_out}/game.wav ${_out}/game.csw ${_out}/game.voc)
+# The firmware's records of the BASIC program 10 PRINT"TAPE OK" saved as GAME, written by
+# tools/cpc-tape as TZX 0x11 blocks (also behind a 0x31 message), as CSW and as the same levels
+# in a WAV, which sox turns into a VOC.
+set(_cpc_tape ${PROJECT_SOURCE_DIR}/tools/cpc-tape/cpc_tape.py)
+set(_game ${_out}/game.bin)
 add_custom_command(OUTPUT ${_tapes}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/testdata/make_tapes.py ${_out}
+  COMMAND python3 -c "open('${_game}','wb').write(bytes([15,0,10,0,0xBF])+b'\"TAPE OK\"'+bytes([0,0,0]))"
+  COMMAND python3 ${_cpc_tape} --pause 1500 cdt ${_out}/game.cdt GAME 0 0x170 0 ${_game}
+  COMMAND python3 ${_cpc_tape} --pause 1500 --message "Press PLAY now" cdt ${_out}/game_msg.cdt GAME 0 0x170 0 ${_game}
+  COMMAND python3 ${_cpc_tape} --pause 1500 cswwav ${_out}/game.wav GAME 0 0x170 0 ${_game}
+  COMMAND python3 ${_cpc_tape} --pause 1500 csw ${_out}/game.csw GAME 0 0x170 0 ${_game}
   COMMAND sox ${_out}/game.wav -t voc ${_out}/game.voc
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testdata/make_tapes.py
+  DEPENDS ${_cpc_tape}
   COMMENT "Writing the fixture tapes" VERBATIM)
 add_custom_target(vexmoor_media_fixtures DEPENDS ${_snapshots} ${_discs} ${_tapes})
 

@@ -248,16 +248,15 @@ int snapshot_save(const char *argument)
         message_box(nullptr, "Unable to save the snapshot.");
         return 0;
     }
-    file_handle out = file_replace_from(path, f);
     file_close(f);
-    if (!out) {
+    // One move replaces the old snapshot: it is either the old file or the new one.
+    const machine_seams *seams = machine_seams_table();
+    if (!seams->file_move_over || !seams->file_move_over(temp, path)) {
         char text[PATH_SIZE + 64];
         text_join(text, sizeof text, "Unable to replace the snapshot; it is kept in ", temp);
         message_box(nullptr, text);
         return 0;
     }
-    file_close(out);
-    file_delete(temp);
     text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), path);
     return 1;
 }

@@ -198,10 +198,10 @@ TEST_F(Snapshot, AFailedSaveKeepsTheOldSnapshotAndSaysSo)
     const struct {
         const char *name;
         uint32_t budget;
-        bool old_kept, temp_kept;
+        bool fail_move, temp_kept;
     } kCases[] = {
-        {"the temp file cannot be written", 1000, true, false},
-        {"the copy over the old file fails", 256 + 65536, false, true},
+        {"the temp file cannot be written", 1000, false, false},
+        {"the move over the old file fails", 256 + 65536, true, true},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -212,12 +212,14 @@ TEST_F(Snapshot, AFailedSaveKeepsTheOldSnapshotAndSaysSo)
         g_failing.file_write = failing_write;
         g_write_budget = c.budget;
         companion_use_host(&g_failing);
+        vexmoor_testhost_fail_moves(c.fail_move);
         size_t boxes = testhost_boxes().size();
         EXPECT_FALSE(snapshot_save("OLD"));
+        vexmoor_testhost_fail_moves(false);
         companion_use_host(testhost_table());
         ASSERT_EQ(testhost_boxes().size(), boxes + 1);
         std::vector<std::string> temps = testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX");
-        EXPECT_EQ(file("C:\\VEXMOOR\\SNAPS\\OLD.SNA") == old, c.old_kept);
+        EXPECT_EQ(file("C:\\VEXMOOR\\SNAPS\\OLD.SNA"), old) << "the old snapshot is whole";
         ASSERT_EQ(temps.size(), c.temp_kept ? 1u : 0u);
         if (c.temp_kept) {
             // The message names the temp file, which holds the whole snapshot.

@@ -74,9 +74,31 @@ struct roms_off {
     ~roms_off() { cpc_port_out(0x7F00, static_cast<uint8_t>((saved & 0x3F) | 0x80)); }
 };
 
+// Windows opens a device, not a file in the folder, for these names with any extension.
+int device_name(const char *name)
+{
+    static const char *const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    char base[PATH_SIZE];
+    size_t length = 0;
+    while (name[length] && name[length] != '.')
+        ++length;
+    if (!text_copy_part(base, sizeof base, name, length))
+        return 0;
+    for (const char *device : kDevices) {
+        if (text_equal_nocase(base, device))
+            return 1;
+    }
+    // COM1 to COM9 and LPT1 to LPT9.
+    if (length != 4 || base[3] < '1' || base[3] > '9')
+        return 0;
+    base[3] = 0;
+    return text_equal_nocase(base, "COM") || text_equal_nocase(base, "LPT");
+}
+
 // The file name of B characters at HL in TAPE_PATH: blanks dropped, trailing dots cut.  A
 // name that could leave the folder or name a device path (separators, a drive, wildcards,
-// quotes, angle brackets, a bar, control characters) or nothing at all is refused.
+// quotes, angle brackets, a bar, control characters, a device name) or nothing at all is
+// refused.
 int name_from_memory(char *out, size_t size)
 {
     char name[PATH_SIZE];
@@ -93,7 +115,7 @@ int name_from_memory(char *out, size_t size)
     while (length && name[length - 1] == '.')
         --length;
     name[length] = 0;
-    if (!length)
+    if (!length || device_name(name))
         return 0;
     return folder_join(out, size, option_text(TEXT_TAPE_PATH), name);
 }

@@ -199,9 +199,9 @@ TEST_F(Trap, HostileNamesCreateNothingOutsideTheTapeFolder)
         cpc_port_out(0x7F00, 0x8C);
         vexmoor_frames(5);
         const int count = ram()[0x8080];
-        ASSERT_EQ(count, 15);
+        ASSERT_EQ(count, 22);
         for (int i = 0; i < count; ++i) {
-            bool good = i >= 13;
+            bool good = i >= 20;
             EXPECT_EQ(ram()[0x8000 + i], good ? 0x01 : 0x40) << "OUT OPEN of name " << i;
             EXPECT_EQ(ram()[0x8040 + i], good ? 0x01 : 0x00) << "OUT CHAR of name " << i;
         }

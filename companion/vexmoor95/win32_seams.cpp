@@ -1,6 +1,7 @@
 // The machine's seams in the Windows program: the PC joystick through joyGetPos, and the
 // window's and the wave output's services (presenting the picture, the last key, the input
-// dialog, the menu checks, the frame's sound buffer and its hand-over to the device).
+// dialog, the menu checks, the frame's sound buffer and its hand-over to the device), and the
+// move of a finished temp file over its target.
 #include <windows.h>
 
 #include <mmsystem.h>
@@ -60,8 +61,13 @@ void check(uint16_t id, int on)
     menu_check(id, on);
 }
 
+int move_over(const char *from, const char *to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 const machine_seams kSeams = {present, joystick_position, sound_buffer, sound_frame_done,
-                              take_key, ask,              check};
+                              take_key, ask,              check,        move_over};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The companion programs as processes in real windows: settings and switch errors with their
 // boxes and exit codes, the window with and without a file argument, the About box first, the
-// real ROMs booting in the window, the client area with and without doubling, full screen by
+// real ROMs booting in the window, BASIC typed into it printing through the printer port with
+// F12's picture of it equal to the window, the breakpoint stopping BASIC on the debugger
+// view, the client area with and without doubling, full screen by
 // the right button and Alt+Enter, the Help and About texts, the Breakpoint dialog, a PCX of the
 // window with the performance read-out equal to its screenshot, Alt+F4, WAV recording without
 // a wave device and with Wine's null device, and the player without and with a device.
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "e2e.h"
+#include "picture.h"
 #include "shared_testdata.h"
 
 namespace {
@@ -210,6 +213,120 @@ TEST_F(Companion, RealRomsBootToTheBannerInTheWindow)
     EXPECT_GT(yellow * 200, width * height) << "the banner is yellow";
     Sleep(1500);  // "Ready" follows the banner
     EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-ready.bmp")));
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+}
+
+const char kRealRomsIni[] = "SOUND=0\r\nREAL_SPEED=1\r\nROM_TYPE=1\r\nROM_TYPE0=cpc464.rom\r\n"
+                            "ROM_TYPE1=cpc6128.rom\r\nROM_TYPE2=cpc664.rom\r\nROM_AMSDOS=amsdos.rom\r\n"
+                            "ROM_AMSDOS_DISABLE=0\r\nROM_PATH=";
+
+// BASIC typed into the window prints through the printer port into VEXMOOR.PRN (/p); F12's
+// picture of the Ready screen (kept, with its palette indices for Pillow and ImageMagick)
+// equals the window pixel for pixel.
+TEST_F(Companion, TypedBasicPrintsAndF12EqualsTheWindow)
+{
+    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+    std::string font;
+    if (!e2e::rom_font(roms + "cpc6128.rom", &font) ||
+        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
+    run(VEXMOOR95_EXE, (kRealRomsIni + roms + "\r\n").c_str(), " /p");
+    HWND box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr) << "the About box comes first";
+    e2e::press(box, IDOK);
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(e2e::wait_text(window, font, "Ready", kWait));
+    e2e::type_cpc(window, "PRINT #8,6*7\n");
+    EXPECT_TRUE(e2e::wait_text(window, font, "print #8,6*7", kWait)) << "echoed as typed, without Caps Lock";
+    Sleep(500);
+    key(window, VK_F12, 0x58);
+    DWORD start = GetTickCount();
+    while (!e2e::file_exists(p.folder + "0001.PCX") && GetTickCount() - start < kWait)
+        Sleep(5);
+    Sleep(100);
+    int width = 0, height = 0;
+    std::vector<uint32_t> shot = e2e::client_pixels(window, &width, &height);
+    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-printed.bmp")));
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+
+    std::string printed;
+    ASSERT_TRUE(e2e::read_file(p.folder + "VEXMOOR.PRN", &printed));
+    EXPECT_NE(printed.find(" 42"), std::string::npos) << printed;
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(p.folder + "0001.PCX", &bytes));
+    e2e::pcx_picture pcx;
+    ASSERT_TRUE(e2e::pcx_decode(bytes, &pcx));
+    ASSERT_EQ(pcx.width, width);
+    ASSERT_EQ(pcx.height, height);
+    EXPECT_TRUE(e2e::pcx_colours(pcx) == shot) << "the picture equals the window";
+    EXPECT_TRUE(e2e::screen_shows(e2e::pcx_colours(pcx), pcx.width, pcx.height, e2e::glyphs(font), "Ready"));
+    // Kept for the readers' check: NAME_WxH.pcx with its indices in NAME_WxH.raw.
+    std::string folder = artifact("pcx");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CopyFileA((p.folder + "0001.PCX").c_str(), (folder + "\\ready_320x200.pcx").c_str(), FALSE);
+    HANDLE raw = CreateFileA((folder + "\\ready_320x200.raw").c_str(), GENERIC_WRITE, 0, nullptr,
+                             CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(raw, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(raw, pcx.pixels.data(), static_cast<DWORD>(pcx.pixels.size()), &done, nullptr);
+    CloseHandle(raw);
+}
+
+// The companion programs' own 8x8 text, as the debugger view draws it.
+std::string view_font()
+{
+    std::string font;
+    for (int code = 0; code < 256; ++code)
+        font.append(reinterpret_cast<const char *>(font_glyph(static_cast<uint8_t>(code))), 8);
+    return font;
+}
+
+// Sets the breakpoint through Ctrl+F9's dialog (an empty text turns it off).
+void set_breakpoint(const e2e::program &p, HWND window, const char *text)
+{
+    e2e::post_key(window, WM_KEYDOWN, VK_CONTROL, 0x1D, false, false);
+    e2e::post_key(window, WM_KEYDOWN, VK_F9, 0x43, false, false);
+    e2e::post_key(window, WM_KEYUP, VK_F9, 0x43, false, false);
+    e2e::post_key(window, WM_KEYUP, VK_CONTROL, 0x1D, false, false);
+    HWND dialog = e2e::wait_dialog(p, "Breakpoint", kWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(e2e::set_dialog_text(dialog, 9, text));
+    e2e::press(dialog, IDOK);
+    DWORD start = GetTickCount();
+    while (IsWindow(dialog) && GetTickCount() - start < kWait)
+        Sleep(20);
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
+// Ctrl+F9 "BB5A" (TXT OUTPUT): a typed line's output from BASIC stops there with PC=BB5A on
+// the debugger view (the firmware's line editor echoes the keys through its own routines,
+// so typing alone does not pass the entry); with the breakpoint cleared F9 runs on and BASIC
+// prints the rest.
+TEST_F(Companion, BreakpointStopsBasicsOutputAndF9RunsOn)
+{
+    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+    std::string font;
+    if (!e2e::rom_font(roms + "cpc6128.rom", &font) ||
+        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
+    run(VEXMOOR95_EXE, (kRealRomsIni + roms + "\r\n").c_str(), " \"x.dsk\"");
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(e2e::wait_text(window, font, "Ready", kWait));
+    set_breakpoint(p, window, "BB5A");
+    Sleep(300);
+    e2e::type_cpc(window, "PRINT 6*7\n");
+    const std::string view = view_font();
+    EXPECT_TRUE(e2e::wait_text(window, view, "PC=BB5A", kWait)) << "the debugger view";
+    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-breakpoint-view.bmp")));
+    set_breakpoint(p, window, "");
+    key(window, VK_F9, 0x43);
+    EXPECT_TRUE(e2e::wait_text(window, font, " 42", kWait)) << "BASIC ran on";
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = e2e::client_pixels(window, &width, &height);
+    EXPECT_FALSE(e2e::screen_shows(pixels, width, height, e2e::glyphs(view), "PC=BB5A"));
+    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-breakpoint-run-on.bmp")));
     EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
 }
 

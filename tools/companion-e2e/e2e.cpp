@@ -1,6 +1,8 @@
 // The companion GUI-test helpers (e2e.h) over the Windows API; used by the tests beside it.
 #include "e2e.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -377,6 +379,149 @@ bool pcx_decode(const std::string &bytes, pcx_picture *out)
         out->palette.push_back((static_cast<uint32_t>(b[end + 1 + 3 * i]) << 16) |
                                (static_cast<uint32_t>(b[end + 2 + 3 * i]) << 8) | b[end + 3 + 3 * i]);
     return true;
+}
+
+std::vector<uint32_t> pcx_colours(const pcx_picture &picture)
+{
+    std::vector<uint32_t> out;
+    out.reserve(picture.pixels.size());
+    for (uint8_t index : picture.pixels)
+        out.push_back(picture.palette[index]);
+    return out;
+}
+
+void type_cpc(HWND window, const std::string &text)
+{
+    static const char kRows[][12] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const int kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
+    static const struct {
+        char c;
+        int vk, scan;
+        bool shift;
+    } kOthers[] = {
+        {'\n', VK_RETURN, 0x1C, false}, {' ', VK_SPACE, 0x39, false}, {'"', '2', 0x03, true},
+        {'#', '3', 0x04, true},         {',', VK_OEM_COMMA, 0x33, false}, {'*', VK_OEM_1, 0x27, true},
+        {':', VK_OEM_1, 0x27, false},   {'.', VK_OEM_PERIOD, 0x34, false},
+    };
+    for (char c : text) {
+        int scan = 0, vk = 0;
+        bool shift = false;
+        for (const auto &o : kOthers) {
+            if (o.c == c) {
+                scan = o.scan;
+                vk = o.vk;
+                shift = o.shift;
+            }
+        }
+        for (int r = 0; r < 4 && !scan; ++r) {
+            const char *at = strchr(kRows[r], c);
+            if (c && at) {
+                scan = kFirst[r] + static_cast<int>(at - kRows[r]);
+                vk = c;
+            }
+        }
+        if (!scan)
+            continue;  // no key for it
+        if (shift)
+            post_key(window, WM_KEYDOWN, VK_SHIFT, 0x2A, false, false);
+        post_key(window, WM_KEYDOWN, static_cast<WPARAM>(vk), scan, false, false);
+        Sleep(80);
+        post_key(window, WM_KEYUP, static_cast<WPARAM>(vk), scan, false, false);
+        if (shift)
+            post_key(window, WM_KEYUP, VK_SHIFT, 0x2A, false, false);
+        Sleep(80);
+    }
+}
+
+std::vector<std::vector<std::string>> screen_text(const std::vector<uint32_t> &pixels, int width, int height,
+                                                  const uint8_t *font)
+{
+    std::vector<std::vector<std::string>> grids;
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return grids;
+    // The background: the most common colour.
+    std::vector<uint32_t> sorted(pixels.begin(), pixels.begin() + static_cast<ptrdiff_t>(width) * height);
+    std::sort(sorted.begin(), sorted.end());
+    uint32_t background = sorted[0];
+    size_t best = 0;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i])
+            ++j;
+        if (j - i > best) {
+            best = j - i;
+            background = sorted[i];
+        }
+        i = j;
+    }
+    for (int oy = 0; oy < 8; ++oy) {
+        for (int ox = 0; ox < 8; ++ox) {
+            std::vector<std::string> lines;
+            for (int y = oy; y + 8 <= height; y += 8) {
+                std::string line;
+                for (int x = ox; x + 8 <= width; x += 8) {
+                    uint8_t cell[8];
+                    for (int r = 0; r < 8; ++r) {
+                        cell[r] = 0;
+                        for (int b = 0; b < 8; ++b) {
+                            if (pixels[static_cast<size_t>(y + r) * static_cast<size_t>(width) +
+                                       static_cast<size_t>(x + b)] != background)
+                                cell[r] = static_cast<uint8_t>(cell[r] | (0x80 >> b));
+                        }
+                    }
+                    char found = '~';
+                    if (!(cell[0] | cell[1] | cell[2] | cell[3] | cell[4] | cell[5] | cell[6] | cell[7])) {
+                        found = ' ';
+                    } else {
+                        for (int code = 0x21; code < 0x7F; ++code) {
+                            if (memcmp(font + code * 8, cell, 8) == 0) {
+                                found = static_cast<char>(code);
+                                break;
+                            }
+                        }
+                    }
+                    line += found;
+                }
+                lines.push_back(line);
+            }
+            grids.push_back(lines);
+        }
+    }
+    return grids;
+}
+
+bool screen_shows(const std::vector<uint32_t> &pixels, int width, int height, const uint8_t *font,
+                  const std::string &text)
+{
+    for (const std::vector<std::string> &grid : screen_text(pixels, width, height, font)) {
+        for (const std::string &line : grid) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool rom_font(const std::string &rom, std::string *font)
+{
+    std::string bytes;
+    if (!read_file(rom, &bytes) || bytes.size() < 0x4000)
+        return false;
+    *font = bytes.substr(0x3800, 0x800);
+    return true;
+}
+
+bool wait_text(HWND window, const std::string &font, const std::string &text, DWORD timeout_ms)
+{
+    DWORD start = GetTickCount();
+    do {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = client_pixels(window, &width, &height);
+        if (screen_shows(pixels, width, height, glyphs(font), text))
+            return true;
+        Sleep(100);
+    } while (GetTickCount() - start < timeout_ms);
+    return false;
 }
 
 }  // namespace e2e

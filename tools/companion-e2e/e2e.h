@@ -73,5 +73,30 @@ struct pcx_picture {
     std::vector<uint32_t> palette;
 };
 bool pcx_decode(const std::string &bytes, pcx_picture *out);
+// The picture's colours (0x00RRGGBB) row by row.
+std::vector<uint32_t> pcx_colours(const pcx_picture &picture);
+
+// Types text into vexmoor95's window as a PC keyboard would, each key held 80 ms: letters,
+// digits, blank, '\n' (Enter) and the CPC's keys on the same places, with Shift where the
+// CPC needs it ('"' and '#' on 2 and 3, '*' on the ; key).
+void type_cpc(HWND window, const std::string &text);
+
+// Text read off a picture in 8x8 cells: a cell whose pixels differing from the background
+// (the picture's most common colour) form a glyph of the font (256 glyphs of 8 rows, bit 7
+// the leftmost pixel) gives that character, a cell of background a blank, any other a '~'.
+// Every one of the 64 cell grids (offsets 0-7 across and down) is read; each gives its lines.
+std::vector<std::vector<std::string>> screen_text(const std::vector<uint32_t> &pixels, int width, int height,
+                                                  const uint8_t *font);
+// The character set of a CPC lower ROM (256 glyphs from 0x3800), as the firmware draws it.
+bool rom_font(const std::string &rom, std::string *font);
+inline const uint8_t *glyphs(const std::string &font)
+{
+    return reinterpret_cast<const uint8_t *>(font.data());
+}
+// Waits up to timeout_ms for the window's client area to show text (read against the font).
+bool wait_text(HWND window, const std::string &font, const std::string &text, DWORD timeout_ms);
+// Whether one of the grids holds a line containing text.
+bool screen_shows(const std::vector<uint32_t> &pixels, int width, int height, const uint8_t *font,
+                  const std::string &text);
 
 }  // namespace e2e

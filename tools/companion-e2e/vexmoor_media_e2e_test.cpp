@@ -1,20 +1,32 @@
 // vexmoor95's media as a process in its window: the disc image of the command line runs its
-// BASIC program, typed into the window, with VEXMOOR.PRN as the oracle; a tape's 0x31 block
+// BASIC program, typed into the window, with VEXMOOR.PRN as the oracle, and SAVE"X",A writes
+// into it; F5 "Select ROM" switches between the three firmwares; Open drive A with a new name
+// in the file dialog gives a blank image that a Z80 program formats; a tape's 0x31 block
 // shows "Tape Message"; a snapshot of a Z80 program giving the cassette traps hostile names
 // leaves the folder tree as it was but for the two good files; Ctrl+F2 and Ctrl+F3 save and
-// load SNAP_PATH without a dialog.
+// load SNAP_PATH without a dialog.  The discs are kept for cpmtools and libdsk-utils.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "e2e.h"
+// The file dialog's control ids (after windows.h, which e2e.h brings).
+#include <dlgs.h>
 #include "shared_testdata.h"
 
 namespace {
 
 const DWORD kWait = 10000;
+
+std::string artifact(const std::string &name)
+{
+    std::string folder = e2e::windows_path(COMPANION_ARTIFACTS);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\" + name;
+}
 
 std::string media(const std::string &name)
 {
@@ -66,49 +78,16 @@ protected:
         Sleep(300);
         return w;
     }
-    // Types into the window through the PC keys' scan codes, Shift for the quote.
-    void type(HWND w, const std::string &text)
-    {
-        static const char kRows[][12] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-        static const int kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
-        for (char c : text) {
-            int scan = 0, vk = 0;
-            bool shift = false;
-            if (c == '\n') {
-                scan = 0x1C;
-                vk = VK_RETURN;
-            } else if (c == ' ') {
-                scan = 0x39;
-                vk = VK_SPACE;
-            } else if (c == '"') {
-                scan = 0x03;
-                vk = '2';
-                shift = true;
-            } else {
-                for (int r = 0; r < 4 && !scan; ++r) {
-                    const char *at = strchr(kRows[r], c);
-                    if (at) {
-                        scan = kFirst[r] + static_cast<int>(at - kRows[r]);
-                        vk = c;
-                    }
-                }
-            }
-            ASSERT_NE(scan, 0) << "no key for " << c;
-            if (shift)
-                e2e::post_key(w, WM_KEYDOWN, VK_SHIFT, 0x2A, false, false);
-            e2e::post_key(w, WM_KEYDOWN, static_cast<WPARAM>(vk), scan, false, false);
-            Sleep(80);
-            e2e::post_key(w, WM_KEYUP, static_cast<WPARAM>(vk), scan, false, false);
-            if (shift)
-                e2e::post_key(w, WM_KEYUP, VK_SHIFT, 0x2A, false, false);
-            Sleep(80);
-        }
-    }
+    void type(HWND w, const std::string &text) { e2e::type_cpc(w, text); }
     e2e::program p;
 };
 
-TEST_F(VexmoorMedia, DiscImageOfTheCommandLineRunsItsProgram)
+// The disc of the command line runs its program, and SAVE"X",A writes into it: the image is
+// kept for cpmtools' check.
+TEST_F(VexmoorMedia, DiscImageOfTheCommandLineRunsItsProgramAndSavesIntoIt)
 {
+    const std::string kept = artifact("window_saved.dsk");
+    DeleteFileA(kept.c_str());
     std::string folder;
     if (!roms(&folder))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
@@ -123,10 +102,118 @@ TEST_F(VexmoorMedia, DiscImageOfTheCommandLineRunsItsProgram)
     Sleep(2500);  // the banner and Ready
     type(w, "RUN\"HELLO\n");
     Sleep(3000);
+    type(w, "SAVE\"X\",A\n");
+    Sleep(3000);
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
     std::string printed;
     ASSERT_TRUE(e2e::read_file(p.folder + "VEXMOOR.PRN", &printed));
     EXPECT_NE(printed.find(" 42"), std::string::npos) << printed;
+    EXPECT_TRUE(CopyFileA(image.c_str(), kept.c_str(), FALSE));
+}
+
+// F5 "Select ROM": the list of ROM_TYPE0 to ROM_TYPE2, a choice and OK reset the machine into
+// that firmware, whose banner F12's picture shows (read against the ROM's own font).
+TEST_F(VexmoorMedia, SelectRomSwitchesBetweenTheThreeMachines)
+{
+    std::string folder;
+    std::string font;
+    if (!roms(&folder) || !e2e::rom_font(folder + "cpc664.rom", &font))
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder << "cpc664.rom";
+    const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
+                            "\r\nROM_TYPE=1\r\nROM_TYPE0=cpc464.rom\r\nROM_TYPE1=cpc6128.rom\r\n"
+                            "ROM_TYPE2=cpc664.rom\r\nROM_TYPE3=\r\nROM_AMSDOS=amsdos.rom\r\nROM_AMSDOS_DISABLE=0\r\n";
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), ini.c_str()));
+    ASSERT_TRUE(e2e::start(&p, " \"x.dsk\""));
+    HWND w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(e2e::wait_text(w, font, "128K Microcomputer  (v3)", kWait));
+    const struct {
+        int index;
+        const char *banner;
+    } kChoices[] = {{0, "64K Microcomputer  (v1)"}, {2, "64K Microcomputer  (v2)"}, {1, "128K Microcomputer  (v3)"}};
+    int picture = 0;
+    for (const auto &c : kChoices) {
+        SCOPED_TRACE(c.banner);
+        e2e::post_key(w, WM_KEYDOWN, VK_F5, 0x3F, false, false);
+        e2e::post_key(w, WM_KEYUP, VK_F5, 0x3F, false, false);
+        HWND dialog = e2e::wait_dialog(p, "Select ROM", kWait);
+        ASSERT_NE(dialog, nullptr);
+        HWND list = GetDlgItem(dialog, 9);
+        ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3) << "ROM_TYPE0 to the first empty one";
+        wchar_t text[64] = L"";  // the dialog's list is a Unicode window
+        if (SendMessageW(list, LB_GETTEXTLEN, 0, 0) < 64)
+            SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, L"cpc464.rom");
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(c.index), 0);
+        e2e::press(dialog, IDOK);
+        ASSERT_TRUE(e2e::wait_text(w, font, c.banner, kWait));
+        Sleep(1500);  // "Ready"
+        char name[16];
+        snprintf(name, sizeof name, "%04d.PCX", ++picture);
+        e2e::post_key(w, WM_KEYDOWN, VK_F12, 0x58, false, false);
+        e2e::post_key(w, WM_KEYUP, VK_F12, 0x58, false, false);
+        DWORD start = GetTickCount();
+        while (!e2e::file_exists(p.folder + name) && GetTickCount() - start < kWait)
+            Sleep(5);
+        Sleep(100);
+        std::string bytes;
+        e2e::pcx_picture pcx;
+        ASSERT_TRUE(e2e::read_file(p.folder + name, &bytes) && e2e::pcx_decode(bytes, &pcx)) << name;
+        EXPECT_TRUE(e2e::screen_shows(e2e::pcx_colours(pcx), pcx.width, pcx.height, e2e::glyphs(font), c.banner));
+        EXPECT_TRUE(e2e::screen_shows(e2e::pcx_colours(pcx), pcx.width, pcx.height, e2e::glyphs(font), "Ready"));
+        CopyFileA((p.folder + name).c_str(), artifact(std::string("select-rom-") + name).c_str(), FALSE);
+    }
+    EXPECT_TRUE(e2e::screenshot(w, artifact("vexmoor95-select-rom.bmp")));
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+}
+
+// F7 "Open drive A" through the real file dialog with a new name: a blank image that the
+// formatter of the snapshot (waiting for the drive) formats in full.  The image is kept for
+// the libdsk-utils and cpmtools check.  No ROMs: the program runs with both of them off.
+TEST_F(VexmoorMedia, OpenDriveAWithANewNameThenTheCpcFormatsIt)
+{
+    const std::string kept = artifact("window_formatted.dsk");
+    DeleteFileA(kept.c_str());
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
+    const std::string ini = "SOUND=0\r\nPRINTER=1\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nDISC_PATH=" +
+                            p.folder + "\r\n";
+    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
+    CloseHandle(f);
+    std::string snapshot = put("format.sna", "FORMAT.SNA");
+    ASSERT_TRUE(e2e::start(&p, " \"" + snapshot + "\""));
+    HWND w = window();
+    ASSERT_NE(w, nullptr);
+    e2e::post_key(w, WM_KEYDOWN, VK_F7, 0x41, false, false);
+    e2e::post_key(w, WM_KEYUP, VK_F7, 0x41, false, false);
+    HWND dialog = e2e::wait_dialog(p, "Open drive A", kWait);
+    ASSERT_NE(dialog, nullptr) << "the file dialog";
+    Sleep(500);
+    EXPECT_TRUE(e2e::screenshot(dialog, artifact("vexmoor95-open-drive-a.bmp")));
+    const std::string image = p.folder + "NEW.DSK";
+    // The file name box (a combo box in the explorer style, an edit in the old one).
+    ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, image));
+    e2e::press(dialog, IDOK);
+    DWORD start = GetTickCount();
+    while (IsWindow(dialog) && GetTickCount() - start < kWait)
+        Sleep(20);
+    ASSERT_FALSE(IsWindow(dialog));
+    std::string printed;
+    start = GetTickCount();
+    while (GetTickCount() - start < 15000) {
+        Sleep(200);
+        if (e2e::read_file(p.folder + "VEXMOOR.PRN", &printed) && printed.find("\n") != std::string::npos)
+            break;
+    }
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+    ASSERT_TRUE(e2e::read_file(p.folder + "VEXMOOR.PRN", &printed));
+    EXPECT_EQ(printed, "FORMAT OK\r\n");
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(image, &bytes));
+    EXPECT_EQ(bytes.size(), 256u + 40u * (256u + 9u * 512u));
+    EXPECT_TRUE(CopyFileA(image.c_str(), kept.c_str(), FALSE));
 }
 
 TEST_F(VexmoorMedia, TapeBlock0x31ShowsTapeMessage)

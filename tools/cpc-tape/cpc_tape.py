@@ -12,8 +12,14 @@ Output forms:
   cdt       TZX/CDT 1.20 with a turbo data block (0x11) per record, those pulse lengths
   cdt10     the same records as standard-speed blocks (0x10): the fixed Spectrum timing
   wav       8-bit mono WAV at 44100 Hz of the same pulses (a square wave, first level low)
+  csw       CSW 1.01 (run-length bytes) at 44100 Hz of the level a TZX player gives: a
+            second low, then each record's pulses (the first one high) and its pause low
+  cswwav    the csw form's levels as an 8-bit mono WAV at 44100 Hz (low 0x40, high 0xC0),
+            without a pad byte after an odd data chunk
 
-Usage: cpc_tape.py FORM OUT NAME TYPE LOAD EXEC FILE
+Usage: cpc_tape.py [--pause MS] [--message TEXT] FORM OUT NAME TYPE LOAD EXEC FILE
+  --pause MS      silence after each record (default 2000)
+  --message TEXT  cdt and cdt10: a message block (0x31, shown 5 seconds) before the records
   NAME  the file name on tape (up to 16 characters)
   TYPE  the header's file type byte (0: BASIC, 2: binary, 0x16: ASCII)
   LOAD, EXEC  the load and entry addresses (0x170 and 0 for BASIC)
@@ -76,16 +82,77 @@ def pulses(sync, payload):
     return p
 
 
-def cdt(recs, standard=False):
+def cdt(recs, standard=False, pause=PAUSE_MS, message=None):
     out = bytearray(b'ZXTape!\x1a\x01\x14')
+    if message is not None:
+        text = message.encode('ascii')[:255]
+        out += bytes([0x31, 5, len(text)]) + text
     for sync, payload in recs:
         body = record_bytes(sync, payload)
         if standard:
-            out += b'\x10' + struct.pack('<HH', PAUSE_MS, len(body)) + body
+            out += b'\x10' + struct.pack('<HH', pause, len(body)) + body
         else:
-            out += b'\x11' + struct.pack('<HHHHHHBH', ONE, ZERO, ZERO, ZERO, ONE, 4096, 8, PAUSE_MS)
+            out += b'\x11' + struct.pack('<HHHHHHBH', ONE, ZERO, ZERO, ZERO, ONE, 4096, 8, pause)
             out += struct.pack('<I', len(body))[:3] + body
     return bytes(out)
+
+
+def level_runs(recs, pause=PAUSE_MS):
+    """(level, T-states) runs: a second low, then per record its pulses, the first one high
+    (each pulse flips the level), and its pause low."""
+    runs = [(0, 3500 * 1000)]
+    for sync, payload in recs:
+        level = 0
+        for t in pulses(sync, payload):
+            level ^= 1
+            runs.append((level, t))
+        runs.append((0, pause * 3500))
+    return runs
+
+
+def run_samples(runs, rate=44100):
+    """Sample counts of the runs, each end rounded to the nearest sample; empty runs dropped."""
+    counts = []
+    t = 0
+    done = 0
+    for level, length in runs:
+        t += length
+        end = int(round(t * rate / 3500000))
+        if end > done:
+            counts.append((level, end - done))
+        done = end
+    return counts
+
+
+def csw(recs, pause=PAUSE_MS, rate=44100):
+    # Flags bit 0 clear: the level before the first run is high, so the first run's flip
+    # gives the low second.
+    head = bytearray(32)
+    head[0:23] = b'Compressed Square Wave\x1a'
+    head[23:25] = b'\x01\x01'
+    head[25:27] = struct.pack('<H', rate)
+    head[27] = 1                        # run-length bytes
+    head[28] = 0                        # flags
+    out = bytearray(head)
+    for _, count in run_samples(level_runs(recs, pause), rate):
+        out += bytes([count]) if count < 256 else b'\0' + struct.pack('<I', count)
+    return bytes(out)
+
+
+def wav_file(samples, rate, pad=True):
+    """An 8-bit mono WAV; pad adds RIFF's pad byte after an odd-sized data chunk."""
+    head = b'RIFF' + struct.pack('<I', 36 + len(samples)) + b'WAVE'
+    head += b'fmt ' + struct.pack('<IHHIIHH', 16, 1, 1, rate, rate, 1, 8)
+    head += b'data' + struct.pack('<I', len(samples))
+    return head + bytes(samples) + (b'\0' if pad and len(samples) & 1 else b'')
+
+
+def csw_wav(recs, pause=PAUSE_MS, rate=44100):
+    samples = bytearray()
+    for level, count in run_samples(level_runs(recs, pause), rate):
+        samples += bytes([0xC0 if level else 0x40]) * count
+    # The data chunk ends the file, so it goes without a pad byte.
+    return wav_file(samples, rate, pad=False)
 
 
 def wav(recs, rate=44100):
@@ -102,25 +169,37 @@ def wav(recs, rate=44100):
             samples += bytes([level]) * n
             level = 0xC0 if level == 0x40 else 0x40
         samples += bytes([0x80]) * silence
-    head = b'RIFF' + struct.pack('<I', 36 + len(samples)) + b'WAVE'
-    head += b'fmt ' + struct.pack('<IHHIIHH', 16, 1, 1, rate, rate, 1, 8)
-    head += b'data' + struct.pack('<I', len(samples))
-    return head + bytes(samples) + (b'\0' if len(samples) & 1 else b'')
+    return wav_file(samples, rate)
 
 
 def main(argv):
-    if len(argv) != 8:
+    args = argv[1:]
+    pause, message = PAUSE_MS, None
+    while args and args[0] in ('--pause', '--message') and len(args) > 1:
+        if args[0] == '--pause':
+            pause = int(args[1], 0)
+        else:
+            message = args[1]
+        args = args[2:]
+    if len(args) != 7 or not 0 <= pause <= 0xFFFF:
         sys.stderr.write(__doc__)
         return 2
-    form, out, name, ftype, load, execute, path = argv[1:]
+    form, out, name, ftype, load, execute, path = args
     data = open(path, 'rb').read()
     recs = records(name, int(ftype, 0), int(load, 0), int(execute, 0), data)
+    if message is not None and form not in ('cdt', 'cdt10'):
+        sys.stderr.write('--message needs a cdt form\n')
+        return 2
     if form == 'cdt':
-        blob = cdt(recs)
+        blob = cdt(recs, pause=pause, message=message)
     elif form == 'cdt10':
-        blob = cdt(recs, standard=True)
+        blob = cdt(recs, standard=True, pause=pause, message=message)
     elif form == 'wav':
         blob = wav(recs)
+    elif form == 'csw':
+        blob = csw(recs, pause)
+    elif form == 'cswwav':
+        blob = csw_wav(recs, pause)
     else:
         sys.stderr.write('unknown form %s\n' % form)
         return 2

@@ -32,6 +32,7 @@ struct host_state {
     std::deque<answer> answers;
     std::vector<std::string> dialogs;
     std::map<uint16_t, int> checks;
+    bool fail_moves = false;
 };
 host_state g_host;
 
@@ -87,8 +88,22 @@ void menu_check(uint16_t id, int on)
     g_host.checks[id] = on ? 1 : 0;
 }
 
-const machine_seams kSeams = {present, joystick_position, sound_buffer, nullptr, key_take,
-                              input_dialog, menu_check};
+// As MoveFileEx with MOVEFILE_REPLACE_EXISTING: fails when from is missing or open, or
+// when the test asks it to.
+int file_move_over(const char *from, const char *to)
+{
+    const std::vector<uint8_t> *bytes = testhost_file(from);
+    if (g_host.fail_moves || !bytes)
+        return 0;
+    std::vector<uint8_t> moved = *bytes;
+    if (!testhost_table()->file_delete(from))
+        return 0;
+    testhost_put_file(to, moved);
+    return 1;
+}
+
+const machine_seams kSeams = {present,  joystick_position, sound_buffer, nullptr,
+                              key_take, input_dialog,      menu_check,   file_move_over};
 
 }  // namespace
 
@@ -190,4 +205,9 @@ int vexmoor_testhost_check(uint16_t id)
 {
     auto it = g_host.checks.find(id);
     return it == g_host.checks.end() ? -1 : it->second;
+}
+
+void vexmoor_testhost_fail_moves(bool fail)
+{
+    g_host.fail_moves = fail;
 }

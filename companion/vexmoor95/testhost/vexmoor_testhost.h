@@ -42,3 +42,5 @@ void vexmoor_testhost_answer(const std::string &text, bool ok = true);
 const std::vector<std::string> &vexmoor_testhost_dialogs(void);
 // The last check state given for a menu id (-1: never given).
 int vexmoor_testhost_check(uint16_t id);
+// Makes the seam that moves a file over another fail (or work again).
+void vexmoor_testhost_fail_moves(bool fail);

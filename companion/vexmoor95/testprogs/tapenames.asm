@@ -1,5 +1,5 @@
 ; The cassette traps' output routines with names a CPC program could use to leave the tape
-; folder.  For each name of the table: OUT OPEN, OUT CHAR "X", OUT CLOSE; the flags of OUT
+; folder or reach a device.  For each name of the table: OUT OPEN, OUT CHAR "X", OUT CLOSE; the flags of OUT
 ; OPEN go to &8000 + n and those of OUT CHAR to &8040 + n.  &8080 holds the count when done.
 ; The jumpblock's RST 08h entries are put in place first, as the firmware has them.
 results equ &8000
@@ -59,6 +59,13 @@ names:  db 7,"..\\EVIL"
         db 2,"E",1
         db 2,".."
         db 3," . "
+        db 3,"CON"
+        db 7,"prn.BAS"
+        db 5,"N U L"
+        db 4,"COM1"
+        db 8,"LPT9.TXT"
+        db 3,"AUX"
+        db 6,"CONIN$"
         db 4,"GOOD"
         db 8,"MY GAME."
         db 0
