@@ -9,19 +9,7 @@ target_sources(orvane_core PRIVATE
 
 # Z80 programs of these tests: the CPC+ test cartridge's page 0, a Multiface ROM and a KC
 # Compact OS.
-set(_orvane_asic_progs asicprog mfrom mfprog kcos)
-set(_orvane_asic_bins)
-foreach(p ${_orvane_asic_progs})
-  set(_bin ${CMAKE_CURRENT_BINARY_DIR}/testprogs/${p}.bin)
-  add_custom_command(OUTPUT ${_bin}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
-    COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/${p}.asm ${_bin}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/testprogs
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/${p}.asm ${CMAKE_CURRENT_LIST_DIR}/testprogs/common.inc
-    COMMENT "Assembling the Z80 test program ${p}" VERBATIM)
-  list(APPEND _orvane_asic_bins ${_bin})
-endforeach()
-add_custom_target(orvane_asic_testprogs DEPENDS ${_orvane_asic_bins})
+orvane_test_programs(orvane_asic_testprogs asicprog mfrom mfprog kcos)
 tarnbox_add_test(orvane_asic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/asic_test.cpp
   LIBS orvane_testhost orvane_core)
 add_dependencies(orvane_asic_test orvane_asic_testprogs)

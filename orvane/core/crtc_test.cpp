@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core.h"
+#include "core_fixture.h"
 #include "memory.h"
 #include "renderer.h"
 #include "testhost.h"
@@ -16,15 +17,8 @@ namespace {
 
 const uint8_t kStandard[16] = {63, 40, 46, 0x8E, 38, 0, 25, 30, 0, 7, 0, 0, 0x30, 0, 0, 0};
 
-class Crtc : public ::testing::Test {
+class Crtc : public CoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-  }
-  void TearDown() override { CoreShutdown(); }
-
   static void Write(int r, int v) {
     CrtcSelectRegister(r);
     CrtcWriteRegister(v);

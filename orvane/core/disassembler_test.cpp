@@ -9,21 +9,15 @@
 #include <vector>
 
 #include "core.h"
+#include "core_fixture.h"
 #include "disassembler.h"
 #include "memory.h"
 #include "testhost.h"
 
 namespace {
 
-class Disassembler : public ::testing::Test {
+class Disassembler : public CoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-  }
-  void TearDown() override { CoreShutdown(); }
-
   // Places the bytes at the address (RAM from #4000 to #BFFF), zeroes behind them.
   static void Put(uint16_t at, const std::vector<uint8_t>& bytes) {
     for (int k = 0; k < 8; k++) WriteMemory(static_cast<uint16_t>(at + k), 0);

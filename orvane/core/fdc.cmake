@@ -15,13 +15,9 @@ add_custom_command(OUTPUT ${_orvane_discs}/basic_dsk.dsk ${_orvane_discs}/basic_
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh make ${_orvane_discs}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/disc_fixtures.sh ${PROJECT_SOURCE_DIR}/tools/cpc-diskdefs.sh
   COMMENT "Making the Orvane disc fixtures with cpmtools" VERBATIM)
-set(_orvane_format ${CMAKE_CURRENT_BINARY_DIR}/testprogs/format.bin)
-add_custom_command(OUTPUT ${_orvane_format}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
-  COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/format.asm ${_orvane_format}
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/format.asm
-  COMMENT "Assembling the Z80 disc-format program" VERBATIM)
-add_custom_target(orvane_disc_fixtures DEPENDS ${_orvane_discs}/basic_dsk.dsk ${_orvane_format})
+orvane_test_programs(orvane_fdc_testprogs format)
+add_custom_target(orvane_disc_fixtures DEPENDS ${_orvane_discs}/basic_dsk.dsk)
+add_dependencies(orvane_disc_fixtures orvane_fdc_testprogs)
 tarnbox_add_test(orvane_disc_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/disc_boot_test.cpp
   LIBS orvane_testhost orvane_core vennkit)
 add_dependencies(orvane_disc_boot_test orvane_disc_fixtures)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core.h"
+#include "core_fixture.h"
 #include "crtc.h"
 #include "machine.h"
 #include "memory.h"
@@ -14,14 +15,8 @@
 
 namespace {
 
-class Printer : public ::testing::Test {
+class Printer : public CoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-  }
-  void TearDown() override { CoreShutdown(); }
   static std::vector<uint8_t> File() {
     const std::vector<uint8_t>* f = TestHostGetFile("printer.txt");
     return f ? *f : std::vector<uint8_t>{0xEE};

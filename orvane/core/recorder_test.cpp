@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core.h"
+#include "core_fixture.h"
 #include "machine.h"
 #include "psg.h"
 #include "recorder.h"
@@ -26,14 +27,8 @@ uint32_t Be32(const std::vector<uint8_t>& f, size_t at) {
   return static_cast<uint32_t>(f[at]) << 24 | f[at + 1] << 16 | f[at + 2] << 8 | f[at + 3];
 }
 
-class Recorder : public ::testing::Test {
+class Recorder : public CoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-  }
-  void TearDown() override { CoreShutdown(); }
   static void Write(int reg, int value) {
     PsgSelectRegister(static_cast<uint8_t>(reg));
     PsgWriteRegister(static_cast<uint8_t>(value));

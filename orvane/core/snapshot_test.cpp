@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core.h"
+#include "core_fixture.h"
 #include "crtc.h"
 #include "gatearray.h"
 #include "memory.h"
@@ -99,15 +100,8 @@ void ExpectSame(const State& a, const State& b, const std::string& what) {
   EXPECT_TRUE(a.expansion == b.expansion) << what << " expansion";
 }
 
-class Snapshot : public ::testing::Test {
+class Snapshot : public CoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-  }
-  void TearDown() override { CoreShutdown(); }
-
   // A machine state far from the reset's, touching every field of the header.
   static void Scramble(int seed) {
     const int values[Z80_REG_COUNT] = {0x1234, 0xBFF0, 0x4321, 0x5A5A, 0x3F, 0xA5, 0x12D7,

@@ -24,14 +24,7 @@ tarnbox_add_test(orvane_printer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/printer_t
 
 # Programs driving the devices: the Digiblaster ramp assembled here, the interrupt counter of
 # the machine's test programs, and BASIC on the real ROMs.
-set(_orvane_digiramp ${CMAKE_CURRENT_BINARY_DIR}/testprogs/digiramp.bin)
-add_custom_command(OUTPUT ${_orvane_digiramp}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/testprogs
-  COMMAND pasmo --bin ${CMAKE_CURRENT_LIST_DIR}/testprogs/digiramp.asm ${_orvane_digiramp}
-  WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/testprogs
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/testprogs/digiramp.asm ${CMAKE_CURRENT_LIST_DIR}/testprogs/common.inc
-  COMMENT "Assembling the Z80 test program digiramp" VERBATIM)
-add_custom_target(orvane_sound_testprogs DEPENDS ${_orvane_digiramp})
+orvane_test_programs(orvane_sound_testprogs digiramp)
 tarnbox_add_test(orvane_devices_run_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/devices_run_test.cpp
   LIBS orvane_testhost orvane_core)
 add_dependencies(orvane_devices_run_test orvane_sound_testprogs orvane_testprogs)

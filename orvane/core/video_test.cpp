@@ -10,6 +10,7 @@
 
 #include "bmp.h"
 #include "core.h"
+#include "core_fixture.h"
 #include "crtc.h"
 #include "gatearray.h"
 #include "memory.h"
@@ -21,15 +22,8 @@ namespace {
 
 const uint8_t kStandard[16] = {63, 40, 46, 0x8E, 38, 0, 25, 30, 0, 7, 0, 0, 0x30, 0, 0, 0};
 
-class Video : public ::testing::Test {
+class Video : public CoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-  }
-  void TearDown() override { CoreShutdown(); }
-
   static void ProgramCrtc(const uint8_t *regs = kStandard) {
     for (int r = 0; r < 16; r++) {
       CrtcSelectRegister(r);
