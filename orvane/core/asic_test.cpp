@@ -14,6 +14,7 @@
 #include "bmp.h"
 #include "cartridge.h"
 #include "core.h"
+#include "core_fixture.h"
 #include "crtc.h"
 #include "devices.h"
 #include "gatearray.h"
@@ -28,16 +29,8 @@ namespace {
 using asic_test::Cartridge;
 using asic_test::TaggedCartridge;
 
-class Asic : public ::testing::Test {
+class Asic : public RenderingCoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-    TestHostSetSurfaceFormat(32, 64);
-    ASSERT_EQ(SetupWindowedRenderer(), 1);
-  }
-  void TearDown() override { CoreShutdown(); }
   // A cartridge of pages tagged 0xC0 + n, loaded from a file.
   void LoadTagged(const std::vector<int> &pages) {
     TestHostPutFile("tagged.cpr", TaggedCartridge(pages));

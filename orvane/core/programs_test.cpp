@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core.h"
+#include "core_fixture.h"
 #include "crtc.h"
 #include "gatearray.h"
 #include "memory.h"
@@ -23,18 +24,11 @@ namespace {
 const uint16_t kParams = 0x0080;
 const uint16_t kResults = 0x8000;
 
-class Programs : public ::testing::Test {
+class Programs : public RenderingCoreOnDummyRoms {
  protected:
-  void SetUp() override {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    ASSERT_EQ(CoreInit(), 1);
-    TestHostSetSurfaceFormat(32, 64);
-    ASSERT_EQ(SetupWindowedRenderer(), 1);
-  }
   void TearDown() override {
     TestHostOnFrame(nullptr, nullptr);
-    CoreShutdown();
+    RenderingCoreOnDummyRoms::TearDown();
   }
   // Loads the program into RAM at 0 (with its parameters) and pages the ROMs out.
   void Load(const char *name, const std::vector<uint8_t> &params = {}) {
