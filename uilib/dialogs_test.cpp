@@ -342,6 +342,7 @@ struct BrowseScript {
   CDirDialog* pending = nullptr;  // not used: the browse window is found by its title
   std::vector<std::string> boxes;
   int browses = 0;
+  int waits = 0;  // ticks spent waiting for the browser's starting folder
   UINT answers[4] = {IDOK, IDOK, IDCANCEL, IDCANCEL};
 };
 BrowseScript g_script;
@@ -353,8 +354,23 @@ BOOL CALLBACK AnswerWindow(HWND h, LPARAM) {
   ::GetWindowTextA(h, title, sizeof(title));
   if (strcmp(title, "Choose the folder") == 0 || strstr(title, "Browse") || ::GetDlgItem(h, 0x3741)) {
     // The browse window (the tree control inside it).
-    if (!FindChildOfClass(h, "SysTreeView32")) return TRUE;
+    HWND tree = FindChildOfClass(h, "SysTreeView32");
+    if (!tree) return TRUE;
     UINT a = g_script.answers[g_script.browses < 4 ? g_script.browses : 3];
+    // OK only once the tree shows the starting folder: the browser selects it after it opens,
+    // and a busy machine can let a tick come before that.
+    if (a == IDOK) {
+      char name[MAX_PATH] = "";
+      TVITEMA item = {};
+      item.mask = TVIF_TEXT;
+      item.hItem = (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+      item.pszText = name;
+      item.cchTextMax = sizeof(name);
+      if ((!item.hItem || !::SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item) ||
+           _stricmp(name, "uidlgtest") != 0) &&
+          ++g_script.waits < 40)
+        return FALSE;  // look again at the next tick (for 6 s at most: then the checks say it)
+    }
     g_script.browses++;
     ::PostMessageA(h, WM_COMMAND, a, 0);
     return FALSE;
