@@ -20,6 +20,7 @@
 #include "memory.h"
 #include "orvane_win.h"
 #include "z80.h"
+#include "host_debugger.h"
 
 namespace {
 
@@ -140,9 +141,16 @@ bool HasGrey(const Capture& c) {
   return false;
 }
 
+// The window as the screen shows it, once its latest paint has gone out.
+bool Shoot(HWND w, Capture* c) {
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE);
+  Sleep(300);
+  return CaptureClientArea(w, c);
+}
+
 void SaveShot(HWND w, const char* name) {
   Capture c;
-  ASSERT_TRUE(CaptureClientArea(w, &c)) << name;
+  ASSERT_TRUE(Shoot(w, &c)) << name;
   EXPECT_TRUE(SaveBmp(c, TestBinDir() + "/" + name)) << name;
 }
 
@@ -267,6 +275,124 @@ TEST_F(Debugger, RegistersStepRunToGoBreakAndClosingWhileStopped) {
 
     // Closing the main window while the machine is stopped ends the run.
     PostMessageA(FindEmulatorWindow(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(SurvivingWindows(), std::vector<std::string>());
+}
+
+bool MemoryHolds(const uint8_t* bytes, int n) {
+  for (int a = 0; a < 0x10000; a++) {
+    int i = 0;
+    while (i < n && ReadMemory((uint16_t)(a + i)) == bytes[i]) i++;
+    if (i == n) return true;
+  }
+  return false;
+}
+
+// The context menu that a right click opens: found, then dismissed with Escape.
+bool ContextMenuOpens(HWND view) {
+  PostMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+  HWND menu = WaitForWindow("#32768", nullptr, 5000);
+  bool shown = menu && WaitUntil([&] { return IsWindowVisible(menu) != FALSE; }, 5000);
+  Key(view, VK_ESCAPE);
+  WaitUntil([&] { return !IsWindowVisible(menu); }, 5000);
+  return shown;
+}
+
+TEST_F(Debugger, BreakpointsFromFullScreenDumpAndDisassemblyViews) {
+  Run([&] {
+    HWND d = OpenStopped();
+    ASSERT_NE(d, nullptr);
+    const uint8_t program[] = {0x3E, 0x42, 0x00, 0x00, 0x18, 0xFA};
+    for (int i = 0; i < 6; i++) WriteMemory((uint16_t)(0x4000 + i), program[i]);
+    Z80SetRegister(Z80_REG_PC, 0x4000);
+
+    // The disassembly view shows PC; V cycles its source and title.
+    Command(d, 40150);
+    HWND dis = WaitForWindow("ORVANE_DEBUG_DISSASSEMBLE_CLASS", nullptr);
+    ASSERT_NE(dis, nullptr);
+    EXPECT_EQ(Title(dis), "Dissassembly - Z80");
+    for (const char* title : {"Dissassembly - ASIC DMA Channel 0", "Dissassembly - ASIC DMA Channel 1",
+                              "Dissassembly - ASIC DMA Channel 2", "Dissassembly - Z80"}) {
+      Chars(dis, "V");
+      EXPECT_TRUE(WaitUntil([&] { return Title(dis) == title; })) << title << " / " << Title(dis);
+    }
+    // Opening it again brings the same window to the front.
+    Command(d, 40150);
+    Sleep(100);
+    EXPECT_EQ(WaitForWindow("ORVANE_DEBUG_DISSASSEMBLE_CLASS", nullptr), dis);
+
+    // 'B' on the third line puts a breakpoint on &4003.
+    DisasmView* model = (DisasmView*)GetWindowLongPtrA(dis, 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return model->lines > 3 && model->top == 0x4000; }))
+        << model->lines << " " << model->top;
+    Key(dis, VK_DOWN);
+    Key(dis, VK_DOWN);
+    Chars(dis, "b");
+    ASSERT_TRUE(WaitUntil([] { return IsBreakpoint(0x4003) != 0; }));
+    Capture shot;
+    ASSERT_TRUE(Shoot(dis, &shot));
+    EXPECT_TRUE(HasGrey(shot)) << "the cursor row";
+    SaveBmp(shot, TestBinDir() + "/debugger_disassembly.bmp");
+
+    // In full screen the dialog closes; the stop at the breakpoint brings the window back
+    // first and opens the dialog showing PC.
+    SetFullScreenMode(1024, 768, 32);
+    Command(FindEmulatorWindow(), 40048);
+    ASSERT_TRUE(WaitUntil([] { return g_host.windowed == 0; })) << "full screen refused";
+    EXPECT_TRUE(WaitUntil([] { return FindOwnWindow("#32770", "Debugger") == nullptr; }));
+    Key(dis, VK_F5);
+    ASSERT_TRUE(WaitUntil([] { return GetDebugRunState() == DEBUG_AT_BREAKPOINT; }));
+    EXPECT_EQ(Pc(), 0x4003);
+    HWND again = WaitForDialog("Debugger");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(g_host.windowed, 1);
+    EXPECT_TRUE(WaitUntil([&] { return Text(again, 1006) == "4003"; })) << Text(again, 1006);
+
+    // The dump view: Go to Address moves it, a search for what memory lacks says so, one for
+    // the program finds it, the right button opens its menu.
+    Command(again, 40151);
+    HWND dump = WaitForWindow("ORVANE_DEBUG_MEMDUMP_CLASS", "Memory Dump");
+    ASSERT_NE(dump, nullptr);
+    MemDumpView* view = (MemDumpView*)GetWindowLongPtrA(dump, 0);
+    ASSERT_NE(view, nullptr);
+    Command(dump, 40147);
+    AnswerEquation("#3000");
+    ASSERT_TRUE(WaitUntil([&] { return view->top == 0x3000; })) << view->top;
+    ASSERT_TRUE(WaitUntil([&] { return view->items > 0; }));
+    const uint8_t absent[] = {0xD7, 0xFE, 0x5B, 0xA1};
+    ASSERT_FALSE(MemoryHolds(absent, 4));
+    Command(dump, 40148);
+    AnswerEquation("#d7,#fe,#5b,#a1");
+    HWND box = WaitForDialog("Search");
+    ASSERT_NE(box, nullptr);
+    char text[64] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    EXPECT_STREQ(text, "Data not found!");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    Command(dump, 40148);
+    AnswerEquation("#3e,#42,?,#0");
+    ASSERT_TRUE(WaitUntil([&] {
+      return view->top + view->row * view->items + view->column == 0x4000;
+    })) << view->top << " " << view->row << " " << view->column;
+    ASSERT_TRUE(Shoot(dump, &shot));
+    EXPECT_TRUE(HasGrey(shot)) << "the cursor cell";
+    SaveBmp(shot, TestBinDir() + "/debugger_memdump.bmp");
+    EXPECT_TRUE(ContextMenuOpens(dump));
+
+    // The dialog closed (its views with it) and opened again: the menu still opens.
+    PostMessageA(again, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(again) && !IsWindow(dump) && !IsWindow(dis); }));
+    Command(FindEmulatorWindow(), 40010);
+    d = WaitForDialog("Debugger");
+    ASSERT_NE(d, nullptr);
+    Command(d, 40151);
+    dump = WaitForWindow("ORVANE_DEBUG_MEMDUMP_CLASS", "Memory Dump");
+    ASSERT_NE(dump, nullptr);
+    EXPECT_TRUE(ContextMenuOpens(dump));
+    Click(d, 1087);
+    ASSERT_TRUE(WaitUntil([] { return GetDebugRunState() == DEBUG_STOPPED; }));
   });
   EXPECT_EQ(SurvivingWindows(), std::vector<std::string>());
 }
