@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core.h"
+#include "host_debugger.h"
 #include "host_internal.h"
 #include "memory.h"
 #include "orvane_host.h"
@@ -256,7 +257,7 @@ int RunEmulator(int windowed) {
   char folder[MAX_PATH];
   if (GetCurrentDirectoryA(sizeof folder, folder)) SetCurrentDirectoryA(folder);
   if (windowed) InstallMenu(g_host.window);
-  // (The debugger's break callback and windows come here.)
+  if (windowed) InitDebuggerWindows(g_host.window);
   InitMediaPaths();
   CreateTempFolder();
   MenuRunStart();
@@ -273,6 +274,7 @@ int RunEmulator(int windowed) {
     UpdateMachineChecks();
     if (windowed) StartCoreSound(1);
     RunEmulationLoop(windowed);
+    FreeDebuggerWindows();
     SaveEmulatorSettings();
     MenuRunEnd();
     PromptSaveDiskAtEnd(0);
@@ -281,6 +283,7 @@ int RunEmulator(int windowed) {
     g_running = 0;
     FreeMediaPaths();
   } else {
+    FreeDebuggerWindows();
     MenuRunEnd();
     ShowError(kRomMessage);
   }
@@ -327,7 +330,7 @@ void HostPaceFrame(int windowed) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_DESTROY:
-      // (The debugger's views are closed here once they exist.)
+      CloseDebuggerViews();
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:

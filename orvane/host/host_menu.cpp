@@ -20,6 +20,7 @@
 #include "disk_image.h"
 #include "fdc.h"
 #include "gatearray.h"
+#include "host_debugger.h"
 #include "host_internal.h"
 #include "machine.h"
 #include "memory.h"
@@ -755,6 +756,7 @@ int MenuCommand(UINT id) {
     ChooseDisplayModeItem(g_menu.modes, (int)id);
     return 1;
   }
+  if (DebuggerMenuCommand(id)) return 1;
   for (const Command& c : kCommands) {
     if (c.id != id) continue;
     if (c.dialog)
@@ -808,6 +810,7 @@ void MenuRunEnd(void) {
 }
 
 int MenuDialogMessage(MSG* msg) {
+  if (DebuggerDialogMessage(msg)) return 1;
   if (g_menu.roms && IsDialogMessageA(g_menu.roms, msg)) return 1;
   if (g_menu.ramrom && IsDialogMessageA(g_menu.ramrom, msg)) return 1;
   return 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host_debugger.h"
 #include "host_internal.h"
 #include "orvane_host.h"
 #include "renderer.h"
@@ -458,7 +459,7 @@ int EnterWindowedMode(void) {
 int EnterFullScreenMode(void) {
   LeaveVideoMode();
   if (!g_host.window) return 0;
-  // (The debugger dialog is closed here once the debugger windows exist.)
+  ShowDebugger(0);
   const LONG style = GetWindowLongA(g_host.window, GWL_STYLE);
   SetWindowLongA(g_host.window, GWL_STYLE,
                  style & ~(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
