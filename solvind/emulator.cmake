@@ -34,7 +34,9 @@ if(_solvind_have_roms)
     file(APPEND ${_solvind_rc} "${_name} ROM \"${TARNBOX_TESTDATA}/roms/${r}.rom\"\n")
   endforeach()
 else()
-  file(WRITE ${_solvind_rc} "// the shared test data holds no ROMs\n")
+  # The shared test data holds no ROMs: a script without resources is refused by windres, so
+  # it carries one marker the tests never look for.
+  file(WRITE ${_solvind_rc} "SOLVIND_NO_TEST_ROMS RCDATA { 0 }\n")
 endif()
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms_rc.o
   COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${_solvind_rc} -o ${CMAKE_CURRENT_BINARY_DIR}/solvind_test_roms_rc.o

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core.h"
+#include "debugger.h"
 #include "host_debugger.h"
 #include "host_internal.h"
 #include "memory.h"
@@ -35,6 +36,8 @@ const char kDirectXMessage[] =
 const char kRomMessage[] = "The CPC ROM images could not be loaded.";
 
 enum { FRAME_MS = 20, STALL_FRAMES = 10, RESERVED_LOW = 10, RESERVED_HIGH = 246 };
+// The longest wait for a message while the debugger holds the machine stopped.
+const DWORD kStoppedWaitMs = 10;
 
 char g_settings_root[MAX_PATH] = "Orvane";
 HINSTANCE g_module = nullptr;
@@ -313,7 +316,15 @@ int PumpMessages(void) {
   return 0;
 }
 
-int HostPumpMessages(void) { return PumpMessages(); }
+int HostPumpMessages(void) {
+  // While the debugger holds the machine the core asks again and again without running an
+  // instruction in between: wait for the next message (at most a tick, so the keyboard is still
+  // polled) instead of keeping a processor busy.
+  const int state = GetDebugRunState();
+  if (!g_quit && (state == DEBUG_STOPPED || state == DEBUG_AT_BREAKPOINT))
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kStoppedWaitMs, QS_ALLINPUT);
+  return PumpMessages();
+}
 
 void HostPaceFrame(int windowed) {
   g_frames++;

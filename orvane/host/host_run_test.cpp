@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core.h"
+#include "debugger.h"
 #include "emu_driver.h"
 #include "host_internal.h"
 #include "host_test_util.h"
@@ -252,6 +253,48 @@ TEST_F(Run, PacedWithoutLockSpeed) {
              120000);
   ExpectCleanEnd(result);
   ExpectPaced("Pacing without Lock Speed", paced, unpaced, 150);
+}
+
+// The processor time of the whole process, in milliseconds.
+double ProcessCpuMs(void) {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& t) {
+    return (double)(((ULONGLONG)t.dwHighDateTime << 32) | t.dwLowDateTime) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+// While the debugger holds the machine no frames run, and the run waits for messages rather
+// than keeping a processor busy; Go lets the frames run on.
+TEST_F(Run, StoppedMachineWaitsForMessages) {
+  HANDLE result = nullptr;
+  long stopped_frames = -1, resumed_frames = -1;
+  double cpu_ms = -1;
+  RunWatched([&] { result = RunOnce(); },
+             [&] {
+               if (!WaitForEmulatorWindow(30000)) return;
+               WaitHostFrames(5);
+               SetDebugRunState(DEBUG_STOPPED);
+               Sleep(200);  // the frame under way ends at the stop
+               const long at = HostFrameCount();
+               const double cpu0 = ProcessCpuMs();
+               Sleep(1000);
+               cpu_ms = ProcessCpuMs() - cpu0;
+               stopped_frames = HostFrameCount() - at;
+               SetDebugRunState(DEBUG_RUNNING);
+               const long go = HostFrameCount();
+               const DWORD end = GetTickCount() + 10000;
+               while (HostFrameCount() < go + 5 && (LONG)(GetTickCount() - end) < 0) Sleep(10);
+               resumed_frames = HostFrameCount() - go;
+             },
+             60000);
+  ExpectCleanEnd(result);
+  EXPECT_EQ(stopped_frames, 0);
+  EXPECT_GE(cpu_ms, 0);
+  EXPECT_LT(cpu_ms, 400) << "the stopped machine kept a processor busy";
+  printf("processor time in a second stopped: %.0f ms\n", cpu_ms);
+  EXPECT_GE(resumed_frames, 5);
 }
 
 // Scan codes of the table and the extended keys land on their CPC keys.
