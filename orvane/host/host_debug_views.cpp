@@ -103,6 +103,8 @@ struct Cells {
   int columns, rows;  // whole cells in the client area
 };
 
+// The cell is as wide as the widest character the views show (the printable ASCII ones): the
+// font's own widest character can be far wider than those (twice as wide under Wine).
 Cells MeasureCells(HWND window, HDC dc) {
   Cells c = {8, 16, 0, 0};
   HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
@@ -110,6 +112,13 @@ Cells MeasureCells(HWND window, HDC dc) {
   if (GetTextMetricsA(dc, &tm)) {
     c.width = tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 8;
     c.height = tm.tmHeight + tm.tmExternalLeading > 0 ? tm.tmHeight + tm.tmExternalLeading : 16;
+  }
+  INT widths[127 - 32];
+  if (GetCharWidth32A(dc, 32, 126, widths)) {
+    int widest = 0;
+    for (INT w : widths)
+      if (w > widest) widest = w;
+    if (widest > 0) c.width = widest;
   }
   SelectObject(dc, old);
   RECT r;
@@ -147,9 +156,8 @@ struct TextPaint {
     FillRect(dc, &r, b);
     DeleteObject(b);
   }
-  // The text at the cell, cut to the visible columns, one character a cell: the stock fixed
-  // font's widest character can be wider than its others (twice as wide under Wine), and the
-  // cells, the cursor and the clicks go by the widest.
+  // The text at the cell, cut to the visible columns, one character a cell (so the cursor and
+  // the clicks, which go by cells, meet the characters even where some are narrower).
   void Text(int column, int row, const char* text) {
     enum { MAX_CELLS = 512 };
     int n = (int)strlen(text);
@@ -410,10 +418,11 @@ void PenColours(RGBQUAD* colours) {
 void StretchBitmap(HWND window, HDC dc, PalettedBitmap* bitmap, const void* pixels) {
   RECT r;
   GetClientRect(window, &r);
-  const int height = bitmap->header.biHeight < 0 ? -bitmap->header.biHeight : bitmap->header.biHeight;
+  const LONG height = bitmap->header.biHeight;
   SetStretchBltMode(dc, COLORONCOLOR);
-  StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, bitmap->header.biWidth, height, pixels,
-                (BITMAPINFO*)bitmap, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, bitmap->header.biWidth,
+                height < 0 ? -height : height, pixels, (BITMAPINFO*)bitmap, DIB_RGB_COLORS,
+                SRCCOPY);
 }
 
 PalettedBitmap BitmapHeader(int width, int height, int colours) {
@@ -605,7 +614,8 @@ const InfoItem kCpcInfo[] = {
     {20, 0, 1, 1, 0, "GA", 0, nullptr, nullptr, 0, 0},
     {20, 2, 1, 1, 0, "0x000: %02x PPR", 0, [](int) { return GetSelectedPen(); }, nullptr, 7, 2},
     {20, 4, 1, 1, 0, "0x080: %02x MRER", 0, [](int) { return GetModeRomValue(); }, nullptr, 7, 2},
-    {20, 5, 1, 1, 0, "0x0c0: %02x RAM", 0, [](int) { return GetRamConfiguration(); }, nullptr, 7, 2},
+    {20, 5, 1, 1, 0, "0x0c0: %02x RAM", 0, [](int) { return GetRamConfiguration(); }, nullptr, 7,
+     2},
     {20, 6, 1, 1, 0, "ILC  : %02x", 0, [](int) { return GetLineCounter(); }, nullptr, 7, 2},
     {20, 7, 1, 1, 0, "VSS  : %02x", 0, [](int) { return GetVsyncDelay(); }, nullptr, 7, 2},
 };
@@ -619,7 +629,8 @@ int PaletteRgb(int entry) {
 
 const InfoItem kPlusInfo[] = {
     {0, 0, 3, 5, 0, "DMA%1x", 1, nullptr, nullptr, 0, 0},
-    {0, 2, 3, 5, 0, "Addr: %04x", 0, [](int c) { return (int)AsicGetDmaAddress(c); }, nullptr, 6, 4},
+    {0, 2, 3, 5, 0, "Addr: %04x", 0, [](int c) { return (int)AsicGetDmaAddress(c); }, nullptr, 6,
+     4},
     {0, 3, 3, 5, 0, "Prescale: %02x", 0, [](int c) { return (int)AsicGetDmaPrescaler(c); },
      nullptr, 10, 2},
     {20, 0, 1, 1, 0, "PALETTE RGB444", 0, nullptr, nullptr, 0, 0},
@@ -683,10 +694,10 @@ void MakeInfoText(const InfoItem& item, int index, InfoText* t) {
 }
 
 // The process has one field list: a view makes it its own again before it paints or takes a
-// click, so a click never hits the fields another view painted last.
+// click, so a click never hits the fields another view painted last.  Only the list is
+// emptied: InfoFieldsFree would also forget the selection, which the views show.
 int OwnInfoFields(int view, InfoText* texts, int max) {
   const int n = BuildInfoTexts(view, texts, max);
-  InfoFieldsFree();
   InfoFieldsReset();
   for (int i = 0; i < n; i++)
     if (texts[i].field_width > 0)
@@ -714,7 +725,10 @@ LRESULT InfoViewProc(int view, HWND window, UINT message, WPARAM wparam, LPARAM 
         if (g_info_texts[i].field_width > 0 && g_info_texts[i].field_column == column &&
             g_info_texts[i].row == row)
           p.Grey(column, row, 1);
-      for (int i = 0; i < n; i++) p.Text(g_info_texts[i].column, g_info_texts[i].row, g_info_texts[i].text);
+      for (int i = 0; i < n; i++) {
+        const InfoText& t = g_info_texts[i];
+        p.Text(t.column, t.row, t.text);
+      }
       return 0;
     }
     case WM_LBUTTONDOWN: {
@@ -813,6 +827,7 @@ void CloseDebugViews(void) {
     w = nullptr;
     if (window && IsWindow(window)) DestroyWindow(window);
   }
+  InfoFieldsFree();
 }
 
 void RepaintDebugView(int view) {

@@ -448,7 +448,10 @@ TEST_F(Debugger, GraphicsViewShowsScreenMemoryAsTheMainWindowDoes) {
   Run([&] {
     HWND d = OpenStopped();
     ASSERT_NE(d, nullptr);
-    // The bytes go into the banner's first pixel line; a few frames show them.
+    // The dialog moved off the main window, whose picture is read back; the bytes go into the
+    // banner's first pixel line; a few frames show them.
+    SetWindowPos(d, nullptr, GetSystemMetrics(SM_CXSCREEN) - 40, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
     for (int i = 0; i < 40; i++)
       WriteMemory((uint16_t)(0xC000 + i), kScreenBytes[i % sizeof kScreenBytes]);
     Click(d, 1086);
@@ -458,6 +461,7 @@ TEST_F(Debugger, GraphicsViewShowsScreenMemoryAsTheMainWindowDoes) {
     ASSERT_TRUE(WaitUntil([] { return GetDebugRunState() == DEBUG_STOPPED; }));
     Capture main;
     ASSERT_TRUE(Shoot(FindEmulatorWindow(), &main));
+    SaveBmp(main, TestBinDir() + "/debugger_main.bmp");
 
     Command(d, 1102);
     HWND gfx = WaitForWindow("ORVANE_DEBUG_SHOWGFX_CLASS", "Memory as Graphics");
@@ -507,22 +511,26 @@ TEST_F(Debugger, GraphicsViewShowsScreenMemoryAsTheMainWindowDoes) {
     SaveBmp(view, TestBinDir() + "/debugger_graphics.bmp");
     uint8_t ink1[3];
     GetPenRgb(1, ink1);  // 0xF0: four pixels of pen 1
-    EXPECT_EQ(view.at(1, view.height - 1), Nibbles((uint32_t)ink1[0] << 16 | ink1[1] << 8 | ink1[2]));
+    EXPECT_EQ(view.at(1, view.height - 1),
+              Nibbles((uint32_t)ink1[0] << 16 | ink1[1] << 8 | ink1[2]));
     int x0 = 0, y0 = 0;
     ASSERT_TRUE(FindScreenOrigin(main, view, &x0, &y0)) << "row 0 not in the main window";
     int differing = 0;
     for (int row = 0; row < 25; row++)
       for (int p = 0; p < 160; p++)
-        if (Nibbles(main.at(x0 + 2 * p, y0 + 16 * row)) != view.at(4 * p + 1, view.height - 1 - 2 * row))
+        if (Nibbles(main.at(x0 + 2 * p, y0 + 16 * row)) !=
+            view.at(4 * p + 1, view.height - 1 - 2 * row))
           differing++;
     EXPECT_EQ(differing, 0);
 
     // Narrower than one byte a line it never gets, by the menu or by the key.
     for (int i = 0; i < 85; i++) Command(gfx, 40169);
-    EXPECT_TRUE(WaitUntil([&] { return Record(gfx).bytes_per_line == 1; })) << Record(gfx).bytes_per_line;
+    EXPECT_TRUE(WaitUntil([&] { return Record(gfx).bytes_per_line == 1; }))
+        << Record(gfx).bytes_per_line;
     Key(gfx, VK_SUBTRACT);
     Command(gfx, 40168);
-    EXPECT_TRUE(WaitUntil([&] { return Record(gfx).bytes_per_line == 2; })) << Record(gfx).bytes_per_line;
+    EXPECT_TRUE(WaitUntil([&] { return Record(gfx).bytes_per_line == 2; }))
+        << Record(gfx).bytes_per_line;
     EXPECT_TRUE(ContextMenuOpens(gfx));
     PostMessageA(gfx, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(gfx); }));
@@ -530,15 +538,21 @@ TEST_F(Debugger, GraphicsViewShowsScreenMemoryAsTheMainWindowDoes) {
   EXPECT_EQ(SurvivingWindows(), std::vector<std::string>());
 }
 
-// The cell metrics of the information views' font.
+// The character cell of the text views: the widest printable character of the stock fixed
+// font by its line height.
 SIZE CellSize(HWND w) {
   HDC dc = GetDC(w);
   HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
   TEXTMETRICA tm = {};
   GetTextMetricsA(dc, &tm);
+  INT widths[127 - 32] = {};
+  GetCharWidth32A(dc, 32, 126, widths);
   SelectObject(dc, old);
   ReleaseDC(w, dc);
-  return SIZE{tm.tmMaxCharWidth, tm.tmHeight + tm.tmExternalLeading};
+  SIZE cell = {0, tm.tmHeight + tm.tmExternalLeading};
+  for (INT width : widths)
+    if (width > cell.cx) cell.cx = width;
+  return cell;
 }
 
 std::string InfoTextAt(int view, int column, int row) {
@@ -568,7 +582,8 @@ TEST_F(Debugger, SpriteAndInformationViews) {
         for (int x = 0; x < 16; x++)
           AsicPageWrite((uint16_t)(0x4000 + 256 * s + 16 * y + x), (uint8_t)((x + y + s) & 15));
     auto colour = [](int c) -> uint32_t {
-      return c ? (uint32_t)(c << 4) << 16 | (uint32_t)((15 - c) << 4) << 8 | ((7 * c) & 15) << 4 : 0;
+      if (!c) return 0u;
+      return (uint32_t)(c << 4) << 16 | (uint32_t)((15 - c) << 4) << 8 | ((7 * c) & 15) << 4;
     };
     for (int c = 1; c < 16; c++) {
       AsicPageWrite((uint16_t)(0x6400 + 2 * (16 + c)), (uint8_t)(c << 4 | ((7 * c) & 15)));
