@@ -670,10 +670,33 @@ TEST_F(Debugger, SpriteAndInformationViews) {
     SetWindowPos(cpc, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SaveShot(cpc, "debugger_cpc_info.bmp");
 
+    // A stop at a run-to address repaints the CRTC view by itself: its counters move on, and
+    // what it shows then is what a fresh paint shows.
+    const uint8_t program[] = {0x3E, 0x42, 0x00, 0x00, 0x18, 0xFA};
+    for (int i = 0; i < 6; i++) WriteMemory((uint16_t)(0x4000 + i), program[i]);
+    Z80SetRegister(Z80_REG_PC, 0x4000);
+    SetWindowPos(crtc, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Capture before, after, fresh;
+    ASSERT_TRUE(Shoot(crtc, &before));
+    const int hc_before = state->hc;
+    Click(d, 1020);
+    AnswerEquation("#4004");
+    ASSERT_TRUE(WaitUntil([] { return GetDebugRunState() == DEBUG_AT_BREAKPOINT; }));
+    ASSERT_NE(state->hc, hc_before);
+    Sleep(300);
+    ASSERT_TRUE(CaptureClientArea(crtc, &after));
+    ASSERT_TRUE(Shoot(crtc, &fresh));
+    EXPECT_TRUE(after.pixels != before.pixels) << "the view was not repainted at the stop";
+    EXPECT_TRUE(after.pixels == fresh.pixels) << "the view shows an older state";
+
     // The dialog's close takes every view with it.
+    Command(d, 1102);
+    HWND gfx = WaitForWindow("ORVANE_DEBUG_SHOWGFX_CLASS", "Memory as Graphics");
+    ASSERT_NE(gfx, nullptr);
     PostMessageA(d, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] {
-      return !IsWindow(sprites) && !IsWindow(plus) && !IsWindow(crtc) && !IsWindow(cpc);
+      return !IsWindow(sprites) && !IsWindow(plus) && !IsWindow(crtc) && !IsWindow(cpc) &&
+             !IsWindow(gfx);
     }));
   });
   EXPECT_EQ(SurvivingWindows(), std::vector<std::string>());
