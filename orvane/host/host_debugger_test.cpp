@@ -503,6 +503,7 @@ TEST_F(Debugger, GraphicsViewShowsScreenMemoryAsTheMainWindowDoes) {
       })) << g.mode << " " << std::hex << g.address << " " << std::dec << g.bytes_per_line;
     }
 
+    SaveShot(gfx, "debugger_graphics_default.bmp");
     // At twice its bitmap's size the view's rows 0-24 (from the bottom) are the first pixel
     // lines of the 25 character rows: the main window's lines 0, 8, 16 ...
     ASSERT_TRUE(SetClientSize(gfx, 640, 400));
@@ -600,6 +601,7 @@ TEST_F(Debugger, SpriteAndInformationViews) {
     GetWindowRect(sprites, &r);
     EXPECT_EQ(r.right - r.left, 160);
     EXPECT_EQ(r.bottom - r.top, 64);
+    SaveShot(sprites, "debugger_sprites_default.bmp");
     // Four screen pixels a sprite pixel; sprites 0-7 above, 8-15 below.
     ASSERT_TRUE(SetClientSize(sprites, 512, 128));
     Capture shot;
