@@ -580,5 +580,7 @@ int GetColourCacheEntry(int index, uint8_t rgb[3], int *flags) {
 }
 
 uint32_t GetPenPixel(int pen) { return (pen >= 0 && pen < 32) ? g_r.pen_pixel[pen] : 0; }
+
+const uint8_t *GetModePixelPens(int mode, uint8_t byte) { return g_mode_pens[mode & 3][byte]; }
 int GetFrameBufferRow(void) { return g_r.row; }
 int GetFrameBufferColumn(void) { return g_r.col; }

@@ -68,6 +68,9 @@ int GetPictureHeight(void);
 int GetColourCacheEntry(int index, uint8_t rgb[3], int *flags);
 // The palette index or host pixel value of pen 0-31.
 uint32_t GetPenPixel(int pen);
+// The pens of the 8 pixel positions of a screen byte in mode 0-3, as the renderer draws them
+// (the debugger's graphics view shows memory through the same tables).
+const uint8_t *GetModePixelPens(int mode, uint8_t byte);
 // The current frame-buffer row and the column of the write pointer within it.
 int GetFrameBufferRow(void);
 int GetFrameBufferColumn(void);

@@ -1,24 +1,34 @@
 // The Orvane debugger's view windows: the window classes (registered once per process), one
 // window of each at most, and their procedures.  The memory dump and disassembly views paint
 // the lines of their back-end models (debugger.h) in the stock fixed font and forward keys,
-// clicks and their context menus to them.  Called by the debugger dialog (host_debugger.cpp);
-// everything runs on the emulation thread.
+// clicks and their context menus to them; the graphics view shows memory as screen pixels,
+// the sprite view the ASIC's sixteen sprites, and the CPC, CPC PLUS and CRTC information
+// views the chips' registers as clickable fields, laid out by one table per view.  Called by
+// the debugger dialog (host_debugger.cpp); everything runs on the emulation thread.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "asic.h"
+#include "crtc.h"
 #include "debugger.h"
+#include "gatearray.h"
 #include "host_debugger.h"
 #include "host_internal.h"
+#include "memory.h"
+#include "psg.h"
+#include "renderer.h"
 #include "z80.h"
 
 namespace {
 
 const char kErrorCaption[] = "Orvane Debugger Error";
 enum {
-  CMD_DUMP_GOTO = 40147, CMD_DUMP_SEARCH = 40148, CMD_DISASSEMBLY_GOTO = 40149
+  CMD_DUMP_GOTO = 40147, CMD_DUMP_SEARCH = 40148, CMD_DISASSEMBLY_GOTO = 40149,
+  CMD_GFX_MODE0 = 40163, CMD_GFX_MODE3 = 40166, CMD_GFX_WIDER = 40168, CMD_GFX_NARROWER = 40169,
+  CMD_GFX_GOTO = 40170
 };
 const COLORREF kCursorGrey = RGB(192, 192, 192);
 
@@ -34,19 +44,39 @@ struct ViewClass {
 
 LRESULT CALLBACK DisassemblyProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK MemoryDumpProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK SpriteViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK GraphicsViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK CpcInfoProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK CpcPlusInfoProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK CrtcInfoProc(HWND, UINT, WPARAM, LPARAM);
 
 const DWORD kScrolled = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
+const int kDefault = CW_USEDEFAULT;
+// In the order of DebugView.
 const ViewClass kViews[VIEW_COUNT] = {
-    {"ORVANE_DEBUG_DISSASSEMBLE_CLASS", nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-     CW_USEDEFAULT, 0, kScrolled, DisassemblyProc,
-     "Failed to register class for dissassembly window"},
-    {"ORVANE_DEBUG_MEMDUMP_CLASS", "Memory Dump", CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-     CW_USEDEFAULT, 0, kScrolled, MemoryDumpProc, "Failed to register class for memory dump window"},
-    {nullptr, nullptr, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
-    {nullptr, nullptr, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
-    {nullptr, nullptr, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
-    {nullptr, nullptr, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
-    {nullptr, nullptr, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
+    {"ORVANE_DEBUG_DISSASSEMBLE_CLASS", nullptr, kDefault, kDefault, kDefault, kDefault, 0,
+     kScrolled, DisassemblyProc, "Failed to register class for dissassembly window"},
+    {"ORVANE_DEBUG_MEMDUMP_CLASS", "Memory Dump", kDefault, kDefault, kDefault, kDefault, 0,
+     kScrolled, MemoryDumpProc, "Failed to register class for memory dump window"},
+    {"ORVANE_DEBUG_SPRITE_CLASS", "ASIC Hardware Sprites", 0, 0, 160, 64, CS_OWNDC, kScrolled,
+     SpriteViewProc, "Failed to register class for sprite window"},
+    {"ORVANE_DEBUG_SHOWGFX_CLASS", "Memory as Graphics", 0, 0, 320, 200, CS_OWNDC, kScrolled,
+     GraphicsViewProc, "Failed to register class for ShowGfx window"},
+    {"ORVANE_DEBUG_CPCINFO_CLASS", "CPC Info", kDefault, kDefault, kDefault, kDefault, 0,
+     WS_OVERLAPPEDWINDOW, CpcInfoProc, "Failed to register class for CPC Info window"},
+    {"ORVANE_DEBUG_CPCPLUSINFO_CLASS", "CPC PLUS Info", kDefault, kDefault, kDefault, kDefault, 0,
+     WS_OVERLAPPEDWINDOW, CpcPlusInfoProc, "Failed to register class for CPC PLUS Info window"},
+    {"ORVANE_DEBUG_CRTCINFO_CLASS", "CRTC Info", kDefault, kDefault, kDefault, kDefault, 0,
+     WS_OVERLAPPEDWINDOW, CrtcInfoProc, "Failed to register class for CRTC Info window"},
+};
+
+enum { GFX_WIDTH = 320, GFX_HEIGHT = 200, GFX_MAX_BYTES = GFX_WIDTH / 8 };
+enum { SPRITE_SIZE = 16, SPRITES_PER_ROW = 8, SPRITE_WIDTH = 128, SPRITE_HEIGHT = 32 };
+
+// An 8-bit device-independent bitmap's header with its colour table.
+struct PalettedBitmap {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
 };
 
 struct ViewState {
@@ -54,6 +84,8 @@ struct ViewState {
   int registered;
   HMENU dump_menu, disassembly_menu, graphics_menu;
   MemorySearch search;  // the dump view's, kept between searches
+  uint8_t gfx_pixels[GFX_HEIGHT][GFX_WIDTH];        // the graphics view's bitmap
+  uint8_t sprite_pixels[SPRITE_HEIGHT][SPRITE_WIDTH];  // the sprite view's bitmap
 };
 ViewState g_views = {};
 
@@ -71,6 +103,8 @@ struct Cells {
   int columns, rows;  // whole cells in the client area
 };
 
+// The cell is as wide as the widest character the views show (the printable ASCII ones): the
+// font's own widest character can be far wider than those (twice as wide under Wine).
 Cells MeasureCells(HWND window, HDC dc) {
   Cells c = {8, 16, 0, 0};
   HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
@@ -78,6 +112,13 @@ Cells MeasureCells(HWND window, HDC dc) {
   if (GetTextMetricsA(dc, &tm)) {
     c.width = tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 8;
     c.height = tm.tmHeight + tm.tmExternalLeading > 0 ? tm.tmHeight + tm.tmExternalLeading : 16;
+  }
+  INT widths[127 - 32];
+  if (GetCharWidth32A(dc, 32, 126, widths)) {
+    int widest = 0;
+    for (INT w : widths)
+      if (w > widest) widest = w;
+    if (widest > 0) c.width = widest;
   }
   SelectObject(dc, old);
   RECT r;
@@ -115,11 +156,17 @@ struct TextPaint {
     FillRect(dc, &r, b);
     DeleteObject(b);
   }
-  // The text at the cell, cut to the visible columns.
+  // The text at the cell, cut to the visible columns, one character a cell (so the cursor and
+  // the clicks, which go by cells, meet the characters even where some are narrower).
   void Text(int column, int row, const char* text) {
+    enum { MAX_CELLS = 512 };
     int n = (int)strlen(text);
     if (n > cells.columns - column) n = cells.columns - column;
-    if (n > 0) TextOutA(dc, column * cells.width, row * cells.height, text, n);
+    if (n > MAX_CELLS) n = MAX_CELLS;
+    if (n <= 0) return;
+    INT advance[MAX_CELLS];
+    for (int i = 0; i < n; i++) advance[i] = cells.width;
+    ExtTextOutA(dc, column * cells.width, row * cells.height, 0, nullptr, text, (UINT)n, advance);
   }
 };
 
@@ -349,7 +396,378 @@ LRESULT CALLBACK DisassemblyProc(HWND window, UINT message, WPARAM wparam, LPARA
   return 0;
 }
 
+// ---- Graphics view -----------------------------------------------------------------------
+
+GraphicsViewRecord* NewGraphicsRecord(void) {
+  GraphicsViewRecord* g = (GraphicsViewRecord*)malloc(sizeof *g);
+  if (g) *g = GraphicsViewRecord{0, 0, 80, GFX_HEIGHT};
+  return g;
+}
+
+// The colour table of the pens: each channel of the pen's colour at four bits, shifted back.
+void PenColours(RGBQUAD* colours) {
+  for (int pen = 0; pen < 16; pen++) {
+    uint8_t rgb[3];
+    GetPenRgb(pen, rgb);
+    colours[pen] = RGBQUAD{(BYTE)((rgb[2] >> 4) << 4), (BYTE)((rgb[1] >> 4) << 4),
+                           (BYTE)((rgb[0] >> 4) << 4), 0};
+  }
+}
+
+// Stretches the bitmap (height negative: stored top row first) over the client area.
+void StretchBitmap(HWND window, HDC dc, PalettedBitmap* bitmap, const void* pixels) {
+  RECT r;
+  GetClientRect(window, &r);
+  const LONG height = bitmap->header.biHeight;
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, bitmap->header.biWidth,
+                height < 0 ? -height : height, pixels, (BITMAPINFO*)bitmap, DIB_RGB_COLORS,
+                SRCCOPY);
+}
+
+PalettedBitmap BitmapHeader(int width, int height, int colours) {
+  PalettedBitmap b = {};
+  b.header.biSize = sizeof b.header;
+  b.header.biWidth = width;
+  b.header.biHeight = height;
+  b.header.biPlanes = 1;
+  b.header.biBitCount = 8;
+  b.header.biCompression = BI_RGB;
+  b.header.biClrUsed = (DWORD)colours;
+  return b;
+}
+
+// Bitmap row r (stored first, shown at the bottom) holds the bytes from address + r x bytes
+// per line, at most 40 of them, each as 8 pixels of the mode's pens.
+void DrawMemoryGraphics(HWND window, HDC dc, const GraphicsViewRecord* g) {
+  PalettedBitmap bitmap = BitmapHeader(GFX_WIDTH, GFX_HEIGHT, 16);
+  PenColours(bitmap.colours);
+  memset(g_views.gfx_pixels, 0, sizeof g_views.gfx_pixels);
+  const int bytes = g->bytes_per_line < GFX_MAX_BYTES ? g->bytes_per_line : GFX_MAX_BYTES;
+  for (int row = 0; row < GFX_HEIGHT && row < g->lines; row++) {
+    const int start = g->address + row * g->bytes_per_line;
+    for (int i = 0; i < bytes; i++) {
+      const uint8_t* pens = GetModePixelPens(g->mode, ReadMemory((uint16_t)(start + i)));
+      memcpy(&g_views.gfx_pixels[row][i * 8], pens, 8);
+    }
+  }
+  StretchBitmap(window, dc, &bitmap, g_views.gfx_pixels);
+  char text[48];
+  snprintf(text, sizeof text, "Addr: %04x Width: %02d", g->address & 0xFFFF, g->bytes_per_line);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutA(dc, 0, 8, text, (int)strlen(text));
+}
+
+// A move of the shown address: lines and screens of the record's geometry and single bytes.
+struct GraphicsMove {
+  int code;  // a key or a scroll request
+  int lines, screens, bytes;
+};
+const GraphicsMove kGraphicsKeys[] = {
+    {VK_PRIOR, 0, 1, 0}, {VK_NEXT, 0, -1, 0}, {VK_UP, 1, 0, 0},
+    {VK_DOWN, -1, 0, 0}, {VK_LEFT, 0, 0, -1}, {VK_RIGHT, 0, 0, 1},
+};
+const GraphicsMove kGraphicsScrolls[] = {
+    {SB_LINEUP, 1, 0, 0}, {SB_LINEDOWN, -1, 0, 0}, {SB_PAGEUP, 0, 1, 0}, {SB_PAGEDOWN, 0, -1, 0},
+};
+
+void MoveGraphics(GraphicsViewRecord* g, const GraphicsMove* moves, size_t n, int code) {
+  for (size_t i = 0; i < n; i++) {
+    if (moves[i].code != code) continue;
+    const int line = g->bytes_per_line;
+    g->address = (g->address + moves[i].lines * line + moves[i].screens * g->lines * line +
+                  moves[i].bytes) & 0xFFFF;
+  }
+}
+
+// Bytes per line up or down by one, never below one.
+void ChangeGraphicsWidth(GraphicsViewRecord* g, int delta) {
+  g->bytes_per_line += delta;
+  if (g->bytes_per_line < 1) g->bytes_per_line = 1;
+}
+
+void GraphicsCommand(HWND window, GraphicsViewRecord* g, int id) {
+  if (id >= CMD_GFX_MODE0 && id <= CMD_GFX_MODE3) {
+    g->mode = id - CMD_GFX_MODE0;
+  } else if (id == CMD_GFX_WIDER) {
+    ChangeGraphicsWidth(g, 1);
+  } else if (id == CMD_GFX_NARROWER) {
+    ChangeGraphicsWidth(g, -1);
+  } else if (id == CMD_GFX_GOTO) {
+    int address = 0;
+    if (AskAddress(window, &address)) g->address = address;
+  }
+}
+
+LRESULT CALLBACK GraphicsViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  GraphicsViewRecord* g = Model<GraphicsViewRecord>(window);
+  switch (message) {
+    case WM_CREATE:
+      SetModel(window, NewGraphicsRecord());
+      return 0;
+    case WM_DESTROY:
+      free(g);
+      SetModel(window, nullptr);
+      Forget(window);
+      return 0;
+    default:
+      break;
+  }
+  if (!g) return DefWindowProcA(window, message, wparam, lparam);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      DrawMemoryGraphics(window, dc, g);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wparam == VK_ADD) ChangeGraphicsWidth(g, 1);
+      if (wparam == VK_SUBTRACT) ChangeGraphicsWidth(g, -1);
+      MoveGraphics(g, kGraphicsKeys, sizeof kGraphicsKeys / sizeof *kGraphicsKeys, (int)wparam);
+      break;
+    case WM_CHAR:
+      if (wparam >= '0' && wparam <= '3') g->mode = (int)(wparam - '0');
+      break;
+    case WM_COMMAND:
+      GraphicsCommand(window, g, LOWORD(wparam));
+      break;
+    case WM_VSCROLL:
+      MoveGraphics(g, kGraphicsScrolls, sizeof kGraphicsScrolls / sizeof *kGraphicsScrolls,
+                   LOWORD(wparam));
+      break;
+    case WM_RBUTTONDOWN:
+      ContextMenu(window, g_views.graphics_menu, lparam);
+      break;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+  InvalidateRect(window, nullptr, FALSE);
+  return 0;
+}
+
+// ---- Sprite view -------------------------------------------------------------------------
+
+// Sprites 0-7 side by side above, 8-15 below; colour 0 black, 1-15 the ASIC's palette entries
+// 17-31 (the sprite colours).
+void DrawSprites(HWND window, HDC dc) {
+  PalettedBitmap bitmap = BitmapHeader(SPRITE_WIDTH, -SPRITE_HEIGHT, 16);
+  for (int c = 1; c < 16; c++) {
+    uint8_t red, green, blue;
+    AsicGetPaletteRgb(16 + c, &red, &green, &blue);
+    bitmap.colours[c] = RGBQUAD{(BYTE)(blue << 4), (BYTE)(green << 4), (BYTE)(red << 4), 0};
+  }
+  for (int s = 0; s < ASIC_SPRITES; s++) {
+    const int left = (s % SPRITES_PER_ROW) * SPRITE_SIZE, top = (s / SPRITES_PER_ROW) * SPRITE_SIZE;
+    for (int y = 0; y < SPRITE_SIZE; y++)
+      for (int x = 0; x < SPRITE_SIZE; x++)
+        g_views.sprite_pixels[top + y][left + x] = AsicGetSpritePixel(s, x, y);
+  }
+  StretchBitmap(window, dc, &bitmap, g_views.sprite_pixels);
+}
+
+LRESULT CALLBACK SpriteViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      DrawSprites(window, dc);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_DESTROY:
+      Forget(window);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+// ---- Information views -------------------------------------------------------------------
+
+// A run of texts one below another: text i (from first) at row + (i - first) x step, made by
+// the format from the index and the value (indexed), or from the value alone, or from a
+// word; the value's field at field columns into the text, width cells wide (0: none).
+struct InfoItem {
+  int column, row;
+  int count, step, first;
+  const char* format;
+  int indexed;
+  int (*value)(int index);
+  const char* (*word)(int index);
+  int field, width;
+};
+
+struct InfoLayout {
+  const InfoItem* items;
+  size_t count;
+};
+
+const InfoItem kCpcInfo[] = {
+    {0, 0, 1, 1, 0, "PSG", 0, nullptr, nullptr, 0, 0},
+    {0, 2, 16, 1, 0, "%1x: %02x", 1, [](int i) { return (int)PsgGetRegister(i); }, nullptr, 3, 2},
+    {10, 0, 1, 1, 0, "GA PENS", 0, nullptr, nullptr, 0, 0},
+    {10, 2, 16, 1, 0, "%1x: %02x", 1, GetPenColour, nullptr, 3, 2},
+    {10, 18, 1, 1, 16, "B: %02x", 0, GetPenColour, nullptr, 3, 2},
+    {20, 0, 1, 1, 0, "GA", 0, nullptr, nullptr, 0, 0},
+    {20, 2, 1, 1, 0, "0x000: %02x PPR", 0, [](int) { return GetSelectedPen(); }, nullptr, 7, 2},
+    {20, 4, 1, 1, 0, "0x080: %02x MRER", 0, [](int) { return GetModeRomValue(); }, nullptr, 7, 2},
+    {20, 5, 1, 1, 0, "0x0c0: %02x RAM", 0, [](int) { return GetRamConfiguration(); }, nullptr, 7,
+     2},
+    {20, 6, 1, 1, 0, "ILC  : %02x", 0, [](int) { return GetLineCounter(); }, nullptr, 7, 2},
+    {20, 7, 1, 1, 0, "VSS  : %02x", 0, [](int) { return GetVsyncDelay(); }, nullptr, 7, 2},
+};
+
+// Palette entry i as three hexadecimal digits: red, green, blue.
+int PaletteRgb(int entry) {
+  uint8_t red, green, blue;
+  AsicGetPaletteRgb(entry, &red, &green, &blue);
+  return red << 8 | green << 4 | blue;
+}
+
+const InfoItem kPlusInfo[] = {
+    {0, 0, 3, 5, 0, "DMA%1x", 1, nullptr, nullptr, 0, 0},
+    {0, 2, 3, 5, 0, "Addr: %04x", 0, [](int c) { return (int)AsicGetDmaAddress(c); }, nullptr, 6,
+     4},
+    {0, 3, 3, 5, 0, "Prescale: %02x", 0, [](int c) { return (int)AsicGetDmaPrescaler(c); },
+     nullptr, 10, 2},
+    {20, 0, 1, 1, 0, "PALETTE RGB444", 0, nullptr, nullptr, 0, 0},
+    // "nn: rgb  nn: rgb": entries n and n + 16 side by side.
+    {20, 2, 16, 1, 0, "%02d: %03x", 1, PaletteRgb, nullptr, 4, 3},
+    {29, 2, 16, 1, 16, "%02d: %03x", 1, PaletteRgb, nullptr, 4, 3},
+    {40, 0, 1, 1, 0, "PRI:    %02x", 0, [](int) { return (int)AsicGetPri(); }, nullptr, 8, 2},
+    {40, 1, 1, 1, 0, "SPLT:   %02x", 0, [](int) { return (int)AsicGetSplt(); }, nullptr, 8, 2},
+    {40, 2, 1, 1, 0, "SSA:  %04x", 0, [](int) { return (int)AsicGetSsa(); }, nullptr, 6, 4},
+    {40, 3, 1, 1, 0, "SSCR:   %02x", 0, [](int) { return (int)AsicGetSscr(); }, nullptr, 8, 2},
+    {40, 4, 1, 1, 0, "IVR:    %02x", 0, [](int) { return (int)AsicGetIvr(); }, nullptr, 8, 2},
+    {60, 0, 1, 1, 0, "%s", 0, nullptr,
+     [](int) { return IsAsicUnlocked() ? "UNLOCKED" : "LOCKED  "; }, 0, 0},
+    {60, 1, 1, 1, 0, "RMR2:   %02x", 0, [](int) { return (int)AsicGetRmr2(); }, nullptr, 8, 2},
+    {40, 15, 16, 1, 0, "X  : %04x", 0, [](int s) { return (int)AsicGetSpriteX(s); }, nullptr, 5, 4},
+    {50, 15, 16, 1, 0, "Y  : %04x", 0, [](int s) { return (int)AsicGetSpriteY(s); }, nullptr, 5, 4},
+    {60, 15, 16, 1, 0, "Mag: %02x", 0, [](int s) { return (int)AsicGetSpriteMagnification(s); },
+     nullptr, 5, 2},
+};
+
+const InfoItem kCrtcInfo[] = {
+    {0, 0, 18, 1, 0, "R%02d: %02x", 1, [](int r) { return (int)GetCrtcState()->regs[r]; }, nullptr,
+     5, 3},
+    {10, 0, 1, 1, 0, "HC: %02x", 0, [](int) { return (int)GetCrtcState()->hc; }, nullptr, 4, 2},
+    {10, 1, 1, 1, 0, "LC: %02x", 0, [](int) { return (int)GetCrtcState()->vc; }, nullptr, 4, 2},
+    {10, 2, 1, 1, 0, "RC: %02x", 0, [](int) { return (int)GetCrtcState()->ra; }, nullptr, 4, 2},
+    {10, 3, 1, 1, 0, "HS-WIDTH: %02x", 0, [](int) { return (int)GetCrtcState()->hsync_width; },
+     nullptr, 10, 2},
+    {10, 4, 1, 1, 0, "VS-WIDTH: %02x", 0, [](int) { return (int)GetCrtcState()->vsync_width; },
+     nullptr, 10, 2},
+    {10, 5, 1, 1, 0, "HS-C: %02x", 0, [](int) { return (int)GetCrtcState()->hsync_counter; },
+     nullptr, 6, 2},
+    {10, 6, 1, 1, 0, "VS-C: %02x", 0, [](int) { return (int)GetCrtcState()->vsync_counter; },
+     nullptr, 6, 2},
+};
+
+const InfoLayout* LayoutOf(int view) {
+  static const InfoLayout kCpc = {kCpcInfo, sizeof kCpcInfo / sizeof *kCpcInfo};
+  static const InfoLayout kPlus = {kPlusInfo, sizeof kPlusInfo / sizeof *kPlusInfo};
+  static const InfoLayout kCrtc = {kCrtcInfo, sizeof kCrtcInfo / sizeof *kCrtcInfo};
+  switch (view) {
+    case VIEW_CPC_INFO: return &kCpc;
+    case VIEW_PLUS_INFO: return &kPlus;
+    case VIEW_CRTC_INFO: return &kCrtc;
+    default: return nullptr;
+  }
+}
+
+void MakeInfoText(const InfoItem& item, int index, InfoText* t) {
+  t->column = item.column;
+  t->row = item.row + (index - item.first) * item.step;
+  t->field_column = item.column + item.field;
+  t->field_width = item.width;
+  const int value = item.value ? item.value(index) : 0;
+  if (item.word)
+    snprintf(t->text, sizeof t->text, item.format, item.word(index));
+  else if (item.indexed)
+    snprintf(t->text, sizeof t->text, item.format, index, value);
+  else
+    snprintf(t->text, sizeof t->text, item.format, value);
+}
+
+// The process has one field list: a view makes it its own again before it paints or takes a
+// click, so a click never hits the fields another view painted last.  Only the list is
+// emptied: InfoFieldsFree would also forget the selection, which the views show.
+int OwnInfoFields(int view, InfoText* texts, int max) {
+  const int n = BuildInfoTexts(view, texts, max);
+  InfoFieldsReset();
+  for (int i = 0; i < n; i++)
+    if (texts[i].field_width > 0)
+      AddInfoField(texts[i].field_column, texts[i].row, texts[i].field_width);
+  return n;
+}
+
+InfoText g_info_texts[INFO_TEXTS_MAX];
+
+// A click changes the one selection of the process: each information view shows it.
+void RepaintInfoViews(void) {
+  RepaintDebugView(VIEW_CPC_INFO);
+  RepaintDebugView(VIEW_PLUS_INFO);
+  RepaintDebugView(VIEW_CRTC_INFO);
+}
+
+LRESULT InfoViewProc(int view, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      const int n = OwnInfoFields(view, g_info_texts, INFO_TEXTS_MAX);
+      TextPaint p(window);
+      int column = 0, row = 0;
+      GetSelectedInfoField(&column, &row);
+      for (int i = 0; i < n; i++)
+        if (g_info_texts[i].field_width > 0 && g_info_texts[i].field_column == column &&
+            g_info_texts[i].row == row)
+          p.Grey(column, row, 1);
+      for (int i = 0; i < n; i++) {
+        const InfoText& t = g_info_texts[i];
+        p.Text(t.column, t.row, t.text);
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      OwnInfoFields(view, g_info_texts, INFO_TEXTS_MAX);
+      const Cells c = CellsOf(window);
+      SelectInfoField((short)LOWORD(lparam) / c.width, (short)HIWORD(lparam) / c.height);
+      RepaintInfoViews();
+      return 0;
+    }
+    case WM_DESTROY:
+      Forget(window);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT CALLBACK CpcInfoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return InfoViewProc(VIEW_CPC_INFO, window, message, wparam, lparam);
+}
+LRESULT CALLBACK CpcPlusInfoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return InfoViewProc(VIEW_PLUS_INFO, window, message, wparam, lparam);
+}
+LRESULT CALLBACK CrtcInfoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return InfoViewProc(VIEW_CRTC_INFO, window, message, wparam, lparam);
+}
+
 }  // namespace
+
+int BuildInfoTexts(int view, InfoText* texts, int max) {
+  const InfoLayout* layout = LayoutOf(view);
+  if (!layout) return 0;
+  int n = 0;
+  for (size_t i = 0; i < layout->count; i++) {
+    const InfoItem& item = layout->items[i];
+    for (int k = 0; k < item.count && n < max; k++) MakeInfoText(item, item.first + k, &texts[n++]);
+  }
+  return n;
+}
 
 int RegisterDebugViewClasses(void) {
   if (g_views.registered) return 1;
@@ -409,6 +827,7 @@ void CloseDebugViews(void) {
     w = nullptr;
     if (window && IsWindow(window)) DestroyWindow(window);
   }
+  InfoFieldsFree();
 }
 
 void RepaintDebugView(int view) {

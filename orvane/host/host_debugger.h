@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // ---- The dialog and the run (host_debugger.cpp) -------------------------------------------
 
 // Loads the context menus, registers the view classes (once per process) and installs the
@@ -50,3 +52,24 @@ void CloseDebugViews(void);
 void RepaintDebugView(int view);
 // An open disassembly view shows the address.
 void ShowDisassemblyAt(int address);
+
+// The graphics view's record, kept in its window's extra bytes: memory from the address
+// shown as pixels of the screen mode, bytes per line bytes a line, lines lines.
+struct GraphicsViewRecord {
+  int32_t mode;  // 0-3
+  int32_t address;
+  int32_t bytes_per_line;  // at least 1
+  int32_t lines;
+};
+
+// One text of an information view at its character cell, with the clickable field of its
+// value (width 0: none).  Paint and click build them through the same table.
+struct InfoText {
+  int column, row;
+  int field_column, field_width;
+  char text[24];
+};
+enum { INFO_TEXTS_MAX = 128 };
+// The texts that the information view (VIEW_CPC_INFO, VIEW_PLUS_INFO or VIEW_CRTC_INFO) shows
+// now, from the chips' state; their number (0 for another view).
+int BuildInfoTexts(int view, InfoText* texts, int max);
