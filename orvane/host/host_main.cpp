@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core.h"
+#include "debugger.h"
 #include "host_debugger.h"
 #include "host_internal.h"
 #include "memory.h"
@@ -315,6 +316,11 @@ int PumpMessages(void) {
 
 int HostPumpMessages(void) { return PumpMessages(); }
 
+void ResumeSoundIfRunning(void) {
+  const int state = GetDebugRunState();
+  if (state != DEBUG_STOPPED && state != DEBUG_AT_BREAKPOINT) ResumeSound();
+}
+
 void HostPaceFrame(int windowed) {
   g_frames++;
   if (!windowed) {
@@ -331,6 +337,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
   switch (message) {
     case WM_DESTROY:
       CloseDebuggerViews();
+      CloseMenuDialogs();
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:
@@ -422,7 +429,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_EXITMENULOOP:
     case WM_EXITSIZEMOVE:
       AcquireInput();
-      ResumeSound();
+      ResumeSoundIfRunning();
       g_host.input_paused = 0;
       return 0;
     case WM_DROPFILES:
