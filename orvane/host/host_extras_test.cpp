@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 #include <dsound.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdio>
@@ -130,6 +131,18 @@ std::string AnswerBox(const char* caption) {
 bool Checked(UINT id) {
   HMENU menu = GetMenu(FindEmulatorWindow());
   return menu && (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+// The CPC type whose menu item is checked, or -1 unless exactly one is.
+int CheckedCpcType(void) {
+  const UINT items[6] = {40020, 40021, 40022, 40028, 40029, 40127};
+  int type = -1;
+  for (int i = 0; i < 6; i++) {
+    if (!Checked(items[i])) continue;
+    if (type >= 0) return -1;
+    type = i;
+  }
+  return type;
 }
 
 void SaveShot(HWND w, const char* name) {
@@ -400,11 +413,16 @@ bool IsYellow(uint32_t p) { return Bright(R(p)) && Bright(G(p)) && Dark(B(p)); }
 bool IsRed(uint32_t p) { return Bright(R(p)) && Dark(G(p)) && Dark(B(p)); }
 bool IsGreen(uint32_t p) { return Dark(R(p)) && Bright(G(p)) && Dark(B(p)); }
 
-// The window shows the program's picture: yellow in the middle, the border in the corner.
+// The colour at (x, y) or on the line below (the window leaves every other line dark).
+bool Shows(const Capture& c, int x, int y, bool (*colour)(uint32_t)) {
+  return colour(c.at(x, y)) || colour(c.at(x, y + 1));
+}
+
+// The window shows the program's picture: yellow in the middle, the border in two corners.
 bool ShowsPicture(bool (*border)(uint32_t), Capture* c) {
   if (!CaptureClientArea(FindEmulatorWindow(), c) || c->width < 64 || c->height < 64) return false;
-  return IsYellow(c->at(c->width / 2, c->height / 2)) && border(c->at(4, 4)) &&
-         border(c->at(c->width - 5, c->height - 5));
+  return Shows(*c, c->width / 2, c->height / 2, IsYellow) && Shows(*c, 4, 4, border) &&
+         Shows(*c, c->width - 5, c->height - 6, border);
 }
 
 TEST_F(Extras, CartridgesFromTheDialogDroppedRefusedAndTheMissingSystemCartridge) {
@@ -416,7 +434,8 @@ TEST_F(Extras, CartridgesFromTheDialogDroppedRefusedAndTheMissingSystemCartridge
   const std::string bad =
       Write("short.cpr", Cartridge({{"cb00", PictureProgramPage(kRedInk).substr(0, 100)}}));
   Run([&] {
-    ASSERT_TRUE(WaitUntil([] { return Checked(40022); }));
+    ASSERT_TRUE(WaitUntil([] { return CheckedCpcType() == GetCpcType(); }));
+    ASSERT_NE(GetCpcType(), CPC_TYPE_6128PLUS);
     EXPECT_FALSE(IsCartridgeLoaded());
 
     // "Open Cartridge" with its filter; the cartridge makes the machine a 6128+.
@@ -428,7 +447,7 @@ TEST_F(Extras, CartridgesFromTheDialogDroppedRefusedAndTheMissingSystemCartridge
     EXPECT_STREQ(type, "Cartridge (*.cpr)");
     AnswerFileDialog("Open Cartridge", good);
     ASSERT_TRUE(WaitUntil([] { return IsCartridgeLoaded() && GetCpcType() == CPC_TYPE_6128PLUS; }));
-    EXPECT_TRUE(WaitUntil([] { return Checked(40029) && !Checked(40022); }));
+    EXPECT_TRUE(WaitUntil([] { return CheckedCpcType() == CPC_TYPE_6128PLUS; }));
     EXPECT_STREQ(MediaFile(MEDIA_CARTRIDGE), "picture.cpr");
 
     // Chosen as the 6128+ the machine starts again from the cartridge: its picture.
@@ -437,7 +456,7 @@ TEST_F(Extras, CartridgesFromTheDialogDroppedRefusedAndTheMissingSystemCartridge
     EXPECT_TRUE(WaitUntil([&] { return ShowsPicture(IsRed, &c); }, 15000))
         << std::hex << c.at(c.width / 2, c.height / 2) << " " << c.at(4, 4);
     EXPECT_TRUE(SaveBmp(c, TestBinDir() + "/extras_cartridge.bmp"));
-    EXPECT_TRUE(Checked(40029));
+    EXPECT_EQ(CheckedCpcType(), CPC_TYPE_6128PLUS);
 
     // A page chunk of 100 bytes: the failure box; the name offered is the last cartridge's.
     Command(40047);
@@ -457,11 +476,13 @@ TEST_F(Extras, CartridgesFromTheDialogDroppedRefusedAndTheMissingSystemCartridge
 
     // Back to the 6128, then a dropped cartridge: inserted, the 6128+ again, its picture.
     Command(40022);
-    ASSERT_TRUE(WaitUntil([] { return GetCpcType() == CPC_TYPE_6128 && Checked(40022); }));
+    ASSERT_TRUE(WaitUntil([] {
+      return GetCpcType() == CPC_TYPE_6128 && CheckedCpcType() == CPC_TYPE_6128;
+    }));
     PostMessageA(FindEmulatorWindow(), WM_DROPFILES, (WPARAM)DropBlock(dropped), 0);
     EXPECT_TRUE(WaitUntil([] {
       return strcmp(MediaFile(MEDIA_CARTRIDGE), "dropped.cpr") == 0 &&
-             GetCpcType() == CPC_TYPE_6128PLUS && Checked(40029) && !Checked(40022);
+             GetCpcType() == CPC_TYPE_6128PLUS && CheckedCpcType() == CPC_TYPE_6128PLUS;
     }));
     EXPECT_TRUE(WaitUntil([&] { return ShowsPicture(IsGreen, &c); }, 15000))
         << std::hex << c.at(c.width / 2, c.height / 2) << " " << c.at(4, 4);
