@@ -310,7 +310,8 @@ TEST_F(Extras, CheatDatabaseListsPokesAndTheLivesFinderNarrows) {
       return ReadMemory(0x9000) == 0x00 && ReadMemory(0x9001) == 0xC9 && ReadMemory(0x9030) == 0x33;
     })) << std::hex << (int)ReadMemory(0x9000) << " " << (int)ReadMemory(0x9001) << " "
         << (int)ReadMemory(0x9030);
-    for (int a : {0x9010, 0x9020, 0x9040}) EXPECT_EQ(ReadMemory((uint16_t)a), 0x55) << std::hex << a;
+    for (int a : {0x9010, 0x9020, 0x9040})
+      EXPECT_EQ(ReadMemory((uint16_t)a), 0x55) << std::hex << a;
 
     // A closed and reopened dialog lists the loaded database again.
     PostMessageA(d, WM_CLOSE, 0, 0);

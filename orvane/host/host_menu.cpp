@@ -4,8 +4,8 @@
 // Settings" (the cartridge, Multiface and cheat commands and their dialogs are in
 // host_extras.cpp), the modal dialog 125 "YM5 Properties", the save prompt of a modified disc,
 // the temporary folder where a chosen zip archive of discs is unpacked, dropped files, and the
-// PNG writer of screen snapshots.  Called by the run (host_main.cpp), the window procedure and the
-// auto-start.  Everything runs on the emulator's thread.
+// PNG writer of screen snapshots.  Called by the run (host_main.cpp), the window procedure and
+// the auto-start.  Everything runs on the emulator's thread.
 #include <windows.h>
 
 #include <commdlg.h>
@@ -17,11 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cheat.h"
 #include "core.h"
 #include "disk_image.h"
 #include "fdc.h"
 #include "gatearray.h"
-#include "cheat.h"
 #include "host_debugger.h"
 #include "host_extras.h"
 #include "host_internal.h"
