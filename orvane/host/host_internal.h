@@ -77,6 +77,8 @@ int StartSound(HWND window);
 void StopSound(void);
 void PauseSound(void);
 void ResumeSound(void);
+// ResumeSound, unless the debugger holds the machine stopped (host_main.cpp).
+void ResumeSoundIfRunning(void);
 void ClearSoundBuffer(void);
 int LockSoundBuffer(DWORD n);
 void UnlockSoundBuffer(void);
@@ -214,9 +216,21 @@ LRESULT CALLBACK MenuCommandProc(HWND window, UINT message, WPARAM wparam, LPARA
 // Runs the command of that menu item; 0 for an item without one.
 int MenuCommand(UINT id);
 // MenuRunStart keeps the process's priority class and installs the PNG screenshot writer;
-// MenuRunEnd destroys the modeless dialogs and restores the priority class.
+// MenuRunEnd destroys the modeless dialogs, frees the cheat database and restores the priority
+// class.
 void MenuRunStart(void);
 void MenuRunEnd(void);
+// Destroys the modeless dialogs 113, 121, 130 and 131 (also at the main window's WM_DESTROY:
+// none may outlive the core they read and write).
+void CloseMenuDialogs(void);
+// An open dialog of the menu: its title, its filter (description and pattern pairs, each
+// ending in a zero), long_names for the style of the snapshot and cartridge dialogs, the
+// initial folder and the preset name (null or "" for none).  The chosen name, in the dialogs'
+// shared buffer until the next dialog; null when cancelled or empty.
+const char* RunOpenFileDialog(const char* title, const char* filter, int long_names,
+                              const char* folder, const char* preset);
+// A box over the main window; the sound pauses while it is up.
+int MenuBox(UINT type, const char* caption, const char* text);
 // 1 when the message belonged to one of the modeless dialogs (and was handled).
 int MenuDialogMessage(MSG* msg);
 HWND ExpansionRomsDialog(void);
@@ -245,7 +259,8 @@ int StartWavRecording(const char* path);
 int YmVersionOf(const char* path);
 int StartYmRecording(const char* path);  // 1
 int InsertTapeImage(const char* path);
-// A dropped file: loaded as a snapshot; 0 when it is none.
+// A dropped file: loaded as a snapshot, else inserted as a cartridge, then the CPC-type
+// checks; 0 when it is neither.
 int DropFile(const char* path);
 void DropFiles(HDROP drop);
 // The check marks of the CPC and CRTC types and the RAM expansions (nothing without a menu).

@@ -326,6 +326,11 @@ int HostPumpMessages(void) {
   return PumpMessages();
 }
 
+void ResumeSoundIfRunning(void) {
+  const int state = GetDebugRunState();
+  if (state != DEBUG_STOPPED && state != DEBUG_AT_BREAKPOINT) ResumeSound();
+}
+
 void HostPaceFrame(int windowed) {
   g_frames++;
   if (!windowed) {
@@ -342,6 +347,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
   switch (message) {
     case WM_DESTROY:
       CloseDebuggerViews();
+      CloseMenuDialogs();
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:
@@ -433,7 +439,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_EXITMENULOOP:
     case WM_EXITSIZEMOVE:
       AcquireInput();
-      ResumeSound();
+      ResumeSoundIfRunning();
       g_host.input_paused = 0;
       return 0;
     case WM_DROPFILES:

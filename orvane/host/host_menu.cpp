@@ -1,10 +1,11 @@
 // Menu commands of the Orvane Windows host's main window: menu 102 with its "&Modes" popup, the
 // command table of the window's subclass procedure (MenuCommandProc), the file dialogs behind
 // the media items, the modeless dialogs 113 "Expansion Roms" and 131 "Inicron RAM-ROM
-// Settings", the modal dialog 125 "YM5 Properties", the save prompt of a modified disc, the
-// temporary folder where a chosen zip archive of discs is unpacked, dropped files, and the PNG
-// writer of screen snapshots.  Called by the run (host_main.cpp), the window procedure and the
-// auto-start.  Everything runs on the emulator's thread.
+// Settings" (the cartridge, Multiface and cheat commands and their dialogs are in
+// host_extras.cpp), the modal dialog 125 "YM5 Properties", the save prompt of a modified disc,
+// the temporary folder where a chosen zip archive of discs is unpacked, dropped files, and the
+// PNG writer of screen snapshots.  Called by the run (host_main.cpp), the window procedure and
+// the auto-start.  Everything runs on the emulator's thread.
 #include <windows.h>
 
 #include <commdlg.h>
@@ -16,14 +17,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cheat.h"
 #include "core.h"
 #include "disk_image.h"
 #include "fdc.h"
 #include "gatearray.h"
 #include "host_debugger.h"
+#include "host_extras.h"
 #include "host_internal.h"
 #include "machine.h"
 #include "memory.h"
+#include "multiface.h"
 #include "orvane_win.h"
 #include "png_picture.h"
 #include "ppi.h"
@@ -94,7 +98,7 @@ HWND Owner(void) { return g_host.window && IsWindow(g_host.window) ? g_host.wind
 // last frames meanwhile.
 struct ModalScope {
   ModalScope() { PauseSound(); }
-  ~ModalScope() { ResumeSound(); }
+  ~ModalScope() { ResumeSoundIfRunning(); }
 };
 
 int Box(UINT type, const char* caption, const char* format, ...) {
@@ -219,6 +223,21 @@ int RunFileDialog(const FileDialog& d, const char* folder, const char* preset) {
   const BOOL ok = d.kind == SAVE_DIALOG ? GetSaveFileNameA(&o) : GetOpenFileNameA(&o);
   return ok && g_name[0];
 }
+
+}  // namespace
+
+const char* RunOpenFileDialog(const char* title, const char* filter, int long_names,
+                              const char* folder, const char* preset) {
+  const FileDialog d = {title, filter, long_names ? OPEN_LONG_NAMES : OPEN_DIALOG, 0, NO_PRESET,
+                        0, nullptr, nullptr};
+  return RunFileDialog(d, folder, preset) ? g_name : nullptr;
+}
+
+int MenuBox(UINT type, const char* caption, const char* text) {
+  return Box(type, caption, "%s", text);
+}
+
+namespace {
 
 // The preset of the dialog's kind into out ("" for none).
 void PresetOf(const FileDialog& d, char* out, size_t size) {
@@ -729,6 +748,12 @@ const Command kCommands[] = {
     {40128, [](int) { ShowYm5PropertiesDialog(); }, 0, nullptr},
     {40066, nullptr, 0, &kWavDialog},
     {40067, [](int) { WavRecordStop(); }, 0, nullptr},
+    {40047, [](int) { InsertCartridgeDialog(); }, 0, nullptr},
+    {40065, [](int) { InsertSystemCartridgeCommand(); }, 0, nullptr},
+    {40005, [](int) { MultifaceStop(); }, 0, nullptr},
+    {40142, [](int) { ShowMultifaceDialog(); }, 0, nullptr},
+    {40155, [](int) { ShowCheatDatabaseDialog(); }, 0, nullptr},
+    {40156, [](int) { CheatFinderStep(); }, 0, nullptr},
 };
 
 void AddModeItem(int width, int height, int depth, void* user) {
@@ -802,10 +827,16 @@ void MenuRunStart(void) {
   SetScreenshotPngWriter(WritePngScreenshot);
 }
 
-void MenuRunEnd(void) {
+void CloseMenuDialogs(void) {
   if (g_menu.roms) DestroyWindow(g_menu.roms);
   if (g_menu.ramrom) DestroyWindow(g_menu.ramrom);
   g_menu.roms = g_menu.ramrom = nullptr;
+  CloseExtrasDialogs();
+}
+
+void MenuRunEnd(void) {
+  CloseMenuDialogs();
+  FreeCheatDatabase();
   if (g_menu.priority) SetPriorityClass(GetCurrentProcess(), g_menu.priority);
 }
 
@@ -813,7 +844,7 @@ int MenuDialogMessage(MSG* msg) {
   if (DebuggerDialogMessage(msg)) return 1;
   if (g_menu.roms && IsDialogMessageA(g_menu.roms, msg)) return 1;
   if (g_menu.ramrom && IsDialogMessageA(g_menu.ramrom, msg)) return 1;
-  return 0;
+  return ExtrasDialogMessage(msg);
 }
 
 HWND ExpansionRomsDialog(void) { return g_menu.roms; }
@@ -874,7 +905,7 @@ int InsertTapeImage(const char* path) {
 }
 
 int DropFile(const char* path) {
-  if (!LoadSnapshotFile(path)) return 0;
+  if (!LoadSnapshotFile(path) && !InsertCartridge(path)) return 0;
   UpdateMachineChecks();
   return 1;
 }
