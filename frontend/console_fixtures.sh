@@ -64,14 +64,14 @@ if [ "$mode" = check ]; then
       listing=$(cpmls -f cpcdata42 -T dsk "$image" | tr -s ' ' '\n')
       for f in "$@"; do
         name=$(basename "$f" | tr 'A-Z' 'a-z')
-        echo "$listing" | grep -qx "$name" || { echo "FAIL: cpmls of $image lacks $name"; fail=1; }
+        grep -qx "$name" <<<"$listing" || { echo "FAIL: cpmls of $image lacks $name"; fail=1; }
         rm -f "$dir/back"
         cpmcp -f cpcdata42 -T dsk "$image" "0:$name" "$dir/back"
         cmp -n "$(stat -c %s "$f")" "$dir/back" "$f" || { echo "FAIL: $name read back differs"; fail=1; }
       done
     }
     check_image "$out/pattern.dsk" "$dir/bas/ONE.BAS" "$dir/bas/TWO.BAS"
-    if cpmls -f cpcdata42 -T dsk "$out/pattern.dsk" | grep -qi other.txt; then
+    if cpmls -f cpcdata42 -T dsk "$out/pattern.dsk" | grep -i other.txt >/dev/null; then
       echo "FAIL: the pattern took OTHER.TXT"; fail=1
     fi
     check_image "$out/quoted.dsk" "$dir/bas/OTHER.TXT" "$dir/lines.txt"
@@ -89,7 +89,7 @@ if [ "$mode" = check ]; then
       else
         (cd "$dir/dbcheck" && unzip -qC "$made" 'tarnbox.d*')
         for p in "The Last Mission. Part II.zip" Zorblax.zip bare.zip; do
-          unzip -l "$made" | grep -qF "$p" || { echo "FAIL: $made lacks $p"; fail=1; }
+          unzip -l "$made" | grep -F "$p" >/dev/null || { echo "FAIL: $made lacks $p"; fail=1; }
         done
       fi
       for f in "$dir"/dbcheck/*; do mv "$f" "$dir/dbcheck/$(basename "$f" | tr 'A-Z' 'a-z')" 2>/dev/null || true; done

@@ -35,7 +35,7 @@ if [ "$mode" = make ]; then
   # A standard CP/M data image holding A.BAS.
   dskform -type dsk -format cpcdata src/game.dsk > /dev/null 2>&1
   cpmcp -f cpcdata -T dsk src/game.dsk src/A.BAS 0:A.BAS
-  head -c 8 src/game.dsk | grep -q "MV - CPC"
+  head -c 8 src/game.dsk | grep "MV - CPC" >/dev/null
   cd pk
   cp ../src/game.dsk bare.dsk
 

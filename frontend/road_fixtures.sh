@@ -17,7 +17,7 @@ cpc_diskdefs
 if [ "$mode" = check ]; then
   kept=$(ls kept/*.dsk 2>/dev/null | head -1 || true)
   [ -n "$kept" ] || { echo "no kept image in $dir/kept"; exit 1; }
-  cpmls -f cpcdata -T dsk "$kept" | tr -s ' ' '\n' | grep -qx 'game.bas' \
+  cpmls -f cpcdata -T dsk "$kept" | tr -s ' ' '\n' | grep -x 'game.bas' >/dev/null \
     || { echo "FAIL: cpmls does not list GAME.BAS in $kept"; cpmls -f cpcdata -T dsk "$kept"; exit 1; }
   rm -f read.bas
   cpmcp -f cpcdata -T dsk "$kept" 0:GAME.BAS read.bas

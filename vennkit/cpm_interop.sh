@@ -7,6 +7,8 @@
 #                              DIR/written.txt with the same columns: fsck.cpm -n clean, cpmls
 #                              names, every file copied back out byte-identical, dskid geometry.
 set -euo pipefail
+# Text is matched with here-strings: under pipefail, `echo "$x" | grep -q` fails at random when
+# grep has matched and gone before echo wrote its last line.
 mode=${1:?make|check}
 dir=${2:?folder}
 . "$(cd "$(dirname "$0")" && pwd)/../tools/cpc-diskdefs.sh"
@@ -75,12 +77,12 @@ trap 'rm -rf "$tmp"' EXIT
 for img in $(cut -d' ' -f1 written.txt | sort -u); do
   fmt=$(awk -v i="$img" '$1 == i { print $2; exit }' written.txt)
   out=$(fsck.cpm -n -f "$fmt" -T dsk "$img" 2>&1) || bad "$img: fsck.cpm exit $?: $out"
-  if echo "$out" | grep -qiE 'error|illegal|bad|invalid'; then bad "$img: fsck.cpm: $out"; fi
+  if grep -qiE 'error|illegal|bad|invalid' <<<"$out"; then bad "$img: fsck.cpm: $out"; fi
   listing=$(cpmls -f "$fmt" -T dsk -D "$img" 2>&1)
   while read -r i f user name size attrs src; do
     [ "$i" = "$img" ] || continue
     base=${name%%.*}
-    echo "$listing" | grep -q "^$base " || bad "$img: $user:$name missing from cpmls -D"
+    grep -q "^$base " <<<"$listing" || bad "$img: $user:$name missing from cpmls -D"
     rm -f "$tmp/out"
     cpmcp -f "$fmt" -T dsk "$img" "$user:$name" "$tmp/out" || { bad "$img: cpmcp $user:$name"; continue; }
     # What vennkit wrote: the source padded with 0x1A to the next 128-byte record.
@@ -104,10 +106,10 @@ EOF
   if [ "$fmt" = cpcdata42 ]; then
     [ "$(od -An -tu1 -j48 -N1 "$img" | tr -d ' ')" = 42 ] || bad "$img: header track count"
   else
-    echo "$id" | grep -q "Cylinders: 40" || bad "$img: dskid cylinders: $id"
+    grep -q "Cylinders: 40" <<<"$id" || bad "$img: dskid cylinders: $id"
   fi
-  echo "$id" | grep -q "Sectors: 9" || bad "$img: dskid sectors"
-  echo "$id" | grep -q "Sector size: 512" || bad "$img: dskid sector size"
+  grep -q "Sectors: 9" <<<"$id" || bad "$img: dskid sectors: $id"
+  grep -q "Sector size: 512" <<<"$id" || bad "$img: dskid sector size: $id"
 done
 # dsktrans reads what we wrote, in both output forms, and cpmtools still agree.
 first=$(cut -d' ' -f1 written.txt | head -1)

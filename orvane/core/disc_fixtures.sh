@@ -48,11 +48,11 @@ bad() { echo "FAIL: $*"; fail=1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 id=$(dskid saved.dsk 2>/dev/null | tr -s ' ')
-echo "$id" | grep -q "Cylinders: 40" || bad "dskid cylinders: $id"
-echo "$id" | grep -q "Sectors: 9" || bad "dskid sectors: $id"
-echo "$id" | grep -q "Sector size: 512" || bad "dskid sector size: $id"
+grep -q "Cylinders: 40" <<<"$id" || bad "dskid cylinders: $id"
+grep -q "Sectors: 9" <<<"$id" || bad "dskid sectors: $id"
+grep -q "Sector size: 512" <<<"$id" || bad "dskid sector size: $id"
 dsktrans saved.dsk "$tmp/copy.dsk" > "$tmp/log" 2>&1 || bad "dsktrans: $(cat "$tmp/log")"
 listing=$(cpmls -f cpcdata -T edsk saved.dsk 2>&1) || bad "cpmls: $listing"
-echo "$listing" | grep -qi "prog.bas" || bad "cpmls does not list PROG.BAS: $listing"
+grep -qi "prog.bas" <<<"$listing" || bad "cpmls does not list PROG.BAS: $listing"
 [ $fail = 0 ] && echo "saved disc: $id; cpmls lists PROG.BAS"
 exit $fail

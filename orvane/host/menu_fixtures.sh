@@ -41,8 +41,8 @@ cpc_diskdefs
 for d in menu_yes.dsk rescued.dsk; do
   dskid "$d" >/dev/null
 done
-cpmls -f cpcdata menu_yes.dsk | grep -q '^saved.*bas$'
-cpmls -f cpcdata rescued.dsk | grep -q '^zipped.*bas$'
+cpmls -f cpcdata menu_yes.dsk | grep '^saved.*bas$' >/dev/null
+cpmls -f cpcdata rescued.dsk | grep '^zipped.*bas$' >/dev/null
 test "$(soxi -t out.wav)" = wav
 pngcheck -q screen.png
 echo "menu outputs checked"
