@@ -344,6 +344,7 @@ struct BrowseScript {
   int browses = 0;
   int waits = 0;  // ticks spent waiting for the browser's starting folder
   bool start_unseen = false;  // the browser never showed it: OK was pressed anyway
+  std::string shown;  // what its tree had selected then
   UINT answers[4] = {IDOK, IDOK, IDCANCEL, IDCANCEL};
 };
 BrowseScript g_script;
@@ -371,7 +372,10 @@ BOOL CALLBACK AnswerWindow(HWND h, LPARAM) {
            _stricmp(name, "uidlgtest") != 0) &&
           ++g_script.waits < 40)
         return FALSE;  // look again at the next tick, for 6 s at most
-      if (g_script.waits >= 40) g_script.start_unseen = true;
+      if (g_script.waits >= 40) {
+        g_script.start_unseen = true;
+        g_script.shown = item.hItem ? name : "nothing";
+      }
     }
     g_script.browses++;
     ::PostMessageA(h, WM_COMMAND, a, 0);
@@ -408,7 +412,8 @@ TEST(DirDialogTest, FillsEditAndInsistsOnPattern) {
     // the folder it was asked to start at, so what OK returns says nothing about the dialog.
     ::KillTimer(nullptr, timer);
     owner.DestroyWindow();
-    GTEST_SKIP() << "this platform's folder browser did not select its starting folder " << dir;
+    GTEST_SKIP() << "this platform's folder browser did not select its starting folder " << dir
+                 << " (its tree showed " << g_script.shown << ")";
   }
   EXPECT_TRUE(chosen);
   CString text;
