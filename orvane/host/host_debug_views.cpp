@@ -191,6 +191,13 @@ void Forget(HWND window) {
     if (w == window) w = nullptr;
 }
 
+// What a view's procedure leaves: a destroyed view is forgotten, the rest is DefWindowProc's.
+LRESULT ViewDefault(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_DESTROY) return DefWindowProcA(window, message, wparam, lparam);
+  Forget(window);
+  return 0;
+}
+
 // The wheel: turned towards the user (a negative delta) moves up.
 int WheelUp(WPARAM wparam) { return (short)HIWORD(wparam) < 0; }
 
@@ -586,11 +593,8 @@ LRESULT CALLBACK SpriteViewProc(HWND window, UINT message, WPARAM wparam, LPARAM
       EndPaint(window, &ps);
       return 0;
     }
-    case WM_DESTROY:
-      Forget(window);
-      return 0;
     default:
-      return DefWindowProcA(window, message, wparam, lparam);
+      return ViewDefault(window, message, wparam, lparam);
   }
 }
 
@@ -747,11 +751,8 @@ LRESULT InfoViewProc(int view, HWND window, UINT message, WPARAM wparam, LPARAM 
       RepaintInfoViews();
       return 0;
     }
-    case WM_DESTROY:
-      Forget(window);
-      return 0;
     default:
-      return DefWindowProcA(window, message, wparam, lparam);
+      return ViewDefault(window, message, wparam, lparam);
   }
 }
 
