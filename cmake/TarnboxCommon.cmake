@@ -134,3 +134,25 @@ macro(tarnbox_include_components)
     include(${_tb_component})
   endforeach()
 endmacro()
+
+# tarnbox_program_roms(<rc file> <program>): writes the resource script that gives a program
+# of its own the ROM images tarnbox.exe carries (the folder TARNBOX_ROMS, else roms/ of the
+# shared test data) as its "ROM" resources AMSDOS, CPC464, CPC664 and CPC6128, those of them
+# that exist.  The script changes only when its text does, so a new configure rebuilds nothing.
+function(tarnbox_program_roms rc program)
+  set(_roms "${TARNBOX_ROMS}")
+  if(NOT _roms AND EXISTS "${TARNBOX_TESTDATA}/roms")
+    set(_roms "${TARNBOX_TESTDATA}/roms")
+  endif()
+  set(_text "// the ROM images ${program} carries\n")
+  if(_roms)
+    foreach(_rom amsdos cpc464 cpc664 cpc6128)
+      if(EXISTS "${_roms}/${_rom}.rom")
+        string(TOUPPER ${_rom} _name)
+        string(APPEND _text "${_name} ROM \"${_roms}/${_rom}.rom\"\n")
+      endif()
+    endforeach()
+  endif()
+  file(WRITE ${rc}.new "${_text}")
+  configure_file(${rc}.new ${rc} COPYONLY)
+endfunction()

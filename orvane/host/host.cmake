@@ -43,7 +43,8 @@ tarnbox_test_program(orvane_host_test_util)
 tarnbox_warnings(orvane_host_test_util)
 target_include_directories(orvane_host_test_util PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orvane_host_test_util PUBLIC orvane_host tarnbox_test_main)
-target_compile_definitions(orvane_host_test_util PRIVATE ORVANE_HOST_BIN="${_oh_bin}")
+target_compile_definitions(orvane_host_test_util PRIVATE ORVANE_HOST_BIN="${_oh_bin}"
+  TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
 
 # orvane_host_test(name SOURCES ... [LABELS ...] [PROGRAM_ONLY]): PROGRAM_ONLY builds the
 # program without its own ctest entry (other entries run it with a set-up of their own).

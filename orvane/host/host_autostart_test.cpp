@@ -30,12 +30,6 @@ const char kRoot[] = "TarnboxTest\\OrvaneAutoStart";
 const char kKey[] = "Software\\TarnboxTest\\OrvaneAutoStart";
 const int kShiftKey = 21;
 
-std::string Full(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n && n < sizeof full ? std::string(full) : path;
-}
-
 // Every character the firmware writes (&BDD3) and the final Return's output action, with the
 // time and whether SHIFT was held in the matrix then.
 struct Echo {
@@ -76,12 +70,6 @@ std::vector<Echo> TypedEchoes(const std::string& text) {
   if (at == std::string::npos) return out;
   out.assign(all.begin() + (long)at, all.begin() + (long)(at + text.size()));
   return out;
-}
-
-bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  while (!done() && (LONG)(GetTickCount() - end) < 0) Sleep(10);
-  return done();
 }
 
 class AutoStartRun : public ::testing::Test {
@@ -127,7 +115,7 @@ class AutoStartRun : public ::testing::Test {
 };
 
 TEST_F(AutoStartRun, TheDriversRunTypesTheDiscsRunCommand) {
-  const std::string disc = Full(ORVANE_DISC_FIXTURES "/basic_dsk.dsk");
+  const std::string disc = FullPath(ORVANE_DISC_FIXTURES "/basic_dsk.dsk");
   init_emulator_drivers();
   const emu_driver* row = emu_drivers[EMU_SLOT_ORVANE_BUILTIN];
   ASSERT_NE(row, nullptr);
@@ -189,7 +177,7 @@ TEST_F(AutoStartRun, ASnaNameOfAMissingFileIsTyped) {
 }
 
 TEST_F(AutoStartRun, ASnapshotLoadsAtTheFirstInstruction) {
-  const std::string sna = Full(TestBinDir() + "/autostart_ready.sna");
+  const std::string sna = FullPath(TestBinDir() + "/autostart_ready.sna");
   DeleteFileA(sna.c_str());
   // A snapshot of a machine at "Ready" with a marker in its memory.
   struct Saver {

@@ -186,12 +186,85 @@ void ContextMenu(HWND window, HMENU menu, LPARAM lparam) {
   TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, window, nullptr);
 }
 
-// The wheel: turned towards the user (a negative delta) moves up.
-int WheelUp(WPARAM wparam) { return (short)HIWORD(wparam) < 0; }
-
 void Forget(HWND window) {
   for (HWND& w : g_views.windows)
     if (w == window) w = nullptr;
+}
+
+// What a view's procedure leaves: a destroyed view is forgotten, the rest is DefWindowProc's.
+LRESULT ViewDefault(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_DESTROY) return DefWindowProcA(window, message, wparam, lparam);
+  Forget(window);
+  return 0;
+}
+
+// The wheel: turned towards the user (a negative delta) moves up.
+int WheelUp(WPARAM wparam) { return (short)HIWORD(wparam) < 0; }
+
+// What the dump, disassembly and graphics views do alike, as operations on the view's model
+// T: its making and freeing, and its scroll-bar and mouse input.  A view without an input's
+// operation leaves that input to DefWindowProc (no wheel without up and down, no click).
+template <typename T>
+struct ViewOps {
+  T* (*make)(HWND window);            // at WM_CREATE; null when out of memory
+  void (*release)(T*);                // at WM_DESTROY
+  void (*up)(T*);                     // the scroll bar's line up, the wheel turned up
+  void (*down)(T*);                   // its line down, the wheel turned down
+  void (*scroll)(T*, int request);    // every scroll-bar request, in place of up and down
+  void (*click)(T*, int column, int row);  // a left click, at a character cell
+  const HMENU* menu;                  // shown by a right click
+};
+
+template <typename T>
+void FreeModel(T* model) {
+  free(model);
+}
+
+// WM_CREATE makes the view's model, WM_DESTROY frees it and forgets the window; false when the
+// message is neither.
+template <typename T>
+bool ModelLifetime(HWND window, UINT message, const ViewOps<T>& ops) {
+  if (message == WM_CREATE) {
+    SetModel(window, ops.make(window));
+  } else if (message == WM_DESTROY) {
+    ops.release(Model<T>(window));
+    SetModel(window, nullptr);
+    Forget(window);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The view's operation for the message; false when the message is none of that input.
+template <typename T>
+bool PointerInput(HWND window, T* model, const ViewOps<T>& ops, UINT message, WPARAM wparam,
+                  LPARAM lparam) {
+  void (*line)(T*) = nullptr;
+  switch (message) {
+    case WM_VSCROLL:
+      if (ops.scroll) ops.scroll(model, LOWORD(wparam));
+      else if (LOWORD(wparam) == SB_LINEUP) line = ops.up;
+      else if (LOWORD(wparam) == SB_LINEDOWN) line = ops.down;
+      break;
+    case WM_MOUSEWHEEL:
+      if (!ops.up || !ops.down) return false;
+      line = WheelUp(wparam) ? ops.up : ops.down;
+      break;
+    case WM_LBUTTONDOWN: {
+      if (!ops.click) return false;
+      const Cells c = CellsOf(window);
+      ops.click(model, (short)LOWORD(lparam) / c.width, (short)HIWORD(lparam) / c.height);
+      break;
+    }
+    case WM_RBUTTONDOWN:
+      ContextMenu(window, *ops.menu, lparam);
+      break;
+    default:
+      return false;
+  }
+  if (line) line(model);
+  return true;
 }
 
 // ---- Memory dump view --------------------------------------------------------------------
@@ -213,21 +286,14 @@ const DumpKey kDumpKeys[] = {
     {VK_LEFT, MemDumpCursorLeft}, {VK_UP, MemDumpCursorUp},        {VK_RIGHT, MemDumpCursorRight},
     {VK_DOWN, MemDumpCursorDown},
 };
+MemDumpView* NewDump(HWND) { return MemDumpViewNew(); }
+const ViewOps<MemDumpView> kDumpView = {NewDump, MemDumpViewFree, MemDumpCursorUp,
+                                        MemDumpCursorDown, nullptr, MemDumpClick,
+                                        &g_views.dump_menu};
 
 LRESULT CALLBACK MemoryDumpProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (ModelLifetime(window, message, kDumpView)) return 0;
   MemDumpView* view = Model<MemDumpView>(window);
-  switch (message) {
-    case WM_CREATE:
-      SetModel(window, MemDumpViewNew());
-      return 0;
-    case WM_DESTROY:
-      MemDumpViewFree(view);
-      SetModel(window, nullptr);
-      Forget(window);
-      return 0;
-    default:
-      break;
-  }
   if (!view) return DefWindowProcA(window, message, wparam, lparam);
   switch (message) {
     case WM_PAINT: {
@@ -268,25 +334,8 @@ LRESULT CALLBACK MemoryDumpProc(HWND window, UINT message, WPARAM wparam, LPARAM
         SearchAgain(window, view);
       }
       break;
-    case WM_VSCROLL:
-      if (LOWORD(wparam) == SB_LINEUP) MemDumpCursorUp(view);
-      if (LOWORD(wparam) == SB_LINEDOWN) MemDumpCursorDown(view);
-      break;
-    case WM_MOUSEWHEEL:
-      if (WheelUp(wparam))
-        MemDumpCursorUp(view);
-      else
-        MemDumpCursorDown(view);
-      break;
-    case WM_LBUTTONDOWN: {
-      const Cells c = CellsOf(window);
-      MemDumpClick(view, (short)LOWORD(lparam) / c.width, (short)HIWORD(lparam) / c.height);
-      break;
-    }
-    case WM_RBUTTONDOWN:
-      ContextMenu(window, g_views.dump_menu, lparam);
-      break;
     default:
+      if (PointerInput(window, view, kDumpView, message, wparam, lparam)) break;
       return DefWindowProcA(window, message, wparam, lparam);
   }
   InvalidateRect(window, nullptr, FALSE);
@@ -309,24 +358,18 @@ const DisasmKey kDisasmKeys[] = {
     {VK_PRIOR, DisasmPageUp}, {VK_NEXT, DisasmPageDown}, {VK_UP, DisasmCursorUp},
     {VK_DOWN, DisasmCursorDown},
 };
+DisasmView* NewDisassembly(HWND window) {
+  DisasmView* view = DisasmViewNew();
+  if (view) SetDisassemblyTitle(window, view);
+  return view;
+}
+const ViewOps<DisasmView> kDisasmView = {NewDisassembly, FreeModel<DisasmView>, DisasmCursorUp,
+                                         DisasmCursorDown, nullptr, DisasmSetCursorRow,
+                                         &g_views.disassembly_menu};
 
 LRESULT CALLBACK DisassemblyProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (ModelLifetime(window, message, kDisasmView)) return 0;
   DisasmView* view = Model<DisasmView>(window);
-  switch (message) {
-    case WM_CREATE: {
-      DisasmView* v = DisasmViewNew();
-      SetModel(window, v);
-      if (v) SetDisassemblyTitle(window, v);
-      return 0;
-    }
-    case WM_DESTROY:
-      free(view);
-      SetModel(window, nullptr);
-      Forget(window);
-      return 0;
-    default:
-      break;
-  }
   if (!view) return DefWindowProcA(window, message, wparam, lparam);
   switch (message) {
     case WM_PAINT: {
@@ -371,25 +414,8 @@ LRESULT CALLBACK DisassemblyProc(HWND window, UINT message, WPARAM wparam, LPARA
         if (AskAddress(window, &address)) DisasmShowAddress(view, address);
       }
       break;
-    case WM_VSCROLL:
-      if (LOWORD(wparam) == SB_LINEUP) DisasmCursorUp(view);
-      if (LOWORD(wparam) == SB_LINEDOWN) DisasmCursorDown(view);
-      break;
-    case WM_MOUSEWHEEL:
-      if (WheelUp(wparam))
-        DisasmCursorUp(view);
-      else
-        DisasmCursorDown(view);
-      break;
-    case WM_LBUTTONDOWN: {
-      const Cells c = CellsOf(window);
-      DisasmSetCursorRow(view, (short)LOWORD(lparam) / c.width, (short)HIWORD(lparam) / c.height);
-      break;
-    }
-    case WM_RBUTTONDOWN:
-      ContextMenu(window, g_views.disassembly_menu, lparam);
-      break;
     default:
+      if (PointerInput(window, view, kDisasmView, message, wparam, lparam)) break;
       return DefWindowProcA(window, message, wparam, lparam);
   }
   InvalidateRect(window, nullptr, FALSE);
@@ -398,7 +424,7 @@ LRESULT CALLBACK DisassemblyProc(HWND window, UINT message, WPARAM wparam, LPARA
 
 // ---- Graphics view -----------------------------------------------------------------------
 
-GraphicsViewRecord* NewGraphicsRecord(void) {
+GraphicsViewRecord* NewGraphicsRecord(HWND) {
   GraphicsViewRecord* g = (GraphicsViewRecord*)malloc(sizeof *g);
   if (g) *g = GraphicsViewRecord{0, 0, 80, GFX_HEIGHT};
   return g;
@@ -481,6 +507,13 @@ void MoveGraphics(GraphicsViewRecord* g, const GraphicsMove* moves, size_t n, in
   }
 }
 
+void ScrollGraphics(GraphicsViewRecord* g, int request) {
+  MoveGraphics(g, kGraphicsScrolls, sizeof kGraphicsScrolls / sizeof *kGraphicsScrolls, request);
+}
+const ViewOps<GraphicsViewRecord> kGraphicsView = {
+    NewGraphicsRecord, FreeModel<GraphicsViewRecord>, nullptr, nullptr, ScrollGraphics, nullptr,
+    &g_views.graphics_menu};
+
 // Bytes per line up or down by one, never below one.
 void ChangeGraphicsWidth(GraphicsViewRecord* g, int delta) {
   g->bytes_per_line += delta;
@@ -501,19 +534,8 @@ void GraphicsCommand(HWND window, GraphicsViewRecord* g, int id) {
 }
 
 LRESULT CALLBACK GraphicsViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (ModelLifetime(window, message, kGraphicsView)) return 0;
   GraphicsViewRecord* g = Model<GraphicsViewRecord>(window);
-  switch (message) {
-    case WM_CREATE:
-      SetModel(window, NewGraphicsRecord());
-      return 0;
-    case WM_DESTROY:
-      free(g);
-      SetModel(window, nullptr);
-      Forget(window);
-      return 0;
-    default:
-      break;
-  }
   if (!g) return DefWindowProcA(window, message, wparam, lparam);
   switch (message) {
     case WM_PAINT: {
@@ -534,14 +556,8 @@ LRESULT CALLBACK GraphicsViewProc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND:
       GraphicsCommand(window, g, LOWORD(wparam));
       break;
-    case WM_VSCROLL:
-      MoveGraphics(g, kGraphicsScrolls, sizeof kGraphicsScrolls / sizeof *kGraphicsScrolls,
-                   LOWORD(wparam));
-      break;
-    case WM_RBUTTONDOWN:
-      ContextMenu(window, g_views.graphics_menu, lparam);
-      break;
     default:
+      if (PointerInput(window, g, kGraphicsView, message, wparam, lparam)) break;
       return DefWindowProcA(window, message, wparam, lparam);
   }
   InvalidateRect(window, nullptr, FALSE);
@@ -577,11 +593,8 @@ LRESULT CALLBACK SpriteViewProc(HWND window, UINT message, WPARAM wparam, LPARAM
       EndPaint(window, &ps);
       return 0;
     }
-    case WM_DESTROY:
-      Forget(window);
-      return 0;
     default:
-      return DefWindowProcA(window, message, wparam, lparam);
+      return ViewDefault(window, message, wparam, lparam);
   }
 }
 
@@ -738,11 +751,8 @@ LRESULT InfoViewProc(int view, HWND window, UINT message, WPARAM wparam, LPARAM 
       RepaintInfoViews();
       return 0;
     }
-    case WM_DESTROY:
-      Forget(window);
-      return 0;
     default:
-      return DefWindowProcA(window, message, wparam, lparam);
+      return ViewDefault(window, message, wparam, lparam);
   }
 }
 

@@ -5,12 +5,9 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "asic.h"
@@ -28,7 +25,6 @@
 namespace {
 
 const char kRoot[] = "TarnboxTest\\OrvaneDebugger";
-const char kKey[] = "Software\\TarnboxTest\\OrvaneDebugger";
 
 const char* const kViewClasses[] = {
     "ORVANE_DEBUG_DISSASSEMBLE_CLASS", "ORVANE_DEBUG_MEMDUMP_CLASS",
@@ -39,65 +35,6 @@ const char* const kViewClasses[] = {
 const char* const kDialogTitles[] = {"Debugger", "Expansion Roms", "Cheat Database",
                                      "Multiface Settings", "Inicron RAM-ROM Settings",
                                      "Enter Equation"};
-
-bool WaitUntil(const std::function<bool()>& done, DWORD ms = 10000) {
-  const DWORD end = GetTickCount() + ms;
-  while (!done() && (LONG)(GetTickCount() - end) < 0) Sleep(20);
-  return done();
-}
-
-struct Search {
-  const char* cls;    // null: any
-  const char* title;  // null: any
-  HWND found;
-};
-
-BOOL CALLBACK FindOwn(HWND w, LPARAM l) {
-  Search* s = (Search*)l;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[64] = "", caption[256] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  GetWindowTextA(w, caption, sizeof caption);
-  if (pid == GetCurrentProcessId() && (!s->cls || strcmp(cls, s->cls) == 0) &&
-      (!s->title || strcmp(caption, s->title) == 0)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindOwnWindow(const char* cls, const char* title) {
-  Search s{cls, title, nullptr};
-  EnumWindows(FindOwn, (LPARAM)&s);
-  return s.found;
-}
-
-HWND WaitForWindow(const char* cls, const char* title, DWORD ms = 10000) {
-  HWND w = nullptr;
-  WaitUntil([&] { return (w = FindOwnWindow(cls, title)) != nullptr; }, ms);
-  return w;
-}
-
-HWND WaitForDialog(const char* title) { return WaitForWindow("#32770", title); }
-
-std::string Text(HWND w, int id) {
-  char text[256] = "";
-  GetDlgItemTextA(w, id, text, sizeof text);
-  return text;
-}
-
-std::string Title(HWND w) {
-  char text[256] = "";
-  GetWindowTextA(w, text, sizeof text);
-  return text;
-}
-
-void Click(HWND dialog, int id) {
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
-
-void Command(HWND w, int id) { PostMessageA(w, WM_COMMAND, id, 0); }
 
 // The "Enter Equation" dialog that the action opens, answered with the text (or cancelled).
 void AnswerEquation(const char* text) {
@@ -166,42 +103,12 @@ std::vector<std::string> SurvivingWindows(void) {
   return left;
 }
 
-class Debugger : public ::testing::Test {
+class Debugger : public HostWindowTest {
  protected:
-  void SetUp() override {
-    REQUIRE_REAL_ROMS();
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    OrvaneSetSettingsRoot(kRoot);
-    OrvaneSetLockSpeed(0);
-    HostOverrideRomModule(GetModuleHandleA(nullptr));
-    StartTextCapture();
-  }
-  void TearDown() override {
-    StopTextCapture();
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    OrvaneSetSettingsRoot(nullptr);
-  }
-  // OrvaneMain in window mode while body drives it from another thread; when body has
-  // returned the main window is closed (body may have closed it already).
-  void Run(const std::function<void()>& body) {
-    std::atomic<bool> ended{false};
-    std::thread t([&] {
-      [&] {
-        ASSERT_NE(WaitForEmulatorWindow(10000), nullptr);
-        ASSERT_TRUE(WaitForText("Ready", 20000)) << CapturedText();
-        body();
-      }();
-      while (!ended) {
-        if (HWND w = FindEmulatorWindow()) PostMessageA(w, WM_CLOSE, 0, 0);
-        if (HWND box = FindOwnWindow("#32770", "Search")) PostMessageA(box, WM_COMMAND, IDOK, 0);
-        Sleep(100);
-      }
-    });
-    char empty[] = "";
-    char* argv[] = {empty};
-    OrvaneMain(nullptr, SW_SHOW, 1, argv);
-    ended = true;
-    t.join();
+  Debugger() : HostWindowTest(kRoot) {}
+  // A search's box left open is answered.
+  void Sweep(void) override {
+    if (HWND box = FindOwnWindow("#32770", "Search")) PostMessageA(box, WM_COMMAND, IDOK, 0);
   }
   // The dialog opened from the main menu with the machine stopped.
   HWND OpenStopped(void) {

@@ -26,7 +26,6 @@ enum {
 // A column's title is drawn inside the header's margins: the width that leaves it whole.
 enum { COLUMN_MARGIN = 16 };
 
-const char kErrorCaption[] = "Emulator Error";
 const char kCartridgeError[] = "Failed to load cartridge, or error in cartridge data file.";
 const char kSystemCartridgeMissing[] =
     "The CPC+ system cartridge is missing: there is no valid system.cpr in the current folder, "
@@ -34,21 +33,22 @@ const char kSystemCartridgeMissing[] =
 const char kRomLoaded[] = "ROM LOADED";
 const char kRomNotLoaded[] = "ROM NOT LOADED";
 
-#define ALL_FILES "All files (*.*)\0*.*\0"
-const char kCartridgeFilter[] = "Cartridge (*.cpr)\0*.cpr\0" ALL_FILES;
-const char kRomFilter[] = "Rom Data (*.rom)\0*.rom\0Binary data (*.bin)\0*.bin\0" ALL_FILES;
-const char kCheatFilter[] = "Cheat Database (*.dbf)\0*.dbf\0" ALL_FILES;
+const char kCartridgeFilter[] = "Cartridge (*.cpr)\0*.cpr\0" FILTER_ALL_FILES;
+const char kCheatFilter[] = "Cheat Database (*.dbf)\0*.dbf\0" FILTER_ALL_FILES;
 
 // The Multiface ROM dialogs: title, the media kind they open in and preset, the version.
 struct MultifaceRom {
   const char* title;
   int kind;
   int version;
-  int text;  // the dialog 130 text that tells whether it is loaded
+  int text;    // the dialog 130 text that tells whether it is loaded
+  int button;  // and its button that loads it
 };
 const MultifaceRom kMultifaceRoms[2] = {
-    {"Open Rom Data for CPC version of Multiface", MEDIA_MULTIFACE_CPC, 0, MF_TEXT_CPC},
-    {"Open Rom Data for CPC+ version of Multiface", MEDIA_MULTIFACE_PLUS, 1, MF_TEXT_PLUS},
+    {"Open Rom Data for CPC version of Multiface", MEDIA_MULTIFACE_CPC, 0, MF_TEXT_CPC,
+     MF_LOAD_CPC},
+    {"Open Rom Data for CPC+ version of Multiface", MEDIA_MULTIFACE_PLUS, 1, MF_TEXT_PLUS,
+     MF_LOAD_PLUS},
 };
 
 const char* const kCheatColumns[3] = {"Name", "Description", "Type"};
@@ -129,39 +129,61 @@ void PokeSelectedCheats(void) {
   }
 }
 
-INT_PTR CALLBACK CheatDialogProc(HWND d, UINT message, WPARAM wparam, LPARAM) {
+// What dialogs 121 and 130 do alike: Cancel and the close box destroy them, and a destroyed
+// one is forgotten; the rest is each dialog's own.
+struct ModelessDialog {
+  HWND* handle;                    // the open dialog in g_extras
+  void (*init)(HWND d);            // WM_INITDIALOG
+  int (*command)(HWND d, int id);  // one of its controls: 0 when the id is none of them
+  void (*forget)(void);            // null, or what goes with the dialog
+};
+
+INT_PTR ModelessDialogMessage(const ModelessDialog& m, HWND d, UINT message, WPARAM wparam) {
   switch (message) {
     case WM_INITDIALOG:
-      g_extras.cheat_list = GetDlgItem(d, CHEAT_LIST);
-      AddCheatColumns(g_extras.cheat_list);
-      FillCheatList();
+      m.init(d);
       return TRUE;
     case WM_COMMAND:
-      switch (LOWORD(wparam)) {
-        case CHEAT_POKE:
-          PokeSelectedCheats();
-          return TRUE;
-        case CHEAT_OPEN:
-          OpenCheatDatabaseDialog();
-          return TRUE;
-        case IDCANCEL:
-          DestroyWindow(d);
-          return TRUE;
-        default:
-          return FALSE;
-      }
+      if (LOWORD(wparam) != IDCANCEL) return m.command(d, LOWORD(wparam)) ? TRUE : FALSE;
+      DestroyWindow(d);
+      return TRUE;
     case WM_CLOSE:
       DestroyWindow(d);
       return TRUE;
     case WM_DESTROY:
-      if (g_extras.cheats == d) {
-        g_extras.cheats = nullptr;
-        g_extras.cheat_list = nullptr;
+      if (*m.handle == d) {
+        *m.handle = nullptr;
+        if (m.forget) m.forget();
       }
       return FALSE;
     default:
       return FALSE;
   }
+}
+
+void InitCheatDialog(HWND d) {
+  g_extras.cheat_list = GetDlgItem(d, CHEAT_LIST);
+  AddCheatColumns(g_extras.cheat_list);
+  FillCheatList();
+}
+
+int CheatCommand(HWND, int id) {
+  if (id == CHEAT_POKE)
+    PokeSelectedCheats();
+  else if (id == CHEAT_OPEN)
+    OpenCheatDatabaseDialog();
+  else
+    return 0;
+  return 1;
+}
+
+void ForgetCheatList(void) { g_extras.cheat_list = nullptr; }
+
+const ModelessDialog kCheatDialog = {&g_extras.cheats, InitCheatDialog, CheatCommand,
+                                     ForgetCheatList};
+
+INT_PTR CALLBACK CheatDialogProc(HWND d, UINT message, WPARAM wparam, LPARAM) {
+  return ModelessDialogMessage(kCheatDialog, d, message, wparam);
 }
 
 void FillMultifaceDialog(HWND d) {
@@ -172,46 +194,32 @@ void FillMultifaceDialog(HWND d) {
 
 int LoadMultifaceRomOf(const MultifaceRom& r) {
   const char* name =
-      RunOpenFileDialog(r.title, kRomFilter, 0, MediaFolder(r.kind), MediaFile(r.kind));
+      RunOpenFileDialog(r.title, FILTER_ROM_DATA, 0, MediaFolder(r.kind), MediaFile(r.kind));
   if (!name) return 0;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", name);
   return MultifaceLoadRom(r.version, path);
 }
 
-INT_PTR CALLBACK MultifaceDialogProc(HWND d, UINT message, WPARAM wparam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      FillMultifaceDialog(d);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wparam)) {
-        case MF_LOAD_CPC:
-          LoadMultifaceRomDialog();
-          FillMultifaceDialog(d);
-          return TRUE;
-        case MF_LOAD_PLUS:
-          LoadMultifacePlusRomDialog();
-          FillMultifaceDialog(d);
-          return TRUE;
-        case MF_ACTIVE:
-          SetMultifaceEnabled(IsDlgButtonChecked(d, MF_ACTIVE) == BST_CHECKED);
-          return TRUE;
-        case IDCANCEL:
-          DestroyWindow(d);
-          return TRUE;
-        default:
-          return FALSE;
-      }
-    case WM_CLOSE:
-      DestroyWindow(d);
-      return TRUE;
-    case WM_DESTROY:
-      if (g_extras.multiface == d) g_extras.multiface = nullptr;
-      return FALSE;
-    default:
-      return FALSE;
+int MultifaceCommand(HWND d, int id) {
+  if (id == MF_ACTIVE) {
+    SetMultifaceEnabled(IsDlgButtonChecked(d, MF_ACTIVE) == BST_CHECKED);
+    return 1;
   }
+  for (const MultifaceRom& r : kMultifaceRoms)
+    if (r.button == id) {
+      LoadMultifaceRomOf(r);
+      FillMultifaceDialog(d);
+      return 1;
+    }
+  return 0;
+}
+
+const ModelessDialog kMultifaceDialog = {&g_extras.multiface, FillMultifaceDialog,
+                                         MultifaceCommand, nullptr};
+
+INT_PTR CALLBACK MultifaceDialogProc(HWND d, UINT message, WPARAM wparam, LPARAM) {
+  return ModelessDialogMessage(kMultifaceDialog, d, message, wparam);
 }
 
 // A modeless dialog of the program's instance without owner, shown at once; an open one is
@@ -244,14 +252,13 @@ void InsertCartridgeDialog(void) {
   if (!name) return;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", name);
-  if (!InsertCartridge(path)) MenuBox(MB_OK | MB_ICONERROR, kErrorCaption, kCartridgeError);
+  if (!InsertCartridge(path)) MenuError(kCartridgeError);
   UpdateMachineChecks();
 }
 
 void InsertSystemCartridgeCommand(void) {
   SetMediaFile(MEDIA_CARTRIDGE, nullptr);
-  if (!InsertSystemCartridge())
-    MenuBox(MB_OK | MB_ICONERROR, kErrorCaption, kSystemCartridgeMissing);
+  if (!InsertSystemCartridge()) MenuError(kSystemCartridgeMissing);
   UpdateMachineChecks();
 }
 

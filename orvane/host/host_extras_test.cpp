@@ -11,14 +11,11 @@
 #include <dsound.h>
 #include <shlobj.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cartridge.h"
@@ -35,19 +32,12 @@
 namespace {
 
 const char kRoot[] = "TarnboxTest\\OrvaneExtras";
-const char kKey[] = "Software\\TarnboxTest\\OrvaneExtras";
-const int kFileNameBox = 0x47C;  // the file dialogs' name box (cmb13)
-const int kFileTypeBox = 0x470;  // and their file-type box (cmb1)
+const int kFileTypeBox = 0x470;  // the file dialogs' file-type box (cmb1)
 const char kCartridgeError[] = "Failed to load cartridge, or error in cartridge data file.";
 const char* const kDialogTitles[] = {"Expansion Roms", "Cheat Database", "Multiface Settings",
                                      "Inicron RAM-ROM Settings"};
 
-std::string Full(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n && n < sizeof full ? std::string(full) : path;
-}
-std::string Out(void) { return Full(TestBinDir() + "/extras_out"); }
+std::string Out(void) { return FullPath(TestBinDir() + "/extras_out"); }
 
 std::string Write(const char* name, const std::string& bytes) {
   const std::string path = Out() + "\\" + name;
@@ -55,67 +45,6 @@ std::string Write(const char* name, const std::string& bytes) {
   f.write(bytes.data(), (std::streamsize)bytes.size());
   EXPECT_TRUE(f.good()) << path;
   return path;
-}
-
-bool WaitUntil(const std::function<bool()>& done, DWORD ms = 10000) {
-  const DWORD end = GetTickCount() + ms;
-  while (!done() && (LONG)(GetTickCount() - end) < 0) Sleep(20);
-  return done();
-}
-
-struct Search {
-  const char* title;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK FindOwnDialog(HWND w, LPARAM l) {
-  Search* s = (Search*)l;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[32] = "", caption[256] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  GetWindowTextA(w, caption, sizeof caption);
-  if (pid == GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && strcmp(caption, s->title) == 0)
-    s->found.push_back(w);
-  return TRUE;
-}
-
-// Every dialog of this process with that title, shown or not.
-std::vector<HWND> OwnDialogs(const char* title) {
-  Search s{title, {}};
-  EnumWindows(FindOwnDialog, (LPARAM)&s);
-  return s.found;
-}
-
-HWND WaitForDialog(const char* title, DWORD ms = 10000) {
-  HWND found = nullptr;
-  WaitUntil([&] {
-    for (HWND w : OwnDialogs(title))
-      if (IsWindowVisible(w)) found = w;
-    return found != nullptr;
-  }, ms);
-  return found;
-}
-
-std::string Text(HWND w, int id) {
-  char text[1024] = "";
-  GetDlgItemTextA(w, id, text, sizeof text);
-  return text;
-}
-
-void Command(int id) { PostMessageA(FindEmulatorWindow(), WM_COMMAND, id, 0); }
-
-void Click(HWND dialog, int id) {
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
-
-// The file dialog with that title answered with the name.
-void AnswerFileDialog(const char* title, const std::string& name) {
-  HWND d = WaitForDialog(title);
-  ASSERT_NE(d, nullptr) << title;
-  ASSERT_TRUE(SetDlgItemTextA(d, kFileNameBox, name.c_str()));
-  PostMessageA(d, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(d); })) << title;
 }
 
 // The message box with that caption: its text, and it answered OK.
@@ -153,54 +82,13 @@ void SaveShot(HWND w, const char* name) {
   EXPECT_TRUE(SaveBmp(c, TestBinDir() + "/" + name)) << name;
 }
 
-HGLOBAL DropBlock(const std::string& path) {
-  HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
-  DROPFILES* d = (DROPFILES*)GlobalLock(g);
-  d->pFiles = sizeof(DROPFILES);
-  d->fWide = FALSE;
-  memcpy((char*)d + sizeof(DROPFILES), path.c_str(), path.size() + 1);
-  GlobalUnlock(g);
-  return g;
-}
-
-class Extras : public ::testing::Test {
+class Extras : public HostWindowTest {
  protected:
-  void SetUp() override {
-    REQUIRE_REAL_ROMS();
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    OrvaneSetSettingsRoot(kRoot);
-    OrvaneSetLockSpeed(0);
-    HostOverrideRomModule(GetModuleHandleA(nullptr));
-    CreateDirectoryA(Out().c_str(), nullptr);
-    StartTextCapture();
-  }
-  void TearDown() override {
-    StopTextCapture();
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    OrvaneSetSettingsRoot(nullptr);
-  }
-  // OrvaneMain in window mode while body drives it from another thread; afterwards the window
-  // is closed and any box left over answered.
-  void Run(const std::function<void()>& body) {
-    std::atomic<bool> ended{false};
-    std::thread t([&] {
-      [&] {
-        ASSERT_NE(WaitForEmulatorWindow(10000), nullptr);
-        ASSERT_TRUE(WaitForText("Ready", 20000)) << CapturedText();
-        body();
-      }();
-      while (!ended) {
-        if (HWND w = FindEmulatorWindow()) PostMessageA(w, WM_CLOSE, 0, 0);
-        for (HWND box : OwnDialogs("Emulator Error")) PostMessageA(box, WM_COMMAND, IDOK, 0);
-        for (HWND box : OwnDialogs("Orvane")) PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(100);
-      }
-    });
-    char empty[] = "";
-    char* argv[] = {empty};
-    OrvaneMain(nullptr, SW_SHOW, 1, argv);
-    ended = true;
-    t.join();
+  Extras() : HostWindowTest(kRoot, Out()) {}
+  // Any box left over at the run's end is answered.
+  void Sweep(void) override {
+    for (HWND box : OwnDialogs("Emulator Error")) PostMessageA(box, WM_COMMAND, IDOK, 0);
+    for (HWND box : OwnDialogs("Orvane")) PostMessageA(box, WM_COMMAND, IDNO, 0);
   }
 };
 

@@ -229,8 +229,13 @@ void CloseMenuDialogs(void);
 // shared buffer until the next dialog; null when cancelled or empty.
 const char* RunOpenFileDialog(const char* title, const char* filter, int long_names,
                               const char* folder, const char* preset);
+// The filter pair that closes every filter of the file dialogs, and the ROM images' filter.
+#define FILTER_ALL_FILES "All files (*.*)\0*.*\0"
+#define FILTER_ROM_DATA "Rom Data (*.rom)\0*.rom\0Binary data (*.bin)\0*.bin\0" FILTER_ALL_FILES
 // A box over the main window; the sound pauses while it is up.
 int MenuBox(UINT type, const char* caption, const char* text);
+// An error box ("Emulator Error", OK) over the main window.
+void MenuError(const char* text);
 // 1 when the message belonged to one of the modeless dialogs (and was handled).
 int MenuDialogMessage(MSG* msg);
 HWND ExpansionRomsDialog(void);

@@ -148,40 +148,39 @@ struct FileDialog {
   const char* failure;
 };
 
-#define ALL_FILES "All files (*.*)\0*.*\0"
 #define DISK_FILTER "Disk Image (*.dsk)\0*.dsk\0"
 #define SNAPSHOT_FILTER "Snapshot (*.sna)\0*.sna\0"
 
 const FileDialog kDiskDialog = {"Open Disk Image",
-    "Disk Image (*.dsk)\0*.dsk;*.zip\0Zip archives (*.zip)\0*.zip\0" ALL_FILES,
+    "Disk Image (*.dsk)\0*.dsk;*.zip\0Zip archives (*.zip)\0*.zip\0" FILTER_ALL_FILES,
     OPEN_DIALOG, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
 const FileDialog kBlankDialog = {"Open Unformatted Disk Image",
-    DISK_FILTER ALL_FILES, OPEN_DIALOG, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
-const FileDialog kSaveDiskDialog = {"Save Disk Image As", DISK_FILTER ALL_FILES,
+    DISK_FILTER FILTER_ALL_FILES, OPEN_DIALOG, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
+const FileDialog kSaveDiskDialog = {"Save Disk Image As", DISK_FILTER FILTER_ALL_FILES,
     SAVE_DIALOG, MEDIA_DISC, NO_PRESET, 0, nullptr, nullptr};
 const FileDialog kRomDialog = {"Open Rom Data",
-    "Rom Data (*.rom)\0*.rom\0Binary data (*.bin)\0*.bin\0" ALL_FILES,
+    FILTER_ROM_DATA,
     OPEN_DIALOG, MEDIA_ROM, MEDIA_ROM, 0, nullptr, nullptr};
-const FileDialog kSnapshotDialog = {"Open Snapshot", SNAPSHOT_FILTER ALL_FILES,
+const FileDialog kSnapshotDialog = {"Open Snapshot", SNAPSHOT_FILTER FILTER_ALL_FILES,
     OPEN_LONG_NAMES, MEDIA_SNAPSHOT, MEDIA_SNAPSHOT, 0, LoadSnapshotAndUpdateMenu,
     kSnapshotError};
 const FileDialog kSaveSnapshotDialog = {"Save Snapshot As",
-    SNAPSHOT_FILTER ALL_FILES, SAVE_DIALOG, MEDIA_SNAPSHOT, NO_PRESET, 0,
+    SNAPSHOT_FILTER FILTER_ALL_FILES, SAVE_DIALOG, MEDIA_SNAPSHOT, NO_PRESET, 0,
     SaveSnapshotFile, nullptr};
 const FileDialog kScreenDialog = {"Save Screen Snapshot As",
-    "PNG Files (*.png)\0*.png\0Bitmap Files (*.bmp)\0*.bmp\0" ALL_FILES,
+    "PNG Files (*.png)\0*.png\0Bitmap Files (*.bmp)\0*.bmp\0" FILTER_ALL_FILES,
     SAVE_DIALOG, MEDIA_SCREEN, MEDIA_DRIVE_A, 1, SaveScreenSnapshotFile, nullptr};
 const FileDialog kTapeDialog = {"Open Tape Image",
-    "Tape Image (*.cdt;*.tzx)\0*.cdt;*.tzx\0" ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
+    "Tape Image (*.cdt;*.tzx)\0*.cdt;*.tzx\0" FILTER_ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
     MEDIA_TAPE, 0, InsertTapeImage, nullptr};
 const FileDialog kSampleDialog = {"Open Sample",
-    "VOC/WAV (*.voc;*.wav)\0*.voc;*.wav\0" ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
+    "VOC/WAV (*.voc;*.wav)\0*.voc;*.wav\0" FILTER_ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
     MEDIA_TAPE, 0, OpenSampleFile, nullptr};
 const FileDialog kYmDialog = {"Start Recording YM",
-    "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" ALL_FILES,
+    "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" FILTER_ALL_FILES,
     SAVE_DIALOG, MEDIA_YM, NO_PRESET, 0, StartYmRecording, nullptr};
 const FileDialog kWavDialog = {"Start Recording Wave audio",
-    "Wave audio file (*.wav)\0*.wav\0" ALL_FILES, SAVE_DIALOG, MEDIA_WAV,
+    "Wave audio file (*.wav)\0*.wav\0" FILTER_ALL_FILES, SAVE_DIALOG, MEDIA_WAV,
     NO_PRESET, 0, StartWavRecording, nullptr};
 
 // The first pattern's extension ("*.dsk;*.zip" gives "dsk").
@@ -237,6 +236,8 @@ int MenuBox(UINT type, const char* caption, const char* text) {
   return Box(type, caption, "%s", text);
 }
 
+void MenuError(const char* text) { Box(MB_OK | MB_ICONERROR, kErrorCaption, "%s", text); }
+
 namespace {
 
 // The preset of the dialog's kind into out ("" for none).
@@ -256,7 +257,7 @@ void RunMediaDialog(const FileDialog& d) {
   if (!RunFileDialog(d, MediaFolder(d.folder), preset)) return;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", g_name);
-  if (!d.open(path) && d.failure) Box(MB_OK | MB_ICONERROR, kErrorCaption, "%s", d.failure);
+  if (!d.open(path) && d.failure) MenuError(d.failure);
 }
 
 // ---- Temporary folder --------------------------------------------------------------------------
@@ -465,7 +466,7 @@ void InsertDiskDialog(int drive, const char* folder) {
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s", g_name);
     if (GetDriveSlot(drive)->image && !PromptSaveDisk(drive)) return;  // kept: not saved
-    if (!InsertDiskImage(drive, path)) Box(MB_OK | MB_ICONERROR, kErrorCaption, kDiscError);
+    if (!InsertDiskImage(drive, path)) MenuError(kDiscError);
     return;
   }
 }

@@ -11,14 +11,11 @@
 
 #include <shlobj.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "disk_image.h"
@@ -31,17 +28,11 @@
 namespace {
 
 const char kRoot[] = "TarnboxTest\\OrvaneMenu";
-const char kKey[] = "Software\\TarnboxTest\\OrvaneMenu";
-const int kFileNameBox = 0x47C;  // the file dialogs' name box (cmb13)
 
-// The Windows form of a path (the build's folders are named the Unix way).
-std::string Full(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n && n < sizeof full ? std::string(full) : path;
+std::string Out(void) { return FullPath(TestBinDir() + "/menu_out"); }
+std::string Fixture(const char* name) {
+  return FullPath(std::string(ORVANE_MENU_FIXTURES "/") + name);
 }
-std::string Out(void) { return Full(TestBinDir() + "/menu_out"); }
-std::string Fixture(const char* name) { return Full(std::string(ORVANE_MENU_FIXTURES "/") + name); }
 
 std::string Slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -65,72 +56,10 @@ std::string SystemTemp(void) {
   return s;
 }
 
-struct DialogSearch {
-  const char* title;
-  HWND skip;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND w, LPARAM l) {
-  DialogSearch* s = (DialogSearch*)l;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[32] = "", caption[256] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  GetWindowTextA(w, caption, sizeof caption);
-  if (pid == GetCurrentProcessId() && strcmp(cls, "#32770") == 0 && IsWindowVisible(w) &&
-      strcmp(caption, s->title) == 0 && w != s->skip) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND WaitForDialog(const char* title, DWORD ms = 10000, HWND skip = nullptr) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    DialogSearch s{title, skip, nullptr};
-    EnumWindows(FindDialog, (LPARAM)&s);
-    if (s.found && (!skip || IsWindow(skip) == FALSE || s.found != skip)) return s.found;
-    Sleep(20);
-  } while ((LONG)(GetTickCount() - end) < 0);
-  return nullptr;
-}
-
-bool WaitGone(HWND w, DWORD ms = 10000) {
-  const DWORD end = GetTickCount() + ms;
-  while (IsWindow(w) && (LONG)(GetTickCount() - end) < 0) Sleep(20);
-  return !IsWindow(w);
-}
-
-bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  while (!done() && (LONG)(GetTickCount() - end) < 0) Sleep(20);
-  return done();
-}
-
-std::string BoxText(HWND box) {
-  char text[1024] = "";
-  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-  return text;
-}
-
-// Types the name into a file dialog and presses its default button.
-void ChooseFile(HWND dialog, const std::string& name) {
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(SetDlgItemTextA(dialog, kFileNameBox, name.c_str()));
-  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-}
-
-void Command(int id) { PostMessageA(FindEmulatorWindow(), WM_COMMAND, id, 0); }
-
 // The command's file dialog answered with the name.
 void CommandWithFile(int id, const char* title, const std::string& name) {
   Command(id);
-  HWND d = WaitForDialog(title);
-  ASSERT_NE(d, nullptr) << title;
-  ChooseFile(d, name);
-  EXPECT_TRUE(WaitGone(d));
+  AnswerFileDialog(title, name);
 }
 
 void TypeLine(const std::string& text) {
@@ -139,45 +68,12 @@ void TypeLine(const std::string& text) {
   EXPECT_TRUE(WaitForText("Ready", 20000, from)) << text << "\n" << CapturedText().substr(from);
 }
 
-class Menu : public ::testing::Test {
+class Menu : public HostWindowTest {
  protected:
-  void SetUp() override {
-    REQUIRE_REAL_ROMS();
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    OrvaneSetSettingsRoot(kRoot);
-    OrvaneSetLockSpeed(0);
-    HostOverrideRomModule(GetModuleHandleA(nullptr));
-    CreateDirectoryA(Out().c_str(), nullptr);
-    StartTextCapture();
-  }
-  void TearDown() override {
-    StopTextCapture();
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    OrvaneSetSettingsRoot(nullptr);
-  }
-  // OrvaneMain in window mode while body drives it from another thread; afterwards the window
-  // is closed and any save prompt answered No.
-  void Run(const std::function<void()>& body) {
-    std::atomic<bool> ended{false};
-    std::thread t([&] {
-      // A failed assertion leaves the checks, never the closing below.
-      [&] {
-        ASSERT_NE(WaitForEmulatorWindow(10000), nullptr);
-        ASSERT_TRUE(WaitForText("Ready", 20000)) << CapturedText();
-        body();
-      }();
-      while (!ended) {
-        HWND w = FindEmulatorWindow();
-        if (w) PostMessageA(w, WM_CLOSE, 0, 0);
-        if (HWND box = WaitForDialog("Orvane", 50)) PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(100);
-      }
-    });
-    char empty[] = "";
-    char* argv[] = {empty};
-    OrvaneMain(nullptr, SW_SHOW, 1, argv);
-    ended = true;
-    t.join();
+  Menu() : HostWindowTest(kRoot, Out()) {}
+  // A save prompt at the run's end is answered No.
+  void Sweep(void) override {
+    if (HWND box = WaitForDialog("Orvane", 50)) PostMessageA(box, WM_COMMAND, IDNO, 0);
   }
 };
 
@@ -229,7 +125,8 @@ TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
     Command(40042);
     HWND box = WaitForDialog("Orvane");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(BoxText(box), "Disk Image in drive 0 has been modified. Do you want to save changes?");
+    EXPECT_EQ(Text(box, 0xFFFF),
+              "Disk Image in drive 0 has been modified. Do you want to save changes?");
     PostMessageA(box, WM_COMMAND, IDYES, 0);
     HWND save = WaitForDialog("Save Disk Image As");
     ChooseFile(save, rescued);
@@ -270,7 +167,8 @@ TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
     PostMessageA(box, WM_COMMAND, IDYES, 0);
     HWND error = WaitForDialog("Emulator Error");
     ASSERT_NE(error, nullptr);
-    EXPECT_NE(BoxText(error).find("could not be saved"), std::string::npos) << BoxText(error);
+    EXPECT_NE(Text(error, 0xFFFF).find("could not be saved"), std::string::npos)
+        << Text(error, 0xFFFF);
     PostMessageA(error, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitGone(error));
     EXPECT_TRUE(DiscInserted(0));
@@ -279,16 +177,6 @@ TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
   SetFileAttributesA((Out() + "\\menu_ro.dsk").c_str(), FILE_ATTRIBUTE_NORMAL);
   // The run's end emptied the temporary folder.
   EXPECT_FALSE(Exists(temp + "\\GAME.DSK"));
-}
-
-HGLOBAL DropBlock(const std::string& path) {
-  HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
-  DROPFILES* d = (DROPFILES*)GlobalLock(g);
-  d->pFiles = sizeof(DROPFILES);
-  d->fWide = FALSE;
-  memcpy((char*)d + sizeof(DROPFILES), path.c_str(), path.size() + 1);
-  GlobalUnlock(g);
-  return g;
 }
 
 TEST_F(Menu, SnapshotsRecordingsScreenshotsDropsChecksAndRoms) {
@@ -310,8 +198,8 @@ TEST_F(Menu, SnapshotsRecordingsScreenshotsDropsChecksAndRoms) {
     f.write((const char*)rom.data(), (std::streamsize)rom.size());
   }
   HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr), ERROR_SUCCESS);
   RegSetValueExA(key, "sRom 1", 0, REG_SZ, (const BYTE*)rom_path.c_str(), (DWORD)rom_path.size() + 1);
   RegCloseKey(key);
 

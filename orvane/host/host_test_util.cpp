@@ -1,6 +1,8 @@
 // Helpers of the Orvane host's tests (see host_test_util.h).
 #include "host_test_util.h"
 
+#include <shlobj.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "core.h"
 #include "host_internal.h"
+#include "orvane_win.h"
 
 namespace {
 
@@ -84,6 +87,25 @@ char CellAt(const Capture& c, int x, int y, int pw, int ls) {
   for (int ch = 32; ch < 128; ch++)
     if (memcmp(&font[ch * 8], rows, 8) == 0) return (char)ch;
   return 0;
+}
+
+struct OwnSearch {
+  const char* cls;    // null: any
+  const char* title;  // null: any
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK OnOwnWindow(HWND w, LPARAM l) {
+  OwnSearch* s = (OwnSearch*)l;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[64] = "", caption[256] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, caption, sizeof caption);
+  if (pid == GetCurrentProcessId() && (!s->cls || strcmp(cls, s->cls) == 0) &&
+      (!s->title || strcmp(caption, s->title) == 0))
+    s->found.push_back(w);
+  return TRUE;
 }
 
 }  // namespace
@@ -320,3 +342,132 @@ void TypeText(const std::string& text, int hold_frames, int gap_frames) {
 }
 
 std::string TestBinDir(void) { return ORVANE_HOST_BIN; }
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n && n < sizeof full ? std::string(full) : path;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done() && (LONG)(GetTickCount() - end) < 0) Sleep(20);
+  return done();
+}
+
+bool WaitGone(HWND w, DWORD ms) {
+  return WaitUntil([&] { return !IsWindow(w); }, ms);
+}
+
+std::vector<HWND> OwnWindows(const char* cls, const char* title) {
+  OwnSearch s{cls, title, {}};
+  EnumWindows(OnOwnWindow, (LPARAM)&s);
+  return s.found;
+}
+
+HWND FindOwnWindow(const char* cls, const char* title) {
+  const std::vector<HWND> found = OwnWindows(cls, title);
+  return found.empty() ? nullptr : found.front();
+}
+
+HWND WaitForWindow(const char* cls, const char* title, DWORD ms) {
+  HWND w = nullptr;
+  WaitUntil([&] { return (w = FindOwnWindow(cls, title)) != nullptr; }, ms);
+  return w;
+}
+
+std::vector<HWND> OwnDialogs(const char* title) { return OwnWindows("#32770", title); }
+
+HWND WaitForDialog(const char* title, DWORD ms) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    for (HWND w : OwnDialogs(title))
+      if (IsWindowVisible(w)) {
+        found = w;
+        return true;
+      }
+    return false;
+  }, ms);
+  return found;
+}
+
+std::string Text(HWND w, int id) {
+  char text[1024] = "";
+  GetDlgItemTextA(w, id, text, sizeof text);
+  return text;
+}
+
+std::string Title(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+void Click(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
+}
+
+void Command(HWND w, int id) { PostMessageA(w, WM_COMMAND, id, 0); }
+
+void Command(int id) { Command(FindEmulatorWindow(), id); }
+
+void ChooseFile(HWND dialog, const std::string& name) {
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(SetDlgItemTextA(dialog, kFileNameBox, name.c_str()));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+void AnswerFileDialog(const char* title, const std::string& name) {
+  HWND d = WaitForDialog(title);
+  ASSERT_NE(d, nullptr) << title;
+  ChooseFile(d, name);
+  EXPECT_TRUE(WaitGone(d)) << title;
+}
+
+HGLOBAL DropBlock(const std::string& path) {
+  HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
+  DROPFILES* d = (DROPFILES*)GlobalLock(g);
+  d->pFiles = sizeof(DROPFILES);
+  d->fWide = FALSE;
+  memcpy((char*)d + sizeof(DROPFILES), path.c_str(), path.size() + 1);
+  GlobalUnlock(g);
+  return g;
+}
+
+void HostWindowTest::SetUp() {
+  REQUIRE_REAL_ROMS();
+  RegDeleteTreeA(HKEY_CURRENT_USER, SettingsKey());
+  OrvaneSetSettingsRoot(root_.c_str());
+  OrvaneSetLockSpeed(0);
+  HostOverrideRomModule(GetModuleHandleA(nullptr));
+  if (!folder_.empty()) CreateDirectoryA(folder_.c_str(), nullptr);
+  StartTextCapture();
+}
+
+void HostWindowTest::TearDown() {
+  StopTextCapture();
+  RegDeleteTreeA(HKEY_CURRENT_USER, SettingsKey());
+  OrvaneSetSettingsRoot(nullptr);
+}
+
+void HostWindowTest::Run(const std::function<void()>& body) {
+  std::atomic<bool> ended{false};
+  std::thread t([&] {
+    // A failed assertion leaves the checks, never the closing below.
+    [&] {
+      ASSERT_NE(WaitForEmulatorWindow(10000), nullptr);
+      ASSERT_TRUE(WaitForText("Ready", 20000)) << CapturedText();
+      body();
+    }();
+    while (!ended) {
+      if (HWND w = FindEmulatorWindow()) PostMessageA(w, WM_CLOSE, 0, 0);
+      Sweep();
+      Sleep(100);
+    }
+  });
+  char empty[] = "";
+  char* argv[] = {empty};
+  OrvaneMain(nullptr, SW_SHOW, 1, argv);
+  ended = true;
+  t.join();
+}

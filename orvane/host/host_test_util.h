@@ -1,8 +1,12 @@
 // Helpers of the Orvane host's tests: the ROM resources the test programs carry, a watcher
-// thread that drives a running emulator and always ends the run, the client area read back,
-// its text decoded with the OS ROM's character set, message boxes found and answered, and
-// keys sent as scan codes.
+// thread that drives a running emulator and always ends the run, the fixture of a run in the
+// real window driven from another thread, the process's own windows found and driven by
+// messages, the client area read back, its text decoded with the OS ROM's character set,
+// message boxes found and answered, and keys sent as scan codes.  Every host test program
+// links them (orvane_host_test_util).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <windows.h>
 
@@ -71,3 +75,59 @@ void WaitHostFrames(int n);
 void TypeText(const std::string& text, int hold_frames, int gap_frames);
 
 std::string TestBinDir(void);
+// The Windows form of a path (the build's folders are named the Unix way).
+std::string FullPath(const std::string& path);
+
+// Waits until done() holds (polled every 20 ms); its answer at the end.
+bool WaitUntil(const std::function<bool()>& done, DWORD ms = 10000);
+// Waits until the window is gone; false at the deadline.
+bool WaitGone(HWND w, DWORD ms = 10000);
+
+// The top-level windows of this process of that class and with that title (null: any), shown
+// or not, in Z order; the first of them (or null); and a wait for one.
+std::vector<HWND> OwnWindows(const char* cls, const char* title);
+HWND FindOwnWindow(const char* cls, const char* title);
+HWND WaitForWindow(const char* cls, const char* title, DWORD ms = 10000);
+// The dialogs (class #32770, message boxes among them) of this process with that title, shown
+// or not; and a wait for a shown one (null at the deadline).
+std::vector<HWND> OwnDialogs(const char* title);
+HWND WaitForDialog(const char* title, DWORD ms = 10000);
+
+// A control's text (id 0xFFFF: a message box's text) and a window's title.
+std::string Text(HWND w, int id);
+std::string Title(HWND w);
+// A button's click, and a menu command to a window or to the emulator's main window.
+void Click(HWND dialog, int id);
+void Command(HWND w, int id);
+void Command(int id);
+// The common file dialogs' name box (cmb13).
+const int kFileNameBox = 0x47C;
+// Types the name into a file dialog and presses its default button.
+void ChooseFile(HWND dialog, const std::string& name);
+// The file dialog with that title answered with the name; it is gone afterwards.
+void AnswerFileDialog(const char* title, const std::string& name);
+// The block of a WM_DROPFILES message that drops the one file.
+HGLOBAL DropBlock(const std::string& path);
+
+// The fixture of tests that run the emulator in its real window with the real ROMs (skipped
+// without them): the settings under HKCU\Software\<root>, emptied before and after, the speed
+// unlocked, the program's own ROM resources, the firmware's text captured, and the folder for
+// the test's files (when one is named) made.
+class HostWindowTest : public ::testing::Test {
+ protected:
+  explicit HostWindowTest(const char* root, const std::string& folder = std::string())
+      : root_(root), key_(std::string("Software\\") + root), folder_(folder) {}
+  void SetUp() override;
+  void TearDown() override;
+  // OrvaneMain in window mode while body drives it from another thread, once the window is up
+  // and the firmware has said Ready.  When body has returned (a failed assertion returns too)
+  // the main window is closed, with Sweep between the tries, until the run has ended.
+  void Run(const std::function<void()>& body);
+  // What the closing may bring up, answered (on the watcher thread).
+  virtual void Sweep(void) {}
+  // The settings' registry key below HKEY_CURRENT_USER.
+  const char* SettingsKey(void) const { return key_.c_str(); }
+
+ private:
+  std::string root_, key_, folder_;
+};
