@@ -64,9 +64,20 @@ function(tarnbox_warnings target)
   target_compile_options(${target} PRIVATE ${TARNBOX_WARN})
 endfunction()
 
+# The test programs' own sources (the cases, not the libraries they test) compile without
+# optimisation: the optimiser is most of their compile time (GoogleTest's assertion macros make
+# large functions), and no test depends on the speed of its own code.  The line tables and the
+# sanitizers stay.  Programs that measure or run long loops in their own sources (labels bench
+# and zexdoc: the benchmarks and the Z80 exercisers) keep the build's optimisation.
+set(TARNBOX_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own sources")
+function(tarnbox_test_optimize target)
+  target_compile_options(${target} PRIVATE ${TARNBOX_TEST_OPTIMIZE})
+endfunction()
+
 # The main() of every test program (GoogleTest comes in later, from the top-level list).
 add_library(tarnbox_test_main STATIC ${PROJECT_SOURCE_DIR}/tools/harness/test_main.cpp)
 tarnbox_warnings(tarnbox_test_main)
+tarnbox_test_optimize(tarnbox_test_main)
 target_link_libraries(tarnbox_test_main PUBLIC GTest::gtest)
 target_compile_definitions(tarnbox_test_main PRIVATE TARNBOX_SKIP_EXIT=${TARNBOX_SKIP_EXIT})
 target_include_directories(tarnbox_test_main INTERFACE ${PROJECT_SOURCE_DIR}/tools/harness)
@@ -92,6 +103,9 @@ function(tarnbox_add_test name)
   add_executable(${name} ${T_SOURCES})
   tarnbox_test_program(${name})
   tarnbox_warnings(${name})
+  if(NOT "bench" IN_LIST T_LABELS AND NOT "zexdoc" IN_LIST T_LABELS)
+    tarnbox_test_optimize(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} tarnbox_test_main)
   target_compile_definitions(${name} PRIVATE
     TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
