@@ -59,7 +59,7 @@ function(orvane_host_test name)
     tarnbox_test_program(${name})
     tarnbox_warnings(${name})
     if(NOT "bench" IN_LIST H_LABELS)
-      tarnbox_test_optimize(${name})
+      tarnbox_test_sources(${name})
     endif()
     target_link_libraries(${name} PRIVATE orvane_host_test_util orvane_host tarnbox_test_main)
     target_compile_definitions(${name} PRIVATE TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
