@@ -64,9 +64,46 @@ function(tarnbox_warnings target)
   target_compile_options(${target} PRIVATE ${TARNBOX_WARN})
 endfunction()
 
+# The test programs' own sources (the cases, not the libraries they test) compile without
+# optimisation: the optimiser is most of their compile time (GoogleTest's assertion macros make
+# large functions), and no test depends on the speed of its own code.  The line tables and the
+# sanitizers stay.  Programs that measure or run long loops in their own sources (labels bench
+# and zexdoc: the benchmarks and the Z80 exercisers) keep the build's optimisation.
+set(TARNBOX_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own sources")
+function(tarnbox_test_optimize target)
+  target_compile_options(${target} PRIVATE ${TARNBOX_TEST_OPTIMIZE})
+endfunction()
+
+# GoogleTest's header and the standard headers every test source includes, precompiled once
+# for all test programs: parsing them is much of what is left of a test source's compile time.
+# The header is built with the flags and definitions that every test program has (see
+# tarnbox_test_sources); a program whose flags differ would get GCC's warning for an unusable
+# header (-Winvalid-pch) and read the headers themselves.
+file(WRITE ${CMAKE_BINARY_DIR}/tarnbox_test_pch.cpp.new "// The owner of the test programs' precompiled header.\n")
+configure_file(${CMAKE_BINARY_DIR}/tarnbox_test_pch.cpp.new ${CMAKE_BINARY_DIR}/tarnbox_test_pch.cpp COPYONLY)
+add_library(tarnbox_test_pch OBJECT ${CMAKE_BINARY_DIR}/tarnbox_test_pch.cpp)
+tarnbox_warnings(tarnbox_test_pch)
+tarnbox_test_optimize(tarnbox_test_pch)
+target_link_libraries(tarnbox_test_pch PRIVATE GTest::gtest)
+target_compile_definitions(tarnbox_test_pch PRIVATE
+  TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
+target_precompile_headers(tarnbox_test_pch PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstdio>
+  <cstring> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+if(NOT TARNBOX_BUILD_TESTS)
+  set_target_properties(tarnbox_test_pch PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
+
+# The test programs' own sources: unoptimised, with the shared precompiled header.
+function(tarnbox_test_sources target)
+  tarnbox_test_optimize(${target})
+  target_precompile_headers(${target} REUSE_FROM tarnbox_test_pch)
+endfunction()
+
 # The main() of every test program (GoogleTest comes in later, from the top-level list).
 add_library(tarnbox_test_main STATIC ${PROJECT_SOURCE_DIR}/tools/harness/test_main.cpp)
 tarnbox_warnings(tarnbox_test_main)
+tarnbox_test_optimize(tarnbox_test_main)
 target_link_libraries(tarnbox_test_main PUBLIC GTest::gtest)
 target_compile_definitions(tarnbox_test_main PRIVATE TARNBOX_SKIP_EXIT=${TARNBOX_SKIP_EXIT})
 target_include_directories(tarnbox_test_main INTERFACE ${PROJECT_SOURCE_DIR}/tools/harness)
@@ -92,6 +129,9 @@ function(tarnbox_add_test name)
   add_executable(${name} ${T_SOURCES})
   tarnbox_test_program(${name})
   tarnbox_warnings(${name})
+  if(NOT "bench" IN_LIST T_LABELS AND NOT "zexdoc" IN_LIST T_LABELS)
+    tarnbox_test_sources(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} tarnbox_test_main)
   target_compile_definitions(${name} PRIVATE
     TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -41,6 +41,7 @@ configure_file(${_oh_bin}/orvane_host_test.rc.new ${_oh_bin}/orvane_host_test.rc
 add_library(orvane_host_test_util STATIC ${CMAKE_CURRENT_LIST_DIR}/host_test_util.cpp)
 tarnbox_test_program(orvane_host_test_util)
 tarnbox_warnings(orvane_host_test_util)
+tarnbox_test_optimize(orvane_host_test_util)
 target_include_directories(orvane_host_test_util PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orvane_host_test_util PUBLIC orvane_host tarnbox_test_main)
 target_compile_definitions(orvane_host_test_util PRIVATE ORVANE_HOST_BIN="${_oh_bin}"
@@ -58,6 +59,9 @@ function(orvane_host_test name)
     add_executable(${name} ${_sources})
     tarnbox_test_program(${name})
     tarnbox_warnings(${name})
+    if(NOT "bench" IN_LIST H_LABELS)
+      tarnbox_test_sources(${name})
+    endif()
     target_link_libraries(${name} PRIVATE orvane_host_test_util orvane_host tarnbox_test_main)
     target_compile_definitions(${name} PRIVATE TARNBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       TARNBOX_TESTDATA="${TARNBOX_TESTDATA}")
