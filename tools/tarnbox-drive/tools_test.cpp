@@ -281,6 +281,7 @@ TEST(ToolsCreate, FromAPatternAndFromQuotedNames) {
   EXPECT_NE(std::string::npos, log.find("LONGFILE2.BAS -> " + out + "\\collide.dsk ...LONGFILE1.BAS and LONGFILE2.BAS "
                                         "have the same name on the disc\r\n"))
       << log;
+  Shot(r.sheet, "tools-create-collision");
   // A second run on the same output asks first; Yes makes it anew.
   Post(r.sheet, 12323);
   ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
