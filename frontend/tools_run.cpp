@@ -362,8 +362,8 @@ int WriteDiz(fs_system* fs, const CString& folder, const CString& text, time_t w
 }
 
 // A title that names no folder of its own: "." and ".." (the type folder's parent would get
-// the package) and any other run of dots, which Windows takes as the folder itself.
-BOOL DotsOnly(const CString& name) { return !name.IsEmpty() && name.SpanIncluding(".") == name; }
+// the package) and any other run of dots and blanks, which Windows cuts to the folder itself.
+BOOL DotsOnly(const CString& name) { return !name.IsEmpty() && name.SpanIncluding(". ") == name; }
 
 BOOL SamePath(const CString& a, const CString& b) {
   CString x = GetFullPathNameStr(a), y = GetFullPathNameStr(b);
