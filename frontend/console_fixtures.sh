@@ -15,6 +15,7 @@
 # DIR/convert/    packages for the converter: LASTMIS.ZIP (Classic), Zorblax.zip (Tarnwick),
 #                 bare.dsk, coll.zip (a collection) and notes.txt
 # DIR/convert-evil/ESCAPE.ZIP  a Classic package whose TYPE is ..\..\x
+# DIR/convert-dots/DOTS.ZIP    a Classic package whose TITLE is ..
 #   console_fixtures.sh check DIR   after the tools test: the folder named in DIR/extracted.txt
 #                                   holds user.dsk's files as cpmcp copies them (to the end of
 #                                   their last record); the images in
@@ -75,6 +76,15 @@ if [ "$mode" = check ]; then
       echo "FAIL: the pattern took OTHER.TXT"; fail=1
     fi
     check_image "$out/quoted.dsk" "$dir/bas/OTHER.TXT" "$dir/lines.txt"
+    # LONGFILE1.BAS and LONGFILE2.BAS are one name on the disk: only the first one is there.
+    fsck.cpm -f cpcdata42 -T dsk -n "$out/collide.dsk" > "$dir/fsck.log" 2>&1 \
+      || { echo "FAIL: fsck.cpm on collide.dsk"; cat "$dir/fsck.log"; fail=1; }
+    names=$(cpmls -f cpcdata42 -T dsk "$out/collide.dsk" | grep -v ':$' | tr -s ' ' '\n' | grep -v '^$' || true)
+    [ "$names" = longfile.bas ] || { echo "FAIL: collide.dsk holds: $names"; fail=1; }
+    rm -f "$dir/back"
+    cpmcp -f cpcdata42 -T dsk "$out/collide.dsk" 0:longfile.bas "$dir/back" \
+      && cmp -n "$(stat -c %s "$out/LONGFILE1.BAS")" "$dir/back" "$out/LONGFILE1.BAS" \
+      || { echo "FAIL: collide.dsk's LONGFILE.BAS is not LONGFILE1.BAS"; fail=1; }
     echo "created images in $out checked with fsck.cpm, cpmls and cpmcp"
   else
     echo "FAIL: no created.txt: the create test did not run"; fail=1
@@ -197,5 +207,11 @@ printf -- '--------\r\nTITLE:        Escape\r\nTYPE:         ..\\..\\x\r\n' > "$
 cp src/classic/MINE.DSK "$dir/convert-evil/pkg/ESC.DSK"
 (cd "$dir/convert-evil/pkg" && zip -qX ../ESCAPE.ZIP file_id.diz ESC.DSK)
 rm -rf "$dir/convert-evil/pkg"
+# A Classic package titled "..", which names no folder of its own.
+rm -rf "$dir/convert-dots" && mkdir -p "$dir/convert-dots/pkg"
+printf -- '--------\r\nTITLE:        ..\r\nTYPE:         Arcade\r\n' > "$dir/convert-dots/pkg/file_id.diz"
+cp src/classic/MINE.DSK "$dir/convert-dots/pkg/DOTS.DSK"
+(cd "$dir/convert-dots/pkg" && zip -qX ../DOTS.ZIP file_id.diz DOTS.DSK)
+rm -rf "$dir/convert-dots/pkg"
 date > "$dir/made.stamp"
 echo "console fixtures in $dir"

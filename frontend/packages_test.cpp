@@ -245,7 +245,7 @@ TEST_F(Packages, LooseFilesMakeOneImageNamedAfterTheTitle) {
 
 TEST_F(Packages, FilesThatDoNotFitOnTheImageFailTheExtraction) {
   NEED_FIXTURES();
-  // 200 KB of loose files classify as a package but exceed the 187 blocks of a new image.
+  // 200 KB of loose files classify as a package but exceed the 178 free blocks of a new image.
   CGamePackage p;
   ASSERT_TRUE(p.Open(ctx(), pk("limit").c_str(), nullptr, 0));
   CString a = p.ExtractDisks("Limit", out_folder().c_str(), nullptr);

@@ -74,7 +74,8 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
       return 0;
     }
     CString target = JoinPath(output, name + ".dsk");
-    fs_system* disk = fs_dsk_ops.open(context, root, target, 2, nullptr);
+    // A new 40-track data disk.
+    fs_system* disk = fs_dsk_ops.open(context, root, target, 1, nullptr);
     int ok = disk && fs_copy_files(disk, "", zip, "*.*", nullptr);
     if (disk) {
       disk->modified = 1;

@@ -183,6 +183,13 @@ TEST(RoadImages, EveryEntryForm) {
   EXPECT_FALSE(Exists(Fixtures() + "\\..\\EVIL.DSK"));
   // The built-in disk holds the program's files: its two BASIC programs are offered.
   EXPECT_EQ((std::vector<std::string>{"COUNT", "HELLO", "COLOURS"}), Listing(c.context, f + "\\out-builtin\\TARNBOX.dsk"));
+  // A built-in disk is a 40-track data disk: its header's track count.
+  FILE* image = fopen((f + "\\out-builtin\\TARNBOX.dsk").c_str(), "rb");
+  ASSERT_TRUE(image);
+  unsigned char header[0x34] = {0};
+  EXPECT_EQ(sizeof header, fread(header, 1, sizeof header, image));
+  fclose(image);
+  EXPECT_EQ(40, header[0x30]);
 }
 
 TEST(RoadImages, DriveBFailureNamesDriveBAndShortPaths) {

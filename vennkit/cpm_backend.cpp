@@ -373,6 +373,11 @@ fs_file *dsk_open_file(fs_system *fs, const char *name, int mode, const fs_info 
 
 }  // namespace
 
+int fs_dsk_room(fs_system* fs, const char* replaced, int64_t size) {
+  if (!fs || fs->ops != &fs_dsk_ops || !dir_of(fs)) return -1;
+  return cpm_room(dir_of(fs), replaced, size);
+}
+
 const fs_system_ops fs_dsk_ops = {
     dsk_open,      dsk_release,    dsk_open_buffer, dsk_detach,     dsk_is_readonly,
     dsk_check,     dsk_make_dir,   dsk_rename,      dsk_remove,     dsk_stat,

@@ -2,6 +2,8 @@
 // new images and write-back at release, user folders in listings and tree copies, chunked
 // copies of large files, read-only containers, images over a buffer, and the report.
 #include <gtest/gtest.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -398,3 +400,105 @@ TEST(DskBackend, RemoveWaitsForTheOpenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string g_log;
+int log_to_string(void *, const char *format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  g_log += line;
+  return n;
+}
+
+}  // namespace
+
+// LONGFILE1.BAS and LONGFILE2.BAS are both LONGFILE.BAS on the disk: the second is reported and
+// the first one's copy stays.  A later copy of the same file still replaces it.
+TEST(DskBackend, TwoFilesPackingToOneNameKeepTheFirst) {
+  fs_system *src = mem_fs();
+  ASSERT_TRUE(put(src, "LONGFILE1.BAS", pattern(300, 1)));
+  ASSERT_TRUE(put(src, "LONGFILE2.BAS", pattern(300, 2)));
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "c.dsk", 1, nullptr);
+  ASSERT_TRUE(fs);
+  fs_copy_options o;
+  memset(&o, 0, sizeof o);
+  o.overwrite_always = 1;
+  o.message = log_to_string;
+  g_log.clear();
+  EXPECT_FALSE(fs_copy_files(fs, "", src, "*.*", &o));
+  EXPECT_NE(std::string::npos, g_log.find("LONGFILE1.BAS and LONGFILE2.BAS have the same name on the disc\n")) << g_log;
+  EXPECT_EQ((std::set<std::string>{"LONGFILE.BAS"}), listing(fs, "*.*"));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(get(fs, "LONGFILE.BAS", &back));
+  EXPECT_TRUE(padded_equal(pattern(300, 1), back));
+  ASSERT_TRUE(put(src, "LONGFILE1.BAS", pattern(400, 3)));
+  EXPECT_TRUE(fs_copy_files(fs, "", src, "LONGFILE1.BAS", &o)) << g_log;
+  ASSERT_TRUE(get(fs, "LONGFILE.BAS", &back));
+  EXPECT_TRUE(padded_equal(pattern(400, 3), back));
+  fs->ops->release(&fs);
+  mem->ops->release(&mem);
+  src->ops->release(&src);
+}
+
+namespace {
+
+// A source file that gives out at most g_short_budget bytes, then reads as ended.
+long g_short_budget;
+const fs_file_ops *g_short_inner;
+fs_file_ops g_short_ops;
+size_t short_read(fs_file *f, void *buffer, size_t count) {
+  if ((long)count > g_short_budget) count = (size_t)(g_short_budget > 0 ? g_short_budget : 0);
+  size_t n = count ? g_short_inner->read(f, buffer, count) : 0;
+  g_short_budget -= (long)n;
+  return n;
+}
+
+}  // namespace
+
+// A disk with 3K free: GAME.BIN (5K) replaced by 7K fits only in its own place and is replaced
+// there; 9K fits nowhere, and a source failing part-way is not written: both keep the old file.
+TEST(DskBackend, ReplacingOnAFullDiskGoesInPlaceAndKeepsTheOldFileOnFailure) {
+  const struct {
+    const char *name;
+    size_t size;
+    long budget;  // bytes the source delivers, -1 all
+    bool ok;
+  } cases[] = {{"fits in place", 7 * 1024, -1, true},
+               {"too large", 9 * 1024, -1, false},
+               {"source fails", 7 * 1024, 3000, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_system *mem = mem_fs();
+    fs_system *fs = fs_dsk_ops.open(nullptr, mem, "full.dsk", 1, nullptr);
+    ASSERT_TRUE(fs);
+    ASSERT_TRUE(put(fs, "FILLER.BIN", pattern(170 * 1024, 5)));
+    ASSERT_TRUE(put(fs, "GAME.BIN", pattern(5 * 1024, 6)));
+    fs_system *src = mem_fs();
+    auto fresh = pattern(c.size, 7);
+    ASSERT_TRUE(put(src, "GAME.BIN", fresh));
+    fs_file *in = src->ops->open_file(src, "GAME.BIN", FS_MODE_READ, nullptr);
+    ASSERT_TRUE(in);
+    g_short_inner = in->ops;
+    g_short_ops = *in->ops;
+    g_short_ops.read = short_read;
+    in->ops = &g_short_ops;
+    g_short_budget = c.budget < 0 ? 1 << 30 : c.budget;
+    EXPECT_EQ(c.ok, fs_copy_file_ex(fs, src, "GAME.BIN", "GAME.BIN", nullptr, in, nullptr) != 0);
+    in->ops = g_short_inner;
+    in->ops->close(&in);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(get(fs, "GAME.BIN", &back));
+    EXPECT_TRUE(padded_equal(c.ok ? fresh : pattern(5 * 1024, 6), back));
+    ASSERT_TRUE(get(fs, "FILLER.BIN", &back));
+    EXPECT_TRUE(padded_equal(pattern(170 * 1024, 5), back));
+    EXPECT_EQ((std::set<std::string>{"FILLER.BIN", "GAME.BIN"}), listing(fs, "*.*"));
+    fs->ops->release(&fs);
+    src->ops->release(&src);
+    mem->ops->release(&mem);
+  }
+}

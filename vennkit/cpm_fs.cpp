@@ -297,6 +297,10 @@ static int scan_directory(cpm_directory *dir) {
   // named, and handing one out would store its number cut to another block's.
   if (blocks > 256) blocks = 256;
   if (!bitmap_init(&dir->bitmap, blocks)) return 0;
+  int format_tracks = img->track_count < CPM_FORMAT_TRACKS ? img->track_count : CPM_FORMAT_TRACKS;
+  int format_blocks = (int)((int64_t)dir->sector_size * dir->sectors_per_track * format_tracks /
+                            CPM_BLOCK_SIZE) - img->system_blocks;
+  dir->allocatable = format_blocks < blocks ? (format_blocks > 0 ? format_blocks : 0) : blocks;
 
   // Entries: the first 2048 bytes of the first track after the system tracks.
   if (img->directory_blocks > 0 && img->system_tracks < img->track_count && dir->sector_size > 0) {
@@ -475,7 +479,7 @@ static int first_free_entry(cpm_directory *dir) {
 }
 
 static int lowest_free_block(cpm_directory *dir) {
-  for (int b = 0; b < dir->bitmap.count; b++) {
+  for (int b = 0; b < dir->allocatable; b++) {
     if (!bitmap_get(&dir->bitmap, b)) return b;
   }
   return -1;
@@ -779,10 +783,32 @@ int cpm_set_attributes(cpm_stream *s, int attributes) {
 
 int64_t cpm_free_space(cpm_directory *dir, int64_t *capacity) {
   int64_t free_blocks = 0;
-  int bits = dir ? dir->bitmap.count : 0;
+  int bits = dir ? dir->allocatable : 0;
   for (int b = 0; b < bits; b++) free_blocks += !bitmap_get(&dir->bitmap, b);
   if (capacity) *capacity = bits > 2 ? (int64_t)CPM_BLOCK_SIZE * (bits - 2) : 0;
   return free_blocks * CPM_BLOCK_SIZE;
+}
+
+// Room for a file of size bytes: blocks from the allocatable ones and directory entries (one
+// per 16 blocks, at least one).  A replaced file gives back its entries and those of its blocks
+// that may be allocated again.
+int cpm_room(cpm_directory *dir, const char *replaced, int64_t size) {
+  if (!dir || size < 0) return CPM_ROOM_NONE;
+  int64_t blocks = (size + CPM_BLOCK_SIZE - 1) / CPM_BLOCK_SIZE;
+  int64_t entries = blocks > 0 ? (blocks + CPM_SLOTS - 1) / CPM_SLOTS : 1;
+  int free_blocks = 0, free_entries = 0;
+  for (int b = 0; b < dir->allocatable; b++) free_blocks += !bitmap_get(&dir->bitmap, b);
+  for (int k = 0; k < dir->entry_count; k++) free_entries += dir->entries[k][DE_USER] == CPM_FREE;
+  if (blocks <= free_blocks && entries <= free_entries) return CPM_ROOM_BESIDE;
+  cpm_file *f = replaced ? cpm_find_file(dir, replaced) : nullptr;
+  if (!f || is_systemtracks(f)) return CPM_ROOM_NONE;
+  free_entries += f->extent_count;
+  for (int n = 0;; n++) {
+    int b = file_block(f, n);
+    if (b < 0) break;
+    if (b < dir->allocatable) free_blocks++;
+  }
+  return blocks <= free_blocks && entries <= free_entries ? CPM_ROOM_IN_PLACE : CPM_ROOM_NONE;
 }
 
 // ---------------------------------------------------------------------------------------------

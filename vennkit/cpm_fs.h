@@ -18,7 +18,8 @@ enum {
   CPM_MAX_ENTRIES = 64,
   CPM_ENTRY_SIZE = 32,
   CPM_SLOTS = 16,           // block numbers per directory entry
-  CPM_EXTENT_BYTES = 16384  // bytes one entry maps
+  CPM_EXTENT_BYTES = 16384,  // bytes one entry maps
+  CPM_FORMAT_TRACKS = 40     // tracks that the CPC formats' tables describe
 };
 
 // File attributes of cpm_file: 1 read-only, 6 hidden and system, 7 the system-track file.
@@ -54,6 +55,10 @@ struct cpm_directory {
   uint8_t *entries[CPM_MAX_ENTRIES];  // the 32-byte entries inside the image's sectors
   cpm_file *files;
   cpm_bitmap bitmap;  // one bit per block of the data area, set when used
+  // Blocks that may be allocated and counted as free: the CPC formats' tables describe 40
+  // tracks (data 180 blocks, system 171), so the blocks of further tracks are read where a
+  // file names them but never handed out, as AMSDOS and cpmtools do.
+  int allocatable;
   time_t time;
   int read_only;
   int dirty;
@@ -113,6 +118,11 @@ int cpm_rename(cpm_directory *dir, const char *old_name, const char *new_name);
 int cpm_delete(cpm_directory *dir, const char *name);
 int cpm_set_attributes(cpm_stream *s, int attributes);
 int64_t cpm_free_space(cpm_directory *dir, int64_t *capacity);
+
+// Whether a file of size bytes fits: beside everything the disk holds, only in the place of
+// the file `replaced` (its blocks and entries freed first), or not at all.
+enum { CPM_ROOM_NONE = 0, CPM_ROOM_BESIDE = 1, CPM_ROOM_IN_PLACE = 2 };
+int cpm_room(cpm_directory *dir, const char *replaced, int64_t size);
 
 int cpm_check_integrity(cpm_directory *dir);
 void cpm_integrity_text(int flags, char *buffer);  // buffer of at least 64 bytes

@@ -200,6 +200,46 @@ TEST(CpmWrite, FullDiskAndFullDirectoryStopCleanly) {
   EXPECT_EQ(16384, e.put("TWO", pattern(20000)));
 }
 
+// A disk of 42 tracks hands out and counts only the blocks of its format's table (data 0-179,
+// system 0-170), as AMSDOS and cpmtools do; a file that a foreign writer put beyond still reads.
+TEST(CpmCapacity, FortyTwoTrackDisksAllocateOnlyTheFormatsBlocks) {
+  const struct {
+    const uint8_t *order;
+    int blocks;  // of the format's table
+  } cases[] = {{dsk_order_data, 180}, {dsk_order_system, 171}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.blocks);
+    disk d(c.order, 42);
+    int64_t cap;
+    EXPECT_EQ((c.blocks - 2) * 1024, cpm_free_space(d.dir, &cap));
+    EXPECT_EQ((c.blocks - 2) * 1024, cap);
+    EXPECT_EQ((c.blocks - 2) * 1024, d.put("HUGE.BIN", pattern(200000), 131072));
+    EXPECT_EQ(0, cpm_free_space(d.dir, &cap));
+    int highest = 0;
+    for (int k = 0; k < d.dir->entry_count; k++) {
+      if (d.entry(k)[0] == 0xE5) continue;
+      for (int s = 0; s < 16; s++) highest = std::max(highest, (int)d.entry(k)[16 + s]);
+    }
+    EXPECT_EQ(c.blocks - 1, highest);
+  }
+  // FAR.BIN moved onto blocks 185 and 186 of the data disk's tracks 41 and 42.
+  disk d(dsk_order_data, 42);
+  ASSERT_EQ(2048, d.put("FAR.BIN", pattern(2048)));
+  auto far = pattern(2048, 9);
+  for (int i = 0; i < 2048; i++) {
+    int o = 185 * 1024 + i;
+    dsk_track(d.dir->image, o / 4608)->sectors[o % 4608 / 512][o % 512] = far[(size_t)i];
+  }
+  d.entry(0)[16] = 185;
+  d.entry(0)[17] = 186;
+  rescan(d);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(d.get("FAR.BIN", &back));
+  EXPECT_EQ(far, back);
+  int64_t cap;
+  EXPECT_EQ(178 * 1024, cpm_free_space(d.dir, &cap));
+}
+
 // A disk of more than 256 blocks (18 sectors a track: 360) holds what one-byte block numbers
 // can name; files filling it read back whole and nothing lands on another file's blocks.
 TEST(CpmWrite, DisksLargerThanByteBlockNumbersStayConsistent) {

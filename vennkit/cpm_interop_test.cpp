@@ -66,6 +66,26 @@ std::vector<uint8_t> slurp(const std::string &p) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Writes bytes as a file of the interop folder, put in place whole.
+bool write_whole(const std::string &final_name, const std::vector<uint8_t> &bytes) {
+  std::string fresh = fresh_name();
+  if (fresh.empty()) return false;
+  FILE *f = fopen(fresh.c_str(), "wb");
+  bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && fclose(f) != 0) ok = false;
+  if (!ok) {
+    DeleteFileA(fresh.c_str());
+    return false;
+  }
+  return publish(fresh, final_name);
+}
+
+std::vector<uint8_t> numbered(size_t n, unsigned seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; i++) v[i] = (uint8_t)((i * 11 + seed * 17 + (i >> 10)) % 253);
+  return v;
+}
+
 struct expected_file {
   std::string image, format;
   int user;
@@ -192,6 +212,55 @@ TEST(CpmInterop, WritesImagesForTheCheckStep) {
   cpm_close(&dir);
   written << "out_modified.dsk cpcdata 0 REN.BIN 16384 0 src/s16384\n";
   written << "out_modified.dsk cpcdata 3 NEW.BIN 76800 0 src/s76800\n";
+  // A 42-track data disk filled up: only the 40-track table's blocks are handed out, so
+  // cpmtools' 40-track cpcdata format checks it clean and reads every file whole (the last
+  // one as far as it was stored).  Files of at most 75K: cpmls -D lists no larger ones.
+  {
+    cpm_directory *full = cpm_open_directory(dsk_create(42, 9, 512, dsk_order_data), 0);
+    ASSERT_TRUE(full);
+    stream_table st;
+    cpm_stream_table(full, &st);
+    const size_t sizes[] = {76800, 76800, 40960};
+    unsigned long total = 0;
+    for (int i = 0; i < 3; i++) {
+      std::vector<uint8_t> data = numbered(sizes[i], (unsigned)i + 1);
+      std::string name = "FULL" + std::to_string(i) + ".BIN";
+      void *h = st.open(st.opaque, name.c_str(), 10);
+      ASSERT_TRUE(h) << name;
+      unsigned long stored = st.write(st.opaque, h, data.data(), (unsigned long)data.size());
+      st.close(st.opaque, h);
+      total += stored;
+      data.resize(stored);
+      ASSERT_TRUE(write_whole("src/full42_" + std::to_string(i), data));
+      written << "out_full42.dsk cpcdata 0 " << name << ' ' << stored << " 0 src/full42_" << i << '\n';
+    }
+    EXPECT_EQ(178u * 1024, total);
+    ASSERT_TRUE(save_whole(full, "out_full42.dsk", &stdio_files));
+    cpm_close(&full);
+  }
+  // A nearly full disk (3K free) whose 5K GAME.BIN is replaced by 7K through the copy routine,
+  // the disk written back into the folder at release.
+  {
+    ASSERT_TRUE(write_whole("src/filler", numbered(170 * 1024, 2)));
+    ASSERT_TRUE(write_whole("src/game5k", numbered(5 * 1024, 3)));
+    ASSERT_TRUE(write_whole("src/game7k", numbered(7 * 1024, 4)));
+    fs_context *ctx = fs_open_context(nullptr);
+    ASSERT_TRUE(ctx);
+    fs_system *folder = fs_native_ops.open(ctx, nullptr, (std::string("Z:") + TARNBOX_INTEROP_DIR).c_str(), 0, nullptr);
+    ASSERT_TRUE(folder);
+    fs_system *disk = fs_dsk_ops.open(ctx, folder, "out_replaced.dsk", 1, nullptr);
+    ASSERT_TRUE(disk);
+    EXPECT_TRUE(fs_copy_file(disk, folder, "FILLER.BIN", "src/filler", nullptr));
+    EXPECT_TRUE(fs_copy_file(disk, folder, "GAME.BIN", "src/game5k", nullptr));
+    EXPECT_TRUE(fs_copy_file(disk, folder, "GAME.BIN", "src/game7k", nullptr));
+    const unsigned failures = fs_write_failures();
+    disk->ops->release(&disk);
+    EXPECT_EQ(failures, fs_write_failures());
+    folder->ops->release(&folder);
+    fs_close_context(&ctx);
+    written << "out_replaced.dsk cpcdata 0 FILLER.BIN " << 170 * 1024 << " 0 src/filler\n";
+    written << "out_replaced.dsk cpcdata 0 GAME.BIN " << 7 * 1024 << " 0 src/game7k\n";
+  }
   // The list goes last, once every image it names is in place.
   std::string fresh = fresh_name();
   ASSERT_FALSE(fresh.empty());

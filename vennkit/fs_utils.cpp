@@ -474,6 +474,82 @@ static int replace_with(fs_system* fs, const char* fresh, const char* name)
     return ok;
 }
 
+/* Files replaced in place are held whole in memory, old and new: no larger than this. */
+#define IN_PLACE_MAX (64 * 1024 * 1024)
+
+/* Where a file of size bytes fits in place of the existing target_name: 1 beside it, 2 only
+ * in its place, 0 nowhere, -1 unknown.  Disk images tell it from their bitmap and directory,
+ * a native folder (not the root of all drives, whose volume the name decides) from its
+ * volume's free space. */
+static int room_for(fs_system* fs, const char* target_name, const fs_info* existing, int64_t size)
+{
+    int room = fs_dsk_room(fs, target_name, size);
+    if (room >= 0) return room;
+    int64_t total = 0, free_bytes = 0;
+    if (fs->ops != &fs_native_ops || !fs->path[0] || !fs->ops->free_space ||
+        fs->ops->free_space(fs, &total, &free_bytes) != 0)
+        return -1;
+    if (free_bytes >= size) return 1;
+    return free_bytes + existing->size >= size ? 2 : 0;
+}
+
+/* Reads a whole file of the given size into a new heap buffer; null unless every byte came. */
+static void* read_whole(fs_file* f, int64_t size)
+{
+    void* bytes = malloc(size > 0 ? (size_t)size : 1);
+    if (!bytes) return NULL;
+    int64_t done = 0;
+    while (done < size) {
+        size_t n = f->ops->read(f, (char*)bytes + done, (size_t)(size - done));
+        if (n == 0) break;
+        done += (int64_t)n;
+    }
+    if (done != size) {
+        free(bytes);
+        return NULL;
+    }
+    return bytes;
+}
+
+/* Writes bytes as the whole new content of name; 1 when every byte reached it. */
+static int write_whole(fs_system* fs, const char* name, const void* bytes, int64_t size,
+                       const fs_info* info)
+{
+    fs_file* f = fs->ops->open_file(fs, name, FS_MODE_MAKE, info);
+    if (!f) return 0;
+    unsigned failures = fs_write_failures();
+    int ok = size == 0 || (f->ops->write && f->ops->write(f, bytes, (size_t)size) == (size_t)size);
+    f->ops->close(&f);
+    return ok && fs_write_failures() == failures;
+}
+
+/* Replaces target_name by the source where only the old file's room holds the new one: the
+ * whole source is read first (a source failing part-way changes nothing), the old bytes are
+ * kept, and when the new file cannot be written the old one is written back (it fitted
+ * before, and the failed write freed its room).  1 copied, 0 failed with the old file in
+ * place, -1 not tried (too large, or the old file cannot be read). */
+static int replace_in_place(fs_system* target, const char* target_name, const fs_info* existing,
+                            fs_file* src, const fs_info* info, fs_transfer_options* options)
+{
+    if (info->size > IN_PLACE_MAX || existing->size > IN_PLACE_MAX) return -1;
+    fs_file* old = target->ops->open_file(target, target_name, FS_MODE_READ, NULL);
+    if (!old) return -1;
+    int64_t old_size = old->ops->length(old);
+    void* old_bytes = old_size >= 0 && old_size <= IN_PLACE_MAX ? read_whole(old, old_size) : NULL;
+    old->ops->close(&old);
+    if (!old_bytes) return -1;
+    void* bytes = read_whole(src, info->size);
+    int ok = bytes != NULL;
+    if (ok && options && options->progress) ok = options->progress(info->size, info->size, options->user);
+    if (ok) {
+        ok = write_whole(target, target_name, bytes, info->size, info);
+        if (!ok) write_whole(target, target_name, old_bytes, old_size, existing);
+    }
+    free(bytes);
+    free(old_bytes);
+    return ok;
+}
+
 int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_name,
                     const char* source_name, fs_transfer_options* options,
                     fs_file* source_file, fs_file* target_file)
@@ -496,7 +572,7 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         src = source->ops->open_file(source, source_name, FS_MODE_READ, NULL);
         if (!src) return failure_result(options, source, source_name);
     }
-    int result = 0;
+    int result = 0, in_place = -1;
     fs_info info;
     fs_file* dst = target_file;
     if (options && options->before_copy &&
@@ -508,12 +584,21 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
     if (!dst) {
         /* A source that fails part-way (a corrupt member, a server going away) must not
          * destroy a file that is already there: such a copy goes to a fresh name beside it
-         * and replaces the target only once it is complete. */
+         * and replaces the target only once it is complete.  Where old and new do not fit
+         * side by side but the new one fits in the old one's room, it is replaced in place,
+         * the old file kept in memory until the new one is whole. */
         fs_info existing;
         if (target->ops->stat(target, target_name, &existing) == 0 &&
-            !(existing.attributes & FS_ATTR_FOLDER) &&
-            fresh_name(target, target_name, fresh) == 0)
-            write_name = fresh;
+            !(existing.attributes & FS_ATTR_FOLDER)) {
+            if (info.size > 0 && room_for(target, target_name, &existing, info.size) == 2) {
+                in_place = replace_in_place(target, target_name, &existing, src, &info, options);
+                if (in_place >= 0) {
+                    result = in_place;
+                    goto copied;
+                }
+            }
+            if (fresh_name(target, target_name, fresh) == 0) write_name = fresh;
+        }
         dst = target->ops->open_file(target, write_name, FS_MODE_MAKE, &info);
         if (!dst) {
             result = failure_result(options, target, target_name);
@@ -530,6 +615,7 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         if (!result && target->ops->remove) target->ops->remove(target, write_name, 0);
         if (result && write_name == fresh) result = replace_with(target, fresh, target_name);
     }
+copied:
     if (result && options) {
         if (options->after_target)
             result = options->after_target(target, target_name, options->user);
@@ -569,7 +655,51 @@ int fs_is_inside(fs_system* target, const char* target_folder, fs_system* source
     return 1;
 }
 
+/* The files a tree copy has written, by the name the target holds each under and the source
+ * name it came from: a second source that the target stores under the same name (a CP/M disk
+ * packs names to 8.3: LONGFILE1.BAS and LONGFILE2.BAS both become LONGFILE.BAS) would replace
+ * the first one's copy. */
+struct copied_name {
+    char stored[FS_PATH_MAX];
+    char source[FS_PATH_MAX];
+};
+struct copy_run {
+    copied_name* names;
+    int          count;
+    int          capacity;
+};
+
+static void stored_name(fs_system* fs, const char* folder, const fs_info* info, char* out)
+{
+    const char* last = fs_last_of(info->name, "/\\");
+    if (join_name(out, folder, fs->separator, last ? last + 1 : info->name) != 0) out[0] = 0;
+}
+
+/* The source name of the file that this run stored under the existing target's name. */
+static const char* copied_as(const copy_run* run, const char* stored)
+{
+    for (int i = 0; stored[0] && i < run->count; i++)
+        if (fs_compare_path(run->names[i].stored, stored, 0) == 0) return run->names[i].source;
+    return NULL;
+}
+
+static void note_copied(copy_run* run, const char* stored, const char* source)
+{
+    if (!stored[0]) return;
+    if (run->count == run->capacity) {
+        int capacity = run->capacity ? run->capacity * 2 : 64;
+        copied_name* p = (copied_name*)realloc(run->names, sizeof *p * (size_t)capacity);
+        if (!p) return;
+        run->names = p;
+        run->capacity = capacity;
+    }
+    copy_text(run->names[run->count].stored, FS_PATH_MAX, stored);
+    copy_text(run->names[run->count].source, FS_PATH_MAX, source);
+    run->count++;
+}
+
 struct copy_state {
+    copy_run*        run;
     fs_system*       target;
     fs_system*       source;
     const char*      target_folder;
@@ -596,8 +726,8 @@ static int plain_name(const char* name)
     return name[0] && !fs_is_dot(name) && !strpbrk(name, "/\\:");
 }
 
-static int copy_tree(fs_system* target, const char* target_folder, fs_system* source,
-                     const char* pattern, fs_copy_options* o, int* stopped);
+static int copy_tree(copy_run* run, fs_system* target, const char* target_folder,
+                     fs_system* source, const char* pattern, fs_copy_options* o, int* stopped);
 
 static int copy_step(fs_find*, fs_info* entry, void* user)
 {
@@ -627,7 +757,7 @@ static int copy_step(fs_find*, fs_info* entry, void* user)
             }
             o->depth++;
             int stopped = 0;
-            int ok = copy_tree(s->target, target_name, s->source, sub, o, &stopped);
+            int ok = copy_tree(s->run, s->target, target_name, s->source, sub, o, &stopped);
             if (ok) {
                 if (o->transfer.after_target)
                     o->transfer.after_target(s->target, target_name, o->transfer.user);
@@ -651,6 +781,17 @@ static int copy_step(fs_find*, fs_info* entry, void* user)
         }
         fs_info existing;
         if (s->target->ops->stat(s->target, target_name, &existing) == 0) {
+            char stored[FS_PATH_MAX];
+            stored_name(s->target, s->target_folder, &existing, stored);
+            const char* first = copied_as(s->run, stored);
+            if (first && fs_compare_path(first, source_name, 0) != 0) {
+                /* Two sources, one name on the target: the first one stays. */
+                if (o->message)
+                    o->message(o->message_user, "%s and %s have the same name on the disc\n",
+                               first, source_name);
+                s->failed = 1;
+                goto next;
+            }
             if (!o->overwrite_always && o->overwrite &&
                 o->overwrite(s->target, target_name, &existing, o) != 1) {
                 say(o, "%s\n", "skipped");
@@ -666,6 +807,12 @@ static int copy_step(fs_find*, fs_info* entry, void* user)
         if ((existing.attributes & FS_ATTR_READONLY) && s->target->ops->set_attributes)
             s->target->ops->set_attributes(s->target, target_name, FS_ATTR_NORMAL);
         if (fs_copy_file(s->target, s->source, target_name, source_name, &o->transfer)) {
+            fs_info stored_info;
+            if (s->target->ops->stat(s->target, target_name, &stored_info) == 0) {
+                char stored[FS_PATH_MAX];
+                stored_name(s->target, s->target_folder, &stored_info, stored);
+                note_copied(s->run, stored, source_name);
+            }
             say(o, "%s\n", "");
         } else {
             say(o, "%s\n", "failed");
@@ -680,10 +827,11 @@ next:
     return 1;
 }
 
-static int copy_tree(fs_system* target, const char* target_folder, fs_system* source,
-                     const char* pattern, fs_copy_options* o, int* stopped)
+static int copy_tree(copy_run* run, fs_system* target, const char* target_folder,
+                     fs_system* source, const char* pattern, fs_copy_options* o, int* stopped)
 {
     copy_state s;
+    s.run = run;
     s.target = target;
     s.source = source;
     s.target_folder = target_folder ? target_folder : "";
@@ -717,8 +865,11 @@ int fs_copy_files(fs_system* target, const char* target_folder, fs_system* sourc
     }
     if (options->message) options->message(options->message_user, "File %s:%s\n", source->path, "");
     int stopped = 0;
-    return copy_tree(target, target_folder, source, source_pattern ? source_pattern : "*.*",
-                     options, &stopped);
+    copy_run run = { NULL, 0, 0 };
+    int ok = copy_tree(&run, target, target_folder, source,
+                       source_pattern ? source_pattern : "*.*", options, &stopped);
+    free(run.names);
+    return ok;
 }
 
 /* ---------------------------------------------------------------------------------------- */

@@ -48,6 +48,8 @@ struct zip_data {
     char**       dropped;         /* names too long to hold, left out of the cache (cut) */
     int          dropped_count;
     int          write_failed;    /* a member could not be finished: the archive is not whole */
+    int          cut;             /* a member was cut short: nothing more reaches the archive */
+    unsigned long (*archive_write)(void*, void*, const void*, unsigned long);
 };
 
 /* Member file handle. */
@@ -64,6 +66,8 @@ struct zip_member {
     uint32_t   crc;           /* of the bytes 0 .. position delivered so far */
     int        bad;           /* the member failed its CRC: it delivers nothing more */
     fs_info    entry;         /* reading: the entry's information */
+    int        dropped;       /* writing: its copy failed before it started: no entry */
+    int        cut;           /* writing: bytes were lost after it started */
 };
 
 static zip_data* zd(fs_system* fs) { return (zip_data*)fs->data; }
@@ -301,6 +305,7 @@ static unsigned long mw_write(void* opaque, void*, const void* bytes, unsigned l
         if (zipWriteInFileInZip(d->writer, (const char*)bytes + done, chunk) != ZIP_OK) break;
         done += chunk;
     }
+    if (done < count) m->cut = 1;
     m->position += done;
     return done;
 }
@@ -322,14 +327,22 @@ static void zf_close(fs_file** handle)
     fs_file* file = *handle;
     zip_member* m = zm(file);
     zip_data* d = zd(m->fs);
-    if (m->writing) {
+    if (m->writing && m->cut) {
+        /* A member cut short would be finished with the CRC of the bytes it got, and pass
+         * every test: the archive takes no further byte, so it never gets its central
+         * directory and fails as a whole. */
+        d->cut = 1;
+        zipCloseFileInZip(d->writer);
+        d->write_failed = 1;
+        fs_note_write_failure();
+    } else if (m->writing && !m->dropped) {
         /* A member closed without any write is an empty file: it is stored all the same.  A
          * member that cannot be finished leaves the archive without it. */
         if (begin_member(m) != 0 || zipCloseFileInZip(d->writer) != ZIP_OK) {
             d->write_failed = 1;
             fs_note_write_failure();
         }
-    } else {
+    } else if (!m->writing) {
         unzCloseCurrentFile(d->reader);
     }
     if (d->open_member == file) d->open_member = NULL;
@@ -426,12 +439,37 @@ static int zf_eof(fs_file* file)
     return m->writing || m->position >= m->size;
 }
 
+/* Sources up to this size are read whole before their member starts. */
+#define WHOLE_SOURCE_MAX (64 * 1024 * 1024)
+
+/* A source that fails part-way must not leave a member with the bytes it gave: one of known
+ * size (up to WHOLE_SOURCE_MAX) is read whole first, and when it fails the member is dropped
+ * (no entry).  A larger one, or a failing write, cuts the member and fails the archive. */
 static int zf_copy_from(fs_file* target, fs_file* source, fs_transfer_options* options,
                         const fs_info* source_info)
 {
     zip_member* m = zm(target);
-    if (!m->writing || begin_member(m) != 0) return 0;
-    return fs_copy_data(target, source, options, source_info);
+    if (!m->writing) return 0;
+    int64_t size = source_info ? source_info->size : source->ops->length(source);
+    if (!m->started && size > 0 && size <= WHOLE_SOURCE_MAX) {
+        char* bytes = (char*)malloc((size_t)size);
+        int64_t done = 0;
+        while (bytes && done < size) {
+            size_t n = source->ops->read(source, bytes + done, (size_t)(size - done));
+            if (n == 0) break;
+            done += (int64_t)n;
+        }
+        int ok = bytes && done == size &&
+                 (!options || !options->progress || options->progress(size, size, options->user));
+        if (ok) ok = zf_write(target, bytes, (size_t)size) == (size_t)size;
+        else m->dropped = 1;
+        free(bytes);
+        return ok;
+    }
+    if (begin_member(m) != 0) return 0;
+    int ok = fs_copy_data(target, source, options, source_info);
+    if (!ok) m->cut = 1;
+    return ok;
 }
 
 static int zf_set_time(fs_file*, time_t) { return -1; }
@@ -479,6 +517,14 @@ static fs_file* open_entry(fs_system* fs, int i, const char* name)
 /* File-system operations                                                                    */
 /* ---------------------------------------------------------------------------------------- */
 
+/* The archive file's writes, refused once a member was cut short. */
+static unsigned long archive_write(void* opaque, void* handle, const void* bytes,
+                                   unsigned long count)
+{
+    zip_data* d = zd((fs_system*)opaque);
+    return d->cut ? 0 : d->archive_write(opaque, handle, bytes, count);
+}
+
 static zlib_filefunc64_def* minizip_table(zip_data* d)
 {
     return reinterpret_cast<zlib_filefunc64_def*>(&d->archive);
@@ -501,6 +547,8 @@ static fs_system* zip_open(fs_context* context, fs_system* container, const char
     fs->separator = '/';
     fs->data = d;
     fs_archive_stream_table(&d->archive, fs);
+    d->archive_write = d->archive.write;
+    d->archive.write = archive_write;
     if (kind == 0) d->reader = unzOpen2_64(path, minizip_table(d));
     else d->writer = zipOpen2_64(path, APPEND_STATUS_CREATE, NULL, minizip_table(d));
     if (!d->reader && !d->writer) {

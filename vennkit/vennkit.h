@@ -413,6 +413,15 @@ void fs_native_fix_root(char* path);
 int fs_native_apply_info(const char* path, const fs_info* info);
 
 /* ---------------------------------------------------------------------------------------- */
+/* Disk-image backend helpers (cpm_backend.cpp)                                              */
+/* ---------------------------------------------------------------------------------------- */
+
+/* Room on a disk image for a file of size bytes: 1 beside everything it holds, 2 only in the
+ * place of the file `replaced` (whose blocks and entries a replacement frees first), 0 none;
+ * -1 when fs is no disk image. */
+int fs_dsk_room(fs_system* fs, const char* replaced, int64_t size);
+
+/* ---------------------------------------------------------------------------------------- */
 /* Utilities: copies, trees, path texts, dumps, bit array (the utilities part)               */
 /* ---------------------------------------------------------------------------------------- */
 

@@ -539,6 +539,60 @@ TEST(ZipWrite, FailuresFinishingAMemberOrTheDirectoryAreReported) {
     mem->ops->release(&mem);
 }
 
+// A copy whose source fails part-way (a member with bad data) adds no member: the archive
+// holds only what was copied whole (zip_written_check.sh tests cut.zip with unzip -t).  A
+// member that loses bytes once started (the container fails under it) fails the whole
+// archive: nothing more is written, and it never gets a central directory.
+TEST(ZipWrite, ACopyFailingPartWayLeavesNoCutMember) {
+    fs_system* dir = fs_native_ops.open(ctx(), NULL, out_dir().c_str(), 0, NULL);
+    ASSERT_NE(dir, nullptr);
+    fs_system* src = open_zip(fix("crc.zip"));
+    ASSERT_NE(src, nullptr);
+    fs_system* w = fs_zip_ops.open(ctx(), dir, "cut.zip", 1, NULL);
+    ASSERT_NE(w, nullptr);
+    unsigned failures = fs_write_failures();
+    EXPECT_FALSE(fs_copy_file(w, src, "B.DSK", "GAMES/B.DSK", NULL));
+    EXPECT_TRUE(fs_copy_file(w, src, "A.DSK", "GAMES/A.DSK", NULL));
+    w->ops->release(&w);
+    EXPECT_EQ(failures, fs_write_failures());
+    src->ops->release(&src);
+    fs_system* r = fs_zip_ops.open(ctx(), dir, "cut.zip", 0, NULL);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::vector<std::string>{"A.DSK"}, sorted([&] {
+                  std::vector<std::string> v;
+                  walk(r, "", v);
+                  return v;
+              }()));
+    EXPECT_EQ(get(r, "A.DSK"), slurp(fix("plain.out/GAMES/A.DSK")));
+    r->ops->release(&r);
+    dir->ops->release(&dir);
+
+    fs_system* mem = limited_memory();
+    ASSERT_NE(mem, nullptr);
+    w = fs_zip_ops.open(ctx(), mem, "C.ZIP", 1, NULL);
+    ASSERT_NE(w, nullptr);
+    std::string noise(300000, 0);
+    uint32_t x = 12345;
+    for (char& c : noise) c = (char)((x = x * 1103515245u + 12345u) >> 24);
+    fs_file* f = w->ops->open_file(w, "NOISE.BIN", FS_MODE_MAKE, NULL);
+    ASSERT_NE(f, nullptr);
+    g_write_budget = 1000;   // the local header goes out, the first block of data does not
+    EXPECT_LT(f->ops->write(f, noise.data(), noise.size()), noise.size());
+    g_write_budget = -1;
+    failures = fs_write_failures();
+    f->ops->close(&f);
+    EXPECT_NE(failures, fs_write_failures());
+    f = w->ops->open_file(w, "NEXT.TXT", FS_MODE_MAKE, NULL);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ops->write(f, "next", 4), 0u);   // the archive takes nothing more
+    f->ops->close(&f);
+    failures = fs_write_failures();
+    w->ops->release(&w);
+    EXPECT_NE(failures, fs_write_failures());
+    EXPECT_EQ(fs_zip_ops.open(ctx(), mem, "C.ZIP", 0, NULL), nullptr);
+    mem->ops->release(&mem);
+}
+
 // The walk through the central directory must end at its end: a damaged entry header is an
 // error, not the end of the list, so listing, extraction and check fail instead of passing
 // with the members after it missing.

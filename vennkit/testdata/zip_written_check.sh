@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what vennkit_zip_test left behind with Linux tools: the archive it wrote passes
 # unzip -t, zipinfo -v shows deflate at maximum, the DOS times and the folder attributes it
-# set; and the tree it carried native -> zip -> memory -> native equals the source (diff).
+# set; the archive with a failed copy holds no cut member; and the tree it carried
+# native -> zip -> memory -> native equals the source (diff).
 # Usage: zip_written_check.sh OUTDIR FIXTURES
 set -u
 out=${1:?}; fix=${2:?}
@@ -22,6 +23,11 @@ grep -q 'MS-DOS file attributes (21 hex): *rdo arc' <<<"$file" || fail "FILE.TXT
 grep -q 'file last modified on (DOS date/time):.*2021 Feb 3 04:05:06' <<<"$dir" || fail "DIR/ time"
 grep -q 'MS-DOS file attributes (10 hex): *dir' <<<"$dir" || fail "DIR/ attributes"
 grep -q 'compression method:.*none (stored)' <<<"$dir" || fail "DIR/ not stored"
+# A copy that failed part-way left no member behind: the archive tests clean and holds only
+# the member copied whole.
+[ -f "$out/cut.zip" ] || fail "$out/cut.zip is missing"
+unzip -t "$out/cut.zip" || fail "unzip -t cut.zip"
+[ "$(zipinfo -1 "$out/cut.zip")" = "A.DSK" ] || fail "cut.zip members: $(zipinfo -1 "$out/cut.zip")"
 diff -r "$fix/tree" "$out/roundtrip" || fail "round trip differs"
 for f in $(cd "$fix/tree" && find . -type f); do cmp "$fix/tree/$f" "$out/roundtrip/$f" || fail "cmp $f"; done
 echo "written archive and round trip: OK"
