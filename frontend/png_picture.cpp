@@ -292,6 +292,7 @@ HBITMAP png_read_dib(void *handle, const stream_table *table, char *const *texts
     }
     png_set_read_fn(png, &io, png_read_callback);
     png_set_user_limits(png, PNG_READ_MAX_DIMENSION, PNG_READ_MAX_DIMENSION);
+    png_set_chunk_malloc_max(png, PNG_READ_MAX_CHUNK);
     png_read_info(png, info);
 
     if (texts) {

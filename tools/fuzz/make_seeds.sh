@@ -127,4 +127,59 @@ memo = open(sys.argv[2], 'rb').read() if os.path.exists(sys.argv[2]) else b''
 open(sys.argv[3], 'wb').write(len(table).to_bytes(2, 'little') + table + memo)
 PY
 done
+# vennkit's backends over memory take the same archives and discs.
+for t in zip arj dsk; do
+  mkdir -p "$out/vennkit_${t}_fs"
+  case $t in
+    zip) cp "$out"/companion_zip/* "$out/vennkit_zip_fs/" ;;
+    arj) cp "$out"/vennkit_arj/* "$out/vennkit_arj_fs/" ;;
+    dsk) cp "$out"/vennkit_dsk/* "$out/vennkit_dsk_fs/" ;;
+  esac
+done
+mkdir -p "$out/vennkit_mem_fs"
+cp "$out"/companion_zip/* "$out/vennkit_mem_fs/"
+
+# The frontend: packages and collections of every kind from the package tests' own fixture
+# writer (cpmtools, zip, python dbf), their file_id.diz texts, title pictures that Pillow
+# writes (palette, grey, RGB, interlaced, with text chunks), tarnbox.ini texts, and the game
+# databases in the dBase target's form.
+bash "$root/frontend/packages_fixtures.sh" make "$work/pk" >/dev/null
+mkdir -p "$out/frontend_package" "$out/frontend_diz"
+cp "$work"/pk/pk/*.zip "$out/frontend_package/"
+n=0
+for f in "$work"/pk/pk/*/file_id.diz; do
+  n=$((n + 1))
+  cp "$f" "$out/frontend_diz/diz$n.txt"
+done
+mkdir -p "$out/frontend_png"
+/usr/bin/python3 - "$out/frontend_png" <<'PY'
+import sys
+from PIL import Image, PngImagePlugin
+out = sys.argv[1]
+info = PngImagePlugin.PngInfo()
+info.add_text('Title', 'Alpha Attack')
+info.add_text('Author', 'Tom')
+info.add_text('Software', 'Pillow')
+p = Image.new('P', (32, 20))
+p.putpalette([i % 256 for i in range(768)])
+for x in range(32):
+    p.putpixel((x, x % 20), x % 16)
+p.save(f'{out}/palette.png', pnginfo=info)
+p.convert('L').save(f'{out}/grey.png')
+p.convert('RGB').save(f'{out}/rgb_interlaced.png', interlace=1)
+p.convert('RGBA').save(f'{out}/rgba.png')
+p.convert('1').save(f'{out}/mono.png')
+p.quantize(4).save(f'{out}/two_bit.png', bits=2)
+PY
+mkdir -p "$out/frontend_ini"
+printf '[Default]\r\nEmulator0=C:\\ORVANE\\ORVANE.EXE\r\nDrive0=C:\\GAMES\\COLL.ZIP\r\n\r\n[Menu]\r\nCaption=Games\r\n0=Main sheet,-tools\r\n1=Browser,-dunmere\r\n\r\n[Dunmere]\r\nPath=C:\\GAMES\r\n[Type map]\r\nArcade=Action\r\n' \
+  > "$out/frontend_ini/tarnbox.ini"
+mkdir -p "$out/frontend_gamedb"
+cp "$out"/dbase/* "$out/frontend_gamedb/"
+/usr/bin/python3 - "$work/pk/pk/tarnbox.dbf" "$work/pk/pk/tarnbox.dbt" "$out/frontend_gamedb/collection.dbf" <<'PY'
+import os, sys
+table = open(sys.argv[1], 'rb').read()[:65535]
+memo = open(sys.argv[2], 'rb').read() if os.path.exists(sys.argv[2]) else b''
+open(sys.argv[3], 'wb').write(len(table).to_bytes(2, 'little') + table + memo)
+PY
 touch "$out/made"
