@@ -2,7 +2,7 @@
 # Runs every fuzz target for longer than the test run does: builds the fuzz build when needed
 # (tools/build.sh fuzz), then runs each target for SECONDS (default 300) from its seeds and the
 # corpus it kept from earlier runs, TARNBOX_JOBS targets at a time, each with the limits of the
-# test run (2 GB, 10 s an input).  Prints per target the inputs run, the coverage (edges and
+# test run (2 GB, 10 s an input, 256 MB in one allocation).  Prints per target the inputs run, the coverage (edges and
 # features) and the findings (crash, leak, timeout and out-of-memory files in
 # <build>/fuzz/tools/fuzz/findings); exits non-zero when anything was found.
 # Usage: tools/fuzz/run.sh [SECONDS [TARGET...]]
@@ -24,7 +24,7 @@ run_target() {
   local t=$1
   mkdir -p "$dir/kept/$t"
   rm -f "$dir/findings/$t-"*
-  "$dir/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=2048 \
+  "$dir/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=256 \
     -print_final_stats=1 -artifact_prefix="$dir/findings/$t-" "$dir/kept/$t" "$dir/seeds/$t" \
     >"$logs/$t.log" 2>&1
 }
