@@ -14,7 +14,13 @@ endif()
 
 if(TARNBOX_NATIVE)
   set(TARNBOX_WARN -Wall -Wextra)
-  if(TARNBOX_SANITIZE)
+  if(TARNBOX_FUZZ)
+    # Every library is instrumented for libFuzzer's coverage; only the fuzz targets link its
+    # main (tools/fuzz).  Undefined behaviour stops the run, so the fuzzer reports it.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(TARNBOX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
   endif()

@@ -270,12 +270,27 @@ int png_save_bitmap(const char *path, const stream_table *table, int width, int 
     return ok;
 }
 
+// libpng's allocations while reading: none larger than PNG_READ_MAX_CHUNK.  A chunk may declare
+// up to 2 GB, and libpng allocates (and clears) the whole chunk before reading it; its own
+// chunk limit (png_set_chunk_malloc_max) only warns on reading, as every benign error does.
+// Its rows and inflate buffers stay far below the limit (8192 pixels of 8 bytes a row).
+static png_voidp bounded_malloc(png_structp, png_alloc_size_t size)
+{
+    return size <= PNG_READ_MAX_CHUNK ? malloc(size) : nullptr;
+}
+
+static void bounded_free(png_structp, png_voidp block)
+{
+    free(block);
+}
+
 HBITMAP png_read_dib(void *handle, const stream_table *table, char *const *texts)
 {
     if (!table || !table->read)
         return nullptr;
     png_io io = {table, handle};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+                                               nullptr, bounded_malloc, bounded_free);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -292,6 +307,7 @@ HBITMAP png_read_dib(void *handle, const stream_table *table, char *const *texts
     }
     png_set_read_fn(png, &io, png_read_callback);
     png_set_user_limits(png, PNG_READ_MAX_DIMENSION, PNG_READ_MAX_DIMENSION);
+    png_set_chunk_malloc_max(png, PNG_READ_MAX_CHUNK);
     png_read_info(png, info);
 
     if (texts) {

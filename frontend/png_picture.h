@@ -34,6 +34,10 @@ struct png_text_info {
 // Largest width or height the reader accepts, and the largest pixel memory it allocates.
 #define PNG_READ_MAX_DIMENSION 8192
 #define PNG_READ_MAX_BYTES (128u * 1024u * 1024u)
+// Largest chunk (text, palette, profile ...) the reader lets libpng allocate: a chunk may
+// declare up to 2 GB, which libpng would allocate before reading it.  No title picture needs
+// more; a larger chunk is skipped, or refuses the picture when it is a critical one.
+#define PNG_READ_MAX_CHUNK (4u * 1024u * 1024u)
 
 // Writes the picture to path (mode write and create) through the table (null: the C
 // library's streams).  With half_width set, only the columns 0, 2, 4, ... are written.  Text

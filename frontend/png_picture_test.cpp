@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <sstream>
@@ -175,6 +176,55 @@ TEST(PngRead, BadFilesAreRefused)
                              "overflow_32bit.png", "truncated.png", "bad_crc.png",
                              "manifest.txt", "missing.png"})
         EXPECT_EQ(png_load_bitmap(fixture(name).c_str(), nullptr, nullptr), nullptr) << name;
+}
+
+// A chunk declaring 2 GB in a file of a few bytes (any title picture of a package may be
+// one): libpng must never be asked to take the chunk in one piece, which it would allocate
+// first.  The stream records the largest read the reader asks for.
+namespace {
+struct recording_stream {
+    std::string bytes;
+    size_t at = 0;
+    unsigned long largest = 0;
+};
+unsigned long recording_read(void *, void *h, void *buffer, unsigned long n)
+{
+    recording_stream *s = (recording_stream *)h;
+    if (n > s->largest)
+        s->largest = n;
+    size_t left = s->bytes.size() - s->at;
+    size_t take = n < left ? n : left;
+    memcpy(buffer, s->bytes.data() + s->at, take);
+    s->at += take;
+    return (unsigned long)take;
+}
+std::string png_chunk(const char *type, const std::string &data, uint32_t declared)
+{
+    std::string c;
+    for (int i = 3; i >= 0; i--)
+        c += (char)(declared >> (8 * i));
+    std::string body = std::string(type, 4) + data;
+    uint32_t crc = (uint32_t)crc32(0, (const Bytef *)body.data(), (uInt)body.size());
+    c += body;
+    for (int i = 3; i >= 0; i--)
+        c += (char)(crc >> (8 * i));
+    return c;
+}
+}  // namespace
+
+TEST(PngRead, HugeDeclaredChunkIsNeverTakenWhole)
+{
+    const std::string ihdr("\0\0\0\x10\0\0\0\x08\x08\x02\0\0\0", 13);
+    for (uint32_t declared : {0x7FFFFFF0u, 0x20000000u}) {
+        SCOPED_TRACE(declared);
+        recording_stream s;
+        s.bytes = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr, 13) +
+                  png_chunk("tEXt", "Title\0x", declared);
+        stream_table t = {};
+        t.read = recording_read;
+        EXPECT_EQ(png_read_dib(&s, &t, nullptr), nullptr);
+        EXPECT_LE(s.largest, (unsigned long)PNG_READ_MAX_CHUNK);
+    }
 }
 
 // Title pictures live inside collections: read through the stream table of a zip archive.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Configures and builds one target in build/<target>: x86_64, i686 or native.
-# Usage: tools/build.sh TARGET [extra cmake -D options...]
+# Usage: tools/build.sh TARGET [extra cmake -D options...]; TARGET is x86_64, i686, native or
+# fuzz (the native clang build of the libFuzzer targets in tools/fuzz).
 # TARNBOX_BUILD names another folder for the build folders (<it>/<target>), as in test-all.sh and
 # run.sh; TARNBOX_JOBS limits the parallel compile jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?usage: tools/build.sh x86_64|i686|native [cmake options...]}
+target=${1:?usage: tools/build.sh x86_64|i686|native|fuzz [cmake options...]}
 shift
 dir=${TARNBOX_BUILD:-$root/build}/$target
 case $target in
@@ -14,6 +15,8 @@ case $target in
   i686) opts=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target-w64-mingw32.cmake"
               -DTARNBOX_BUILD_TESTS=OFF) ;;
   native) opts=(-DTARNBOX_NATIVE=ON) ;;
+  fuzz) opts=(-DTARNBOX_NATIVE=ON -DTARNBOX_FUZZ=ON -DTARNBOX_BUILD_TESTS=OFF
+              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" "${opts[@]}" "$@" >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every target and runs every test: the native build of the
 # platform-free modules (with its long tests, such as the Z80 exerciser), then the x86_64
-# build under wine64 (its quick tests; long ones run with -L long).  Benchmarks (label bench)
+# build under wine64 (its quick tests; long ones run with -L long), with a short run of every
+# fuzz target of the native clang build (tools/fuzz) between them.  Benchmarks (label bench)
 # are programs to run on an unsanitised build, not tests: they stay out of both runs.  The
 # i686 target's programs and libraries are built, but cannot run here.  Ends with ctest's
 # summary line of the x86_64 run and the skipped cases.
@@ -21,6 +22,7 @@ start=$(date +%s)
 bash tools/build.sh x86_64 || exit 1
 bash tools/build.sh i686 || exit 1
 bash tools/build.sh native || exit 1
+bash tools/build.sh fuzz || exit 1
 
 skips=$(mktemp /tmp/tarnbox-skips.XXXXXX)
 trap 'rm -f "$skips"' EXIT
@@ -40,6 +42,9 @@ collect_skips "$builds/native"
 # The Z80 exerciser prints its whole transcript.
 ctest --test-dir "$builds/native" --no-tests=error -V -L zexdoc || status=1
 collect_skips "$builds/native"
+# Every fuzz target for a short run on its seeds (tools/fuzz/run.sh runs them longer).
+echo "[test] fuzz targets"
+ctest --test-dir "$builds/fuzz" --output-on-failure --no-tests=error -j"$jobs" -L fuzz || status=1
 echo "[test] builds and native tests took $(( $(date +%s) - start )) s; x86_64 build under wine64:"
 bash tools/test.sh "$builds/x86_64" -LE long || status=1
 collect_skips "$builds/x86_64"

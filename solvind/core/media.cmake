@@ -35,8 +35,9 @@ tarnbox_add_test(solvind_media_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/media
 target_include_directories(solvind_media_boot_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
 target_compile_definitions(solvind_media_boot_test PRIVATE SOLVIND_BOOT_MEDIA="${_solvind_boot_fx}")
 add_dependencies(solvind_media_boot_test solvind_boot_media)
-# Natively, a snapshot that the Orvane core saved (tools/orvane_snapshot) for the boot test.
-if(TARNBOX_NATIVE)
+# Natively, a snapshot that the Orvane core saved (tools/orvane_snapshot) for the boot test
+# (the fuzz build has neither the tests nor that tool).
+if(TARNBOX_NATIVE AND NOT TARNBOX_FUZZ)
   target_compile_definitions(solvind_media_boot_test PRIVATE
     SOLVIND_ORVANE_SNAPSHOT="${CMAKE_BINARY_DIR}/tools/orvane_snapshot/orvane_6128_ready.sna")
   add_dependencies(solvind_media_boot_test orvane_saved_snapshot)
