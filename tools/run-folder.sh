@@ -25,7 +25,7 @@ run_folder_lay_out() { # build folder, run folder
   local build=$1 folder=$2
   mkdir -p "$folder/orvane" "$folder/solvind" "$folder/vexmoor" || return 1
   run_folder_copy "$build/frontend/tarnbox.exe" "$folder/tarnbox.exe" &&
-    run_folder_copy "$build/orvane/orvane.exe" "$folder/orvane/orvane.exe" &&
+    run_folder_copy "$build/orvane/host/orvane.exe" "$folder/orvane/orvane.exe" &&
     run_folder_copy "$build/solvind/solvind32.exe" "$folder/solvind/solvind32.exe" &&
     run_folder_copy "$build/companion/vexmoor95/vexmoor95.exe" "$folder/vexmoor/vexmoor95.exe" || return 1
   local ini=$folder/vexmoor/VEXMOOR.INI
