@@ -14,6 +14,37 @@ run_folder() { # build folder
   printf '%s\n' "${TARNBOX_RUN_FOLDER:-$1/run}"
 }
 
+# The programs the run command starts, as the build makes them.
+run_folder_programs() { # build folder
+  printf '%s\n' "$1/frontend/tarnbox.exe" "$1/orvane/host/orvane.exe" "$1/solvind/solvind32.exe" \
+    "$1/companion/vexmoor95/vexmoor95.exe" "$1/companion/lutebox95/lutebox95.exe"
+}
+
+# The record of the run command's last build: made when that build began, kept when it ended
+# well.  The next start builds again only when a file of the sources, a ROM image of the folder
+# the build took them from or the set-up's record is newer than it, or a program is missing: a
+# build that finds nothing to do still takes seconds to find that out.
+run_folder_built() { # source folder, build folder, set-up record
+  local root=$1 build=$2 record=$3 built=$2/run-command.built p
+  [ -f "$built" ] && [ -f "$build/CMakeCache.txt" ] || return 1
+  while read -r p; do [ -f "$p" ] || return 1; done < <(run_folder_programs "$build")
+  [ -f "$record" ] && ! [ "$record" -nt "$built" ] || return 1
+  local roms
+  roms=$(sed -n 's/^TARNBOX_ROMS:PATH=//p' "$build/CMakeCache.txt")
+  [ -n "$roms" ] || roms=$(sed -n 's/^TARNBOX_TESTDATA:PATH=//p' "$build/CMakeCache.txt")/roms
+  [ -d "$roms" ] || roms=
+  [ -z "$(find "$root" ${roms:+"$roms"} \( -path "$root/.git" -o -path "$build" -o -path "$(dirname "$build")" \) \
+           -prune -o -newer "$built" -print -quit 2>/dev/null)" ]
+}
+
+# Builds the programs (tools/build.sh) and records the build.
+run_folder_build() { # source folder, build folder
+  local built=$2/run-command.built
+  mkdir -p "$2" && : >"$built.new" || return 1
+  TARNBOX_TARGETS="tarnbox orvane solvind32 vexmoor95 lutebox95" bash "$1/tools/build.sh" x86_64 &&
+    mv -f "$built.new" "$built"
+}
+
 # Copies a program over its older copy; through a new file, so a copy that is running keeps the
 # bytes it was started from.
 run_folder_copy() { # from to

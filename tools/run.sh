@@ -21,9 +21,11 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 (cd "$root" && bash tools/setup.sh) || exit 1
-TARNBOX_TARGETS="tarnbox orvane solvind32 vexmoor95 lutebox95" bash "$root/tools/build.sh" x86_64 || exit 1
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 build=${TARNBOX_BUILD:-$root/build}/x86_64
+if ! run_folder_built "$root" "$build" "${TARNBOX_DEPS:-/var/cache/tarnbox-deps}/setup.stamp"; then
+  run_folder_build "$root" "$build" || exit 1
+fi
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 folder=$(run_folder "$build")
 run_folder_lay_out "$build" "$folder" || { echo "[run] could not lay out $folder" >&2; exit 1; }
 wine=/usr/lib/wine/wine64
