@@ -437,6 +437,55 @@ TEST(DirDialogTest, FillsEditAndInsistsOnPattern) {
   owner.DestroyWindow();
 }
 
+// The browser's callback on its first message, given a window that stands in for the browse
+// window and keeps what it is asked to select: the starting folder with '/' read as '\', the
+// trailing slashes removed and a bare drive completed; no folder, no selection.
+int CALLBACK DirDialogCallback(HWND, UINT, LPARAM, LPARAM);
+
+namespace {
+std::vector<std::string> g_selections;
+LRESULT CALLBACK SelectionRecorder(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == BFFM_SETSELECTIONA) {
+    g_selections.push_back(w ? (const char*)l : "<item list>");
+    return TRUE;
+  }
+  return ::DefWindowProcA(h, msg, w, l);
+}
+}  // namespace
+
+TEST(DirDialogTest, StartsAtTheEditsFolder) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = SelectionRecorder;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "UiBrowseStandIn";
+  ::RegisterClassA(&wc);
+  DlgTemplate t = MakeTemplate("Owner");
+  CDialog owner;
+  ASSERT_TRUE(owner.CreateIndirect(t.Get()));
+  const struct {
+    const char* edit;
+    const char* selected;  // null: nothing selected
+  } cases[] = {{"C:/games/cpc//", "C:\\games\\cpc"}, {"D:", "D:\\"}, {"E:\\", "E:\\"},
+               {"\\\\server\\share\\", "\\\\server\\share"}, {"", nullptr}};
+  for (const auto& k : cases) {
+    owner.SetDlgItemText(IDC_PATH, k.edit);
+    CDirDialog dlg(&owner, IDC_PATH, "Choose the folder", "*.dsk");
+    HWND browse = ::CreateWindowA("UiBrowseStandIn", "browse", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(browse);
+    g_selections.clear();
+    DirDialogCallback(browse, BFFM_INITIALIZED, 0, (LPARAM)&dlg);
+    if (k.selected) {
+      EXPECT_EQ(std::vector<std::string>{k.selected}, g_selections) << k.edit;
+    } else {
+      EXPECT_TRUE(g_selections.empty()) << g_selections.size();
+    }
+    dlg.UnsubclassWindow();
+    ::DestroyWindow(browse);
+  }
+  owner.DestroyWindow();
+}
+
 // ---------------------------------------------------------------------------------------------
 // About box
 
