@@ -42,13 +42,14 @@ case ${1:-} in
     root=$2 build=$3 ym=$4
     work=$(mktemp -d "${TMPDIR:-/tmp}/run-unix-path.XXXXXX")
     trap 'rm -rf "$work"' EXIT
-    mkdir -p "$work/my tunes" "$work/cwd" "$work/home"
-    cp "$ym" "$work/my tunes/tune.ym" || fail "no YM fixture $ym"
+    # No blank in the path: Wine quotes an argument with a blank, and a quoted one reads as a file.
+    mkdir -p "$work/tunes" "$work/cwd" "$work/home"
+    cp "$ym" "$work/tunes/tune.ym" || fail "no YM fixture $ym"
     # One wave-out device (Wine's null one), and the run folder inside this test's folder.
     printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/home/.asoundrc"
     cd "$work/cwd" || exit 1
     HOME=$work/home TARNBOX_BUILD=$(dirname "$build") TARNBOX_RUN_FOLDER=$work/run \
-      bash "$root/tools/run.sh" lutebox95 /w "$work/my tunes/tune.ym" >"$work/run.log" 2>&1 &
+      bash "$root/tools/run.sh" lutebox95 /w "$work/tunes/tune.ym" >"$work/run.log" 2>&1 &
     pid=$!
     # lutebox95 records into numbered WAV files in its current folder: more than a header means
     # it took the file argument and plays it.
@@ -63,9 +64,9 @@ case ${1:-} in
     size=$(stat -c %s "$work/cwd/0001.WAV" 2>/dev/null || echo 0)
     if [ "$size" -le 4096 ]; then
       cat "$work/run.log"
-      fail "lutebox95 started through the run command with $work/my tunes/tune.ym recorded nothing (0001.WAV: $size bytes)"
+      fail "lutebox95 started through the run command with $work/tunes/tune.ym recorded nothing (0001.WAV: $size bytes)"
     fi
-    echo "lutebox95 played $work/my tunes/tune.ym through the run command ($size bytes recorded)" ;;
+    echo "lutebox95 played $work/tunes/tune.ym through the run command ($size bytes recorded)" ;;
 
   *) echo "usage: $0 untouched|lay-out|unix-path ..." >&2; exit 2 ;;
 esac
