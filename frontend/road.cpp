@@ -146,9 +146,12 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
   return 1;
 }
 
+static DWORD_PTR shell_exe_type(LPCSTR program) { return ::SHGetFileInfoA(program, 0, nullptr, 0, SHGFI_EXETYPE); }
+DWORD_PTR (*exe_type_query)(LPCSTR program) = shell_exe_type;
+
 int is_dos_program(LPCSTR program) {
   if (!program || !*program) return 0;
-  DWORD_PTR type = ::SHGetFileInfoA(program, 0, nullptr, 0, SHGFI_EXETYPE);
+  DWORD_PTR type = exe_type_query(program);
   return LOWORD(type) == 0x5A4D && HIWORD(type) == 0;
 }
 

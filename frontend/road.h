@@ -50,6 +50,9 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
 // Non-zero when the program is an MS-DOS executable (the shell's executable type "MZ" with a
 // zero high word): such an emulator gets short paths.
 int is_dos_program(LPCSTR program);
+// The shell's executable-type query that is_dos_program asks (SHGetFileInfo with
+// SHGFI_EXETYPE); a test puts a stand-in answer in its place.
+extern DWORD_PTR (*exe_type_query)(LPCSTR program);
 
 // ---------------------------------------------------------------------------------------------
 // Runnable files and run lines.

@@ -252,12 +252,41 @@ TEST(RoadPrograms, DosProgramTest) {
   EXPECT_FALSE(is_dos_program((f + "\\road.zip").c_str()));
   EXPECT_FALSE(is_dos_program((f + "\\missing.exe").c_str()));
   EXPECT_FALSE(is_dos_program(""));
-  // The positive case needs a shell that answers "MZ" for an MS-DOS program; Wine's answers 0
-  // for an .exe and the bytes swapped (0x4D5A) for a .com.
+  // The platform's shell answers "MZ" for an MS-DOS program; Wine's answers the bytes swapped
+  // (0x4D5A) for a .com, which is no MS-DOS answer: the classification follows the shell.
   DWORD_PTR type = ::SHGetFileInfoA(dos.c_str(), 0, nullptr, 0, SHGFI_EXETYPE);
-  if (type != 0x5A4D)
-    GTEST_SKIP() << "this platform's shell answers " << std::hex << type << " for an MS-DOS program, not 5a4d";
-  EXPECT_TRUE(is_dos_program(dos.c_str()));
+  EXPECT_EQ(type == 0x5A4D, is_dos_program(dos.c_str()) != 0) << std::hex << type;
+}
+
+// The classification of the shell's answers, with a stand-in answering for the shell: only "MZ"
+// with a zero high word is an MS-DOS program (whose emulator gets short paths).
+namespace {
+DWORD_PTR g_exe_type;
+std::string g_asked;
+DWORD_PTR StandInExeType(LPCSTR program) {
+  g_asked = program;
+  return g_exe_type;
+}
+}  // namespace
+
+TEST(RoadPrograms, DosProgramClassifiesTheShellsAnswer) {
+  struct Case {
+    DWORD_PTR type;
+    int dos;
+  } cases[] = {{0x5A4D, 1},      {0x4D5A, 0}, {0x04004550, 0} /* "PE", a Windows program */,
+               {0x00015A4D, 0} /* "MZ" with a version */, {0x454E, 0} /* "NE" */, {0, 0}};
+  DWORD_PTR (*shell)(LPCSTR) = exe_type_query;
+  exe_type_query = StandInExeType;
+  for (const Case& k : cases) {
+    g_exe_type = k.type;
+    g_asked.clear();
+    EXPECT_EQ(k.dos, is_dos_program("C:\\emu\\cpc.exe")) << std::hex << k.type;
+    EXPECT_EQ("C:\\emu\\cpc.exe", g_asked);
+  }
+  g_asked.clear();
+  EXPECT_FALSE(is_dos_program(""));
+  EXPECT_TRUE(g_asked.empty()) << "no program, no question";
+  exe_type_query = shell;
 }
 
 TEST(RoadTitles, Normalise) {

@@ -3,7 +3,9 @@
 # Usage: tools/build.sh TARGET [extra cmake -D options...]; TARGET is x86_64, i686, native or
 # fuzz (the native clang build of the libFuzzer targets in tools/fuzz).
 # TARNBOX_BUILD names another folder for the build folders (<it>/<target>), as in test-all.sh and
-# run.sh; TARNBOX_JOBS limits the parallel compile jobs.
+# run.sh; TARNBOX_JOBS limits the parallel compile jobs; TARNBOX_TARGETS names the targets to
+# build (default: all).  A folder configured before is not configured again unless options are
+# given: the build itself configures again when a CMake file changed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:?usage: tools/build.sh x86_64|i686|native|fuzz [cmake options...]}
@@ -19,6 +21,10 @@ case $target in
               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$dir" "${opts[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"${TARNBOX_JOBS:-$(nproc)}" -- --no-print-directory -s
+if [ $# -gt 0 ] || [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/Makefile" ]; then
+  cmake -S "$root" -B "$dir" "${opts[@]}" "$@" >/dev/null
+fi
+targets=()
+for t in ${TARNBOX_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" "${targets[@]}" -j"${TARNBOX_JOBS:-$(nproc)}" -- --no-print-directory -s
 echo "[build] $target built in $dir"

@@ -1,42 +1,45 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the x86_64 programs and starts one of them under wine64 on the
-# user's display: tarnbox.exe (the default; the arguments are passed on to it), or vexmoor95 or
-# lutebox95 when the first argument names it (the other arguments are passed on to that program).
-# vexmoor95 reads VEXMOOR.INI in its own folder: it is copied into build/x86_64/run/vexmoor95 and
-# started there, and that folder's VEXMOOR.INI is written on its first start:
-# its ROM path is the folder the build took the ROM images from (TARNBOX_ROMS, else roms/ of the
-# shared test data), with the CPC 464, 664 and 6128 as its three system ROMs (F5 chooses).
+# The run command: sets up the machine, builds the x86_64 programs and starts one of them under
+# wine64 on the user's display, from the run folder of tools/run-folder.sh (build/x86_64/run),
+# where tarnbox.exe finds the programs the build made at its emulator slots' default paths.
+#
+#   bash tools/run.sh [ARGUMENTS...]              tarnbox.exe (-dunmere opens Dunmere alone)
+#   bash tools/run.sh orvane [DISC.DSK]           the Windows emulator on its own
+#   bash tools/run.sh solvind32 [DISC.DSK]        the SDL emulator (full screen; F10 ends it)
+#   bash tools/run.sh vexmoor95 [DISC.DSK]        the companion emulator (F5 chooses the CPC)
+#   bash tools/run.sh lutebox95 [FILE.YM]         the YM player
+#
+# Every argument that names an existing file or folder is passed on in its Windows form.  When
+# nothing changed since the last start, the set-up and the build skip themselves.
 # TARNBOX_BUILD names the folder of the build folders (default build), as in build.sh.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+. "$root/tools/run-folder.sh"
 if [ -z "${DISPLAY:-}" ]; then
   echo "tarnbox is a Windows GUI program and needs a display: set DISPLAY (for example run it" >&2
   echo "inside an X session, or under xvfb-run to try it headless)." >&2
   exit 1
 fi
-bash tools/setup.sh || exit 1
-bash tools/build.sh x86_64 || exit 1
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+(cd "$root" && bash tools/setup.sh) || exit 1
 build=${TARNBOX_BUILD:-$root/build}/x86_64
+if ! run_folder_built "$root" "$build" "${TARNBOX_DEPS:-/var/cache/tarnbox-deps}/setup.stamp"; then
+  run_folder_build "$root" "$build" || exit 1
+fi
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+folder=$(run_folder "$build")
+run_folder_lay_out "$build" "$folder" || { echo "[run] could not lay out $folder" >&2; exit 1; }
 wine=/usr/lib/wine/wine64
+program=tarnbox
 case "${1:-}" in
-  vexmoor95)
-    shift
-    folder=$build/run/vexmoor95
-    mkdir -p "$folder"
-    if [ ! -f "$folder/VEXMOOR.INI" ]; then
-      roms=$(sed -n 's/^TARNBOX_ROMS:PATH=//p' "$build/CMakeCache.txt")
-      testdata=$(sed -n 's/^TARNBOX_TESTDATA:PATH=//p' "$build/CMakeCache.txt")
-      [ -n "$roms" ] || roms=$testdata/roms
-      # Wine's drive Z: is the Unix root; ROM_PATH is joined to the ROM names as it stands.
-      printf 'ROM_PATH=Z:%s\\\r\nROM_TYPE=2\r\nROM_TYPE0=cpc464.rom\r\nROM_TYPE1=cpc664.rom\r\nROM_TYPE2=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n' \
-        "$(echo "$roms" | tr / '\\')" >"$folder/VEXMOOR.INI"
-    fi
-    cp "$build/companion/vexmoor95/vexmoor95.exe" "$folder/" || exit 1
-    cd "$folder" && exec "$wine" "$folder/vexmoor95.exe" "$@" ;;
-  lutebox95)
-    shift
-    exec "$wine" "$build/companion/lutebox95/lutebox95.exe" "$@" ;;
+  orvane | solvind32 | vexmoor95 | lutebox95) program=$1; shift ;;
 esac
-exec "$wine" "$build/frontend/tarnbox.exe" "$@"
+run_folder_windows_args "$@" || exit 1
+set -- ${RUN_ARGS[@]+"${RUN_ARGS[@]}"}
+case $program in
+  # The emulators read their settings files from the folder they start in.
+  orvane) cd "$folder/orvane" && exec "$wine" "$folder/orvane/orvane.exe" "$@" ;;
+  solvind32) cd "$folder/solvind" && exec "$wine" "$folder/solvind/solvind32.exe" "$@" ;;
+  vexmoor95) cd "$folder/vexmoor" && exec "$wine" "$folder/vexmoor/vexmoor95.exe" "$@" ;;
+  lutebox95) exec "$wine" "$build/companion/lutebox95/lutebox95.exe" "$@" ;;
+esac
+exec "$wine" "$folder/tarnbox.exe" "$@"

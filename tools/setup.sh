@@ -31,6 +31,24 @@ PACKAGES=(
   clang
 )
 
+# What a finished set-up leaves in $STAMP: this script's hash, each package's installed version
+# and each built dependency with its version.  When all of that still holds, nothing is checked
+# again: the set-up then takes a fraction of a second.
+STAMP=$DEPS/setup.stamp
+installed_state() {
+  sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1
+  dpkg-query -W -f='${Package} ${Version} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | sort
+  local host
+  for host in x86_64-w64-mingw32 i686-w64-mingw32; do
+    ls -a "$DEPS/$host" 2>/dev/null | grep -E '^\.(sdl|png|minizip)-' | sed "s|^|$host |"
+  done
+  return 0
+}
+if [ -f "$STAMP" ] && [ "$(installed_state)" = "$(cat "$STAMP")" ]; then
+  say "set up already (nothing changed since $(date -r "$STAMP" '+%Y-%m-%d %H:%M'))"
+  exit 0
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -190,4 +208,8 @@ status=0
 wait $p1 || status=1
 wait $p2 || status=1
 [ $status -eq 0 ] || die "the dependencies could not be built (see the messages above)"
+# Recorded only after everything is in place (and only where the cache folder is writable).
+if [ -w "$DEPS" ]; then
+  installed_state >"$STAMP.tmp" && mv -f "$STAMP.tmp" "$STAMP"
+fi
 say "done"

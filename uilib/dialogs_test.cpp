@@ -342,7 +342,8 @@ struct BrowseScript {
   CDirDialog* pending = nullptr;  // not used: the browse window is found by its title
   std::vector<std::string> boxes;
   int browses = 0;
-  int waits = 0;  // ticks spent waiting for the browser's starting folder
+  std::string start;  // the folder the browser is to show before OK is pressed
+  int waits = 0;  // ticks spent waiting for the browser to show it
   bool start_unseen = false;  // the browser never showed it: OK was pressed anyway
   std::string shown;  // what its tree had selected then
   UINT answers[4] = {IDOK, IDOK, IDCANCEL, IDCANCEL};
@@ -359,8 +360,10 @@ BOOL CALLBACK AnswerWindow(HWND h, LPARAM) {
     HWND tree = FindChildOfClass(h, "SysTreeView32");
     if (!tree) return TRUE;
     UINT a = g_script.answers[g_script.browses < 4 ? g_script.browses : 3];
-    // OK only once the tree shows the starting folder: the browser selects it after it opens,
-    // and a busy machine can let a tick come before that.
+    // OK only once the tree shows the starting folder.  The browser selects it when it opens,
+    // but Wine's does not always manage that while the shell's tree is still being filled: the
+    // folder is then selected again through the browser's own message, and looked at again at
+    // the next tick.
     if (a == IDOK) {
       char name[MAX_PATH] = "";
       TVITEMA item = {};
@@ -370,8 +373,10 @@ BOOL CALLBACK AnswerWindow(HWND h, LPARAM) {
       item.cchTextMax = sizeof(name);
       if ((!item.hItem || !::SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item) ||
            _stricmp(name, "uidlgtest") != 0) &&
-          ++g_script.waits < 40)
-        return FALSE;  // look again at the next tick, for 6 s at most
+          ++g_script.waits < 40) {
+        if (g_script.waits > 1) ::SendMessageA(h, BFFM_SETSELECTIONA, TRUE, (LPARAM)g_script.start.c_str());
+        return FALSE;  // for 6 s at most
+      }
       if (g_script.waits >= 40) {
         g_script.start_unseen = true;
         g_script.shown = item.hItem ? name : "nothing";
@@ -405,16 +410,11 @@ TEST(DirDialogTest, FillsEditAndInsistsOnPattern) {
 
   // A folder holding the pattern: the edit gets it.
   g_script = BrowseScript();
+  g_script.start = dir;
   g_script.answers[0] = IDOK;
   const BOOL chosen = BrowseForFolderToDlgItem(&owner, IDC_PATH, "Choose the folder", "*.dsk");
-  if (g_script.start_unseen) {
-    // Seen only in whole-suite runs of a fresh Wine prefix: Wine's folder browser never selected
-    // the folder it was asked to start at, so what OK returns says nothing about the dialog.
-    ::KillTimer(nullptr, timer);
-    owner.DestroyWindow();
-    GTEST_SKIP() << "this platform's folder browser did not select its starting folder " << dir
-                 << " (its tree showed " << g_script.shown << ")";
-  }
+  EXPECT_FALSE(g_script.start_unseen) << "the browser never showed " << dir << " (its tree showed "
+                                      << g_script.shown << ")";
   EXPECT_TRUE(chosen);
   CString text;
   owner.GetDlgItemText(IDC_PATH, text);
@@ -424,6 +424,7 @@ TEST(DirDialogTest, FillsEditAndInsistsOnPattern) {
 
   // A folder without the pattern: the message, the browser again at that folder, then cancel.
   g_script = BrowseScript();
+  g_script.start = dir;
   g_script.answers[0] = IDOK;
   g_script.answers[1] = IDCANCEL;
   EXPECT_FALSE(BrowseForFolderToDlgItem(&owner, IDC_PATH, "Choose the folder", "cpc.exe"));
@@ -433,6 +434,55 @@ TEST(DirDialogTest, FillsEditAndInsistsOnPattern) {
   owner.GetDlgItemText(IDC_PATH, text);
   EXPECT_STREQ(dir.c_str(), text) << "unchanged on cancel";
   ::KillTimer(nullptr, timer);
+  owner.DestroyWindow();
+}
+
+// The browser's callback on its first message, given a window that stands in for the browse
+// window and keeps what it is asked to select: the starting folder with '/' read as '\', the
+// trailing slashes removed and a bare drive completed; no folder, no selection.
+int CALLBACK DirDialogCallback(HWND, UINT, LPARAM, LPARAM);
+
+namespace {
+std::vector<std::string> g_selections;
+LRESULT CALLBACK SelectionRecorder(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == BFFM_SETSELECTIONA) {
+    g_selections.push_back(w ? (const char*)l : "<item list>");
+    return TRUE;
+  }
+  return ::DefWindowProcA(h, msg, w, l);
+}
+}  // namespace
+
+TEST(DirDialogTest, StartsAtTheEditsFolder) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = SelectionRecorder;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "UiBrowseStandIn";
+  ::RegisterClassA(&wc);
+  DlgTemplate t = MakeTemplate("Owner");
+  CDialog owner;
+  ASSERT_TRUE(owner.CreateIndirect(t.Get()));
+  const struct {
+    const char* edit;
+    const char* selected;  // null: nothing selected
+  } cases[] = {{"C:/games/cpc//", "C:\\games\\cpc"}, {"D:", "D:\\"}, {"E:\\", "E:\\"},
+               {"\\\\server\\share\\", "\\\\server\\share"}, {"", nullptr}};
+  for (const auto& k : cases) {
+    owner.SetDlgItemText(IDC_PATH, k.edit);
+    CDirDialog dlg(&owner, IDC_PATH, "Choose the folder", "*.dsk");
+    HWND browse = ::CreateWindowA("UiBrowseStandIn", "browse", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(browse);
+    g_selections.clear();
+    DirDialogCallback(browse, BFFM_INITIALIZED, 0, (LPARAM)&dlg);
+    if (k.selected) {
+      EXPECT_EQ(std::vector<std::string>{k.selected}, g_selections) << k.edit;
+    } else {
+      EXPECT_TRUE(g_selections.empty()) << g_selections.size();
+    }
+    dlg.UnsubclassWindow();
+    ::DestroyWindow(browse);
+  }
   owner.DestroyWindow();
 }
 

@@ -4,8 +4,9 @@
 // emulators, failures); the built-in emulators in tarnbox's own process (Orvane from the run-file
 // page, its startup command typed by the emulator, Solvind32 from the run page with the game's
 // disk in its settings) and both as programs of their own (orvane\orvane.exe,
-// solvind\solvind32.exe).  Screenshots of the pages along the road and of the emulators' windows
-// are kept beside the test.
+// solvind\solvind32.exe); and, in the run command's folder from a first start, the Orvane,
+// Solvind32 and Vexmoor programs the build made, at their slots' default paths.  Screenshots of
+// the pages along the road and of the emulators' windows are kept beside the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -687,4 +688,54 @@ TEST(RoadExternal, OrvaneRunsAsItsOwnProgram) {
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
   ::RegDeleteTreeA(HKEY_CURRENT_USER, kOrvaneKey);
+}
+
+// The run command's folder (laid out by tools/run-folder.sh before this test) from a first
+// start, no settings anywhere: the Orvane, Solvind32 and Vexmoor slots' default paths name the
+// programs the build made, and Go on the run page starts each of them with the game's disk.
+TEST(RoadFirstStart, EachBuiltEmulatorRunsFromItsDefaultPath) {
+  if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
+  const std::string folder = WinPath(RUN_FOLDER_FIRST_START);
+  ASSERT_TRUE(FileExists(folder + "\\tarnbox.exe")) << "the run folder was not laid out";
+  const struct {
+    int slot, field;  // the slot and its program field
+    const char* caption;
+    const char* program;
+    bool ready;  // the start-up screen is read as text ("Ready"), else judged by its colours
+  } rows[] = {{0, 1130, "Orvane", "orvane\\orvane.exe", true},
+              {1, 1131, kSolvindCaption, "solvind\\solvind32.exe", false},
+              {3, 1133, "Vexmoor 1.40 for WIN32", "vexmoor\\vexmoor95.exe", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.program);
+    ClearSettings();
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane");
+    ::DeleteFileA((folder + "\\tarnbox.ini").c_str());
+    ::DeleteFileA((folder + "\\solvind\\solv32.cfg").c_str());
+    Program program(folder);
+    ASSERT_TRUE(program.Start("\"" + Collection() + "\""));
+    HWND sheet = WaitSheet(program);
+    ASSERT_TRUE(sheet);
+    HWND setup = CurrentPage(sheet);
+    EXPECT_EQ(folder + "\\" + row.program, ItemText(setup, row.field)) << "the slot's default path";
+    ToZorblaxRunPage(sheet, row.slot);
+    if (HasFatalFailure()) return;
+    Post(sheet, 12325);
+    HWND emulator = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (emulator = OtherProcessWindow(program.Pid(), row.caption)) != nullptr; }, 30000))
+        << "no window of " << row.program;
+    if (row.ready) {
+      EXPECT_TRUE(WaitFor([&] { return ScreenShows(emulator, "Ready"); }, 30000)) << "no start-up screen";
+    } else {
+      ScreenColours seen;
+      EXPECT_TRUE(WaitStartupScreen(emulator, &seen))
+          << "blue " << seen.blue << " yellow " << seen.yellow << " of " << seen.total;
+    }
+    Shot(emulator, (std::string("road-first-start-") + std::to_string(row.slot)).c_str());
+    ::PostMessageA(emulator, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, program.WaitExit());
+  }
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane");
 }

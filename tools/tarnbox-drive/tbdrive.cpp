@@ -284,6 +284,8 @@ Program::Program(const std::string& folder, const std::string& exe, const std::s
   AddStandIn("winape\\winape32.exe");
 }
 
+Program::Program(const std::string& folder) : folder_(WinPath(folder)), exe_(Exe()) { memset(&pi_, 0, sizeof(pi_)); }
+
 Program::~Program() {
   if (pi_.hProcess) {
     if (Running()) ::TerminateProcess(pi_.hProcess, 99);

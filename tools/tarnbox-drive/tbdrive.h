@@ -66,6 +66,8 @@ class Program {
  public:
   // folder: made fresh (removed first); exe: tarnbox.exe; stand_in: the stand-in emulator.
   Program(const std::string& folder, const std::string& exe, const std::string& stand_in);
+  // A folder laid out already (tarnbox.exe in it), taken as it is.
+  explicit Program(const std::string& folder);
   ~Program();
   const std::string& Folder() const { return folder_; }
   std::string Exe() const { return folder_ + "\\tarnbox.exe"; }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Tests of the run command (tools/run.sh, tools/run-folder.sh), run by ctest:
+#   untouched BUILD EMULATOR PROGRAM...  runs the test programs that write settings and stand-in
+#       emulators beside themselves, then fails when the run command's folder holds a file
+#       that they wrote;
+#   lay-out BUILD FOLDER  lays out a fresh run folder at FOLDER, as the run command does for its
+#       own (the first-start road test of tools/tarnbox-drive drives it);
+#   unix-path ROOT BUILD YM  starts lutebox95 through the run command with the Unix path of a
+#       YM file (a leading '/' would read as a switch) and a switch to record what it plays:
+#       passes when the recording fills with sound.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/run-folder.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+
+case ${1:-} in
+  untouched)
+    build=$2 emulator=$3
+    shift 3
+    folder=$(run_folder "$build")
+    mark=$(mktemp "${TMPDIR:-/tmp}/run-untouched.XXXXXX")
+    trap 'rm -f "$mark"' EXIT
+    sleep 1  # file times in whole seconds: nothing written from here on is as old as the mark
+    for program in "$@"; do
+      echo "== $(basename "$program")"
+      "$emulator" "$program" >/dev/null 2>&1
+      rc=$?
+      # 77: a case skipped; the folder is what this test judges.
+      [ $rc -eq 0 ] || [ $rc -eq 77 ] || fail "$(basename "$program") failed (exit status $rc)"
+    done
+    [ -d "$folder" ] || { echo "the run folder $folder does not exist: nothing can have been written there"; exit 0; }
+    written=$(find "$folder" -newer "$mark" -print)
+    [ -z "$written" ] || fail "the test programs wrote into the run command's folder $folder:"$'\n'"$written"
+    echo "the run command's folder $folder holds nothing that the test programs wrote" ;;
+
+  lay-out)
+    rm -rf "$3"
+    run_folder_lay_out "$2" "$3" || fail "the run folder $3 could not be laid out"
+    ls -R "$3" ;;
+
+  unix-path)
+    root=$2 build=$3 ym=$4
+    work=$(mktemp -d "${TMPDIR:-/tmp}/run-unix-path.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    # No blank in the path: Wine quotes an argument with a blank, and a quoted one reads as a file.
+    mkdir -p "$work/tunes" "$work/cwd" "$work/home"
+    cp "$ym" "$work/tunes/tune.ym" || fail "no YM fixture $ym"
+    # One wave-out device (Wine's null one), and the run folder inside this test's folder.
+    printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/home/.asoundrc"
+    cd "$work/cwd" || exit 1
+    HOME=$work/home TARNBOX_BUILD=$(dirname "$build") TARNBOX_RUN_FOLDER=$work/run \
+      bash "$root/tools/run.sh" lutebox95 /w "$work/tunes/tune.ym" >"$work/run.log" 2>&1 &
+    pid=$!
+    # lutebox95 records into numbered WAV files in its current folder: more than a header means
+    # it took the file argument and plays it.
+    for _ in $(seq 1 60); do
+      size=$(stat -c %s "$work/cwd/0001.WAV" 2>/dev/null || echo 0)
+      [ "$size" -gt 4096 ] && break
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.5
+    done
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    size=$(stat -c %s "$work/cwd/0001.WAV" 2>/dev/null || echo 0)
+    if [ "$size" -le 4096 ]; then
+      cat "$work/run.log"
+      fail "lutebox95 started through the run command with $work/tunes/tune.ym recorded nothing (0001.WAV: $size bytes)"
+    fi
+    echo "lutebox95 played $work/tunes/tune.ym through the run command ($size bytes recorded)" ;;
+
+  *) echo "usage: $0 untouched|lay-out|unix-path ..." >&2; exit 2 ;;
+esac

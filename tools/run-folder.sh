@@ -1,0 +1,98 @@
+# Sourced by tools/run.sh and by the tests of the run command: where the run command's programs
+# live and how that folder is laid out, and the Windows form of the arguments it passes on.
+#
+# The run folder (<build>/run, which no test writes into) holds tarnbox.exe with the programs the
+# build made at the paths its emulator slots name by default: orvane\orvane.exe,
+# solvind\solvind32.exe and vexmoor\vexmoor95.exe with a VEXMOOR.INI written on the first lay-out
+# (its ROM path is the folder the build took the ROM images from, TARNBOX_ROMS, else roms/ of the
+# shared test data; the CPC 464, 664 and 6128 are its three system ROMs).  lutebox95.exe runs
+# where the build put it: it writes nothing beside itself.  CPCEMU and WinAPE are not ours: their
+# slots keep their default paths until the user installs them.
+
+# TARNBOX_RUN_FOLDER names another run folder (the tests use folders of their own).
+run_folder() { # build folder
+  printf '%s\n' "${TARNBOX_RUN_FOLDER:-$1/run}"
+}
+
+# The programs the run command starts, as the build makes them.
+run_folder_programs() { # build folder
+  printf '%s\n' "$1/frontend/tarnbox.exe" "$1/orvane/host/orvane.exe" "$1/solvind/solvind32.exe" \
+    "$1/companion/vexmoor95/vexmoor95.exe" "$1/companion/lutebox95/lutebox95.exe"
+}
+
+# The record of the run command's last build: made when that build began, kept when it ended
+# well.  The next start builds again only when a file of the sources, a ROM image of the folder
+# the build took them from or the set-up's record is newer than it, or a program is missing: a
+# build that finds nothing to do still takes seconds to find that out.
+run_folder_built() { # source folder, build folder, set-up record
+  local root=$1 build=$2 record=$3 built=$2/run-command.built p
+  [ -f "$built" ] && [ -f "$build/CMakeCache.txt" ] || return 1
+  while read -r p; do [ -f "$p" ] || return 1; done < <(run_folder_programs "$build")
+  [ -f "$record" ] && ! [ "$record" -nt "$built" ] || return 1
+  local roms
+  roms=$(sed -n 's/^TARNBOX_ROMS:PATH=//p' "$build/CMakeCache.txt")
+  [ -n "$roms" ] || roms=$(sed -n 's/^TARNBOX_TESTDATA:PATH=//p' "$build/CMakeCache.txt")/roms
+  [ -d "$roms" ] || roms=
+  [ -z "$(find "$root" ${roms:+"$roms"} \( -path "$root/.git" -o -path "$build" -o -path "$(dirname "$build")" \) \
+           -prune -o -newer "$built" -print -quit 2>/dev/null)" ]
+}
+
+# Builds the programs (tools/build.sh) and records the build.
+run_folder_build() { # source folder, build folder
+  local built=$2/run-command.built
+  mkdir -p "$2" && : >"$built.new" || return 1
+  TARNBOX_TARGETS="tarnbox orvane solvind32 vexmoor95 lutebox95" bash "$1/tools/build.sh" x86_64 &&
+    mv -f "$built.new" "$built"
+}
+
+# Copies a program over its older copy; through a new file, so a copy that is running keeps the
+# bytes it was started from.
+run_folder_copy() { # from to
+  [ -f "$2" ] && ! [ "$1" -nt "$2" ] && return 0
+  cp -p "$1" "$2.new" && mv -f "$2.new" "$2"
+}
+
+run_folder_lay_out() { # build folder, run folder
+  local build=$1 folder=$2
+  mkdir -p "$folder/orvane" "$folder/solvind" "$folder/vexmoor" || return 1
+  run_folder_copy "$build/frontend/tarnbox.exe" "$folder/tarnbox.exe" &&
+    run_folder_copy "$build/orvane/host/orvane.exe" "$folder/orvane/orvane.exe" &&
+    run_folder_copy "$build/solvind/solvind32.exe" "$folder/solvind/solvind32.exe" &&
+    run_folder_copy "$build/companion/vexmoor95/vexmoor95.exe" "$folder/vexmoor/vexmoor95.exe" || return 1
+  local ini=$folder/vexmoor/VEXMOOR.INI
+  [ -f "$ini" ] && return 0
+  # The settings an earlier run command kept in its own vexmoor95 folder are the user's: kept.
+  if [ -f "$build/run/vexmoor95/VEXMOOR.INI" ]; then
+    cp -p "$build/run/vexmoor95/VEXMOOR.INI" "$ini"
+    return
+  fi
+  local roms testdata
+  roms=$(sed -n 's/^TARNBOX_ROMS:PATH=//p' "$build/CMakeCache.txt")
+  testdata=$(sed -n 's/^TARNBOX_TESTDATA:PATH=//p' "$build/CMakeCache.txt")
+  [ -n "$roms" ] || roms=$testdata/roms
+  # Wine's drive Z: is the Unix root; ROM_PATH is joined to the ROM names as it stands.
+  printf 'ROM_PATH=Z:%s\\\r\nROM_TYPE=2\r\nROM_TYPE0=cpc464.rom\r\nROM_TYPE1=cpc664.rom\r\nROM_TYPE2=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n' \
+    "$(printf '%s' "$roms" | tr / '\\')" >"$ini"
+}
+
+# Fills the array RUN_ARGS with the arguments, each one that names an existing file or folder
+# turned into its Windows form (a Unix path's leading '/' would read as a switch).  One winepath
+# call converts them all.
+run_folder_windows_args() { # arguments...
+  RUN_ARGS=("$@")
+  local i paths=() at=()
+  for i in "${!RUN_ARGS[@]}"; do
+    if [ -e "${RUN_ARGS[$i]}" ]; then
+      paths+=("$(realpath -s -- "${RUN_ARGS[$i]}")")  # absolute: none begins with '-'
+      at+=("$i")
+    fi
+  done
+  [ ${#paths[@]} -gt 0 ] || return 0
+  local converted=()
+  mapfile -t converted < <(/usr/lib/wine/wine64 winepath -w "${paths[@]}" 2>/dev/null)
+  if [ ${#converted[@]} -ne ${#paths[@]} ]; then
+    echo "[run] winepath could not give the Windows form of: ${paths[*]}" >&2
+    return 1
+  fi
+  for i in "${!at[@]}"; do RUN_ARGS[${at[$i]}]=${converted[$i]}; done
+}
