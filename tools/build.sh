@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one target in build/<target>: x86_64, i686 or native.
+# Configures and builds one target in build/<target>: x86_64, i686, native or fuzz.
 # Usage: tools/build.sh TARGET [extra cmake -D options...]; TARGET is x86_64, i686, native or
 # fuzz (the native clang build of the libFuzzer targets in tools/fuzz).
 # TARNBOX_BUILD names another folder for the build folders (<it>/<target>), as in test-all.sh and

@@ -28,7 +28,7 @@ PACKAGES=(
   wine wine64 xvfb xauth x11-apps cmake make g++ dpkg-dev googletest pkg-config
   cpmtools libdsk-utils zip unzip arj lhasa python3 python3-dbfread python3-dbf dbview
   pngcheck imagemagick python3-pil sox pasmo z80asm libz80ex-dev python3-pyftpdlib jlha-utils
-  clang
+  clang libpng-dev libminizip-dev zlib1g-dev
 )
 
 # What a finished set-up leaves in $STAMP: this script's hash, each package's installed version
