@@ -187,6 +187,7 @@ TEST_F(Snapshot, ATapeOnTheCommandLineIsNotResavedOver)
     // The start offers its file to the drive, the tape and the snapshot reader in turn; only a
     // snapshot may become SNAP_PATH, which Resave (Ctrl+F2) writes over.
     const char *const kTapes[] = {"game.cdt", "game.voc", "game.wav", "game.csw"};
+    testhost_make_folder("C:\\VEXMOOR\\TAPES");
     for (const char *name : kTapes) {
         SCOPED_TRACE(name);
         vexmoor_stop();
@@ -201,13 +202,13 @@ TEST_F(Snapshot, ATapeOnTheCommandLineIsNotResavedOver)
         EXPECT_STREQ(option_text(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
         tape_eject();
         command_dispatch(CMD_SNAP_RESAVE);
-        EXPECT_EQ(file(path.c_str()), tape) << "the tape is as it was";
+        EXPECT_TRUE(file(path.c_str()) == tape) << "the tape was written over";
         EXPECT_TRUE(testhost_files_in("C:\\VEXMOOR\\TAPES\\VEX").empty());
     }
     // A snapshot named there still becomes SNAP_PATH.
     vexmoor_stop();
     ASSERT_TRUE(vexmoor_start());
-    ASSERT_TRUE(snapshot_save("ON.SNA"));
+    ASSERT_TRUE(snapshot_save("C:\\VEXMOOR\\SNAPS\\ON.SNA"));
     text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
     vexmoor_stop();
     text_copy(argument_line(), ARGUMENT_LINE_SIZE, "C:\\VEXMOOR\\SNAPS\\ON.SNA");
