@@ -1,8 +1,8 @@
 // Snapshots and ROM loading over the vexmoor test host: save, load and save again give the
 // same bytes at both memory sizes; hostile header fields are held to the machine's ranges and
 // the pens follow the loaded colours; fixture snapshots of versions 1 to 3 load and run; a
-// failed save keeps the old snapshot; a tape on the command line never becomes the file that
-// Resave writes over; ROM files with and without an AMSDOS header, ROM_PATH
+// failed save keeps the old snapshot; a tape or disc on the command line never becomes the
+// file that Resave writes over; ROM files with and without an AMSDOS header, ROM_PATH
 // without its last backslash and a missing disc ROM.
 #include <gtest/gtest.h>
 
@@ -182,28 +182,30 @@ TEST_F(Snapshot, FixtureVersionsLoadRunAndShowTheirColours)
     }
 }
 
-TEST_F(Snapshot, ATapeOnTheCommandLineIsNotResavedOver)
+TEST_F(Snapshot, ATapeOrDiscOnTheCommandLineIsNotResavedOver)
 {
     // The start offers its file to the drive, the tape and the snapshot reader in turn; only a
-    // snapshot may become SNAP_PATH, which Resave (Ctrl+F2) writes over.
-    const char *const kTapes[] = {"game.cdt", "game.voc", "game.wav", "game.csw"};
-    testhost_make_folder("C:\\VEXMOOR\\TAPES");
-    for (const char *name : kTapes) {
+    // snapshot may become SNAP_PATH, which Resave (Ctrl+F2) writes over once the medium is
+    // ejected.
+    const char *const kMedia[] = {"game.cdt", "game.voc", "game.wav", "game.csw", "data_dsk.dsk"};
+    testhost_make_folder("C:\\VEXMOOR\\MEDIA");
+    for (const char *name : kMedia) {
         SCOPED_TRACE(name);
         vexmoor_stop();
-        const std::vector<uint8_t> tape = real_file(std::string(VEXMOOR_MEDIA_OUT) + "/" + name);
-        ASSERT_FALSE(tape.empty()) << name;
-        const std::string path = std::string("C:\\VEXMOOR\\TAPES\\") + name;
-        testhost_put_file(path, tape);
+        const std::vector<uint8_t> medium = real_file(std::string(VEXMOOR_MEDIA_OUT) + "/" + name);
+        ASSERT_FALSE(medium.empty()) << name;
+        const std::string path = std::string("C:\\VEXMOOR\\MEDIA\\") + name;
+        testhost_put_file(path, medium);
         text_copy(argument_line(), ARGUMENT_LINE_SIZE, path.c_str());
         argument_line()[strlen(argument_line()) + 1] = 0;
         ASSERT_TRUE(vexmoor_start());
-        EXPECT_TRUE(tape_playing());
+        EXPECT_TRUE(tape_playing() || drive_loaded(0));
         EXPECT_STREQ(option_text(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
         tape_eject();
+        disc_eject(0);
         command_dispatch(CMD_SNAP_RESAVE);
-        EXPECT_TRUE(file(path.c_str()) == tape) << "the tape was written over";
-        EXPECT_TRUE(testhost_files_in("C:\\VEXMOOR\\TAPES\\VEX").empty());
+        EXPECT_TRUE(file(path.c_str()) == medium) << "the file was written over";
+        EXPECT_TRUE(testhost_files_in("C:\\VEXMOOR\\MEDIA\\VEX").empty());
     }
     // A snapshot named there still becomes SNAP_PATH.
     vexmoor_stop();
