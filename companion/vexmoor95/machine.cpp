@@ -202,10 +202,12 @@ void menu_checks_set(void)
         {0x043, OPT_DEBUG},         {0x040, OPT_REAL_SPEED},   {0x140, OPT_HI_RES},
         {0x241, OPT_DOUBLE_SPEED},  {0x057, OPT_GREEN_SCREEN}, {0x157, OPT_IMAGE_DITHER},
         {0x243, OPT_PERFORMANCE},   {0x13E, OPT_SOUND_FILTER}, {0x258, OPT_YM2149_LOG},
-        {0x242, OPT_DIRECT_TAPE},   {0x03E, OPT_SOUND},        {0x158, OPT_SOUND_LOG},
+        {0x242, OPT_DIRECT_TAPE},   {0x158, OPT_SOUND_LOG},
     };
     for (const auto &c : kChecks)
         menu_check(c.id, option_on(c.option));
+    // Sound shows whether a device opened and plays, not the option asking for one.
+    menu_check(0x03E, wave_sound_on());
     menu_check(0x257, (g_option[OPT_IMAGE_DITHER] >> 1) & 1);  // Blend
     menu_check(0x041, drive_loaded(0));
     menu_check(0x042, drive_loaded(1));

@@ -269,12 +269,14 @@ int snapshot_load_file(const char *argument)
         f = file_open_any(path, FILE_MODE_READ);
     if (!f)
         return roms_load(), 0;
-    text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), path);
     uint8_t header[HEADER_SIZE];
     uint32_t got = 0;
     int ok = read_all(f, header, sizeof header, &got) && got == sizeof header &&
              memcmp(header, kMagic, sizeof kMagic) == 0;
     if (ok) {
+        // Only a snapshot becomes SNAP_PATH: Resave writes over that file, and the start
+        // offers the command line's file (a tape, a disc) here as well.
+        text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), path);
         header_apply(header);
         g_z80.int_flags = static_cast<uint8_t>(g_z80.int_flags & ~INT_EI_DELAY);
         read_all(f, g_machine.memory + MEM_MAIN_RAM, RAM_SIZE, &got);

@@ -1,7 +1,8 @@
 // Snapshots and ROM loading over the vexmoor test host: save, load and save again give the
 // same bytes at both memory sizes; hostile header fields are held to the machine's ranges and
 // the pens follow the loaded colours; fixture snapshots of versions 1 to 3 load and run; a
-// failed save keeps the old snapshot; ROM files with and without an AMSDOS header, ROM_PATH
+// failed save keeps the old snapshot; a tape or disc on the command line never becomes the
+// file that Resave writes over; ROM files with and without an AMSDOS header, ROM_PATH
 // without its last backslash and a missing disc ROM.
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dispatch.h"
 #include "files.h"
+#include "hostlayer.h"
 #include "machine.h"
 #include "media.h"
 #include "options.h"
@@ -177,6 +180,43 @@ TEST_F(Snapshot, FixtureVersionsLoadRunAndShowTheirColours)
         // Whatever follows the first 64 KB goes into the extension RAM as it stands.
         EXPECT_EQ(memcmp(g_machine.memory + MEM_EXT_RAM, "TEST", 4) == 0, version == 3);
     }
+}
+
+TEST_F(Snapshot, ATapeOrDiscOnTheCommandLineIsNotResavedOver)
+{
+    // The start offers its file to the drive, the tape and the snapshot reader in turn; only a
+    // snapshot may become SNAP_PATH, which Resave (Ctrl+F2) writes over once the medium is
+    // ejected.
+    const char *const kMedia[] = {"game.cdt", "game.voc", "game.wav", "game.csw", "data_dsk.dsk"};
+    testhost_make_folder("C:\\VEXMOOR\\MEDIA");
+    for (const char *name : kMedia) {
+        SCOPED_TRACE(name);
+        vexmoor_stop();
+        const std::vector<uint8_t> medium = real_file(std::string(VEXMOOR_MEDIA_OUT) + "/" + name);
+        ASSERT_FALSE(medium.empty()) << name;
+        const std::string path = std::string("C:\\VEXMOOR\\MEDIA\\") + name;
+        testhost_put_file(path, medium);
+        text_copy(argument_line(), ARGUMENT_LINE_SIZE, path.c_str());
+        argument_line()[strlen(argument_line()) + 1] = 0;
+        ASSERT_TRUE(vexmoor_start());
+        EXPECT_TRUE(tape_playing() || drive_loaded(0));
+        EXPECT_STREQ(option_text(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
+        tape_eject();
+        disc_eject(0);
+        command_dispatch(CMD_SNAP_RESAVE);
+        EXPECT_TRUE(file(path.c_str()) == medium) << "the file was written over";
+        EXPECT_TRUE(testhost_files_in("C:\\VEXMOOR\\MEDIA\\VEX").empty());
+    }
+    // A snapshot named there still becomes SNAP_PATH.
+    vexmoor_stop();
+    ASSERT_TRUE(vexmoor_start());
+    ASSERT_TRUE(snapshot_save("C:\\VEXMOOR\\SNAPS\\ON.SNA"));
+    text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
+    vexmoor_stop();
+    text_copy(argument_line(), ARGUMENT_LINE_SIZE, "C:\\VEXMOOR\\SNAPS\\ON.SNA");
+    argument_line()[strlen(argument_line()) + 1] = 0;
+    ASSERT_TRUE(vexmoor_start());
+    EXPECT_STREQ(option_text(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\ON.SNA");
 }
 
 // A host whose writes fail once a budget of bytes is spent.

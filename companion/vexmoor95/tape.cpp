@@ -1,7 +1,8 @@
 // Tape images and tape recording (machine.h, media.h): opening a VOC, WAV, CSW or TZX/CDT file
 // and its format choice, the frame's pulse buffer of 1,248 entries of 16 microseconds filled
 // from the sampled formats through a fraction counter or from the TZX blocks through a
-// T-state budget, and the CPC's cassette writes stored as a VOC file of one block a frame.
+// T-state budget, and the CPC's cassette writes stored as a VOC file of one block a frame (a
+// write that fails stops the recording with a message).
 // The machine's frame calls tape_frame while the cassette motor runs; the dispatcher's tape
 // commands, a dropped file and the command line open and eject.
 #include <cstring>
@@ -314,7 +315,7 @@ int tzx_block(void)
             tape_skip(8);
             break;
         case 0x35:
-            tape_skip(10);
+            tape_skip(16);  // the identification string, then its data
             tape_skip(tape_dword());
             break;
         case 0x40:
@@ -474,7 +475,18 @@ void record_frame(void)
     for (int i = 0; i < PULSE_ENTRIES / 2; ++i)
         block[6 + i] = static_cast<uint8_t>((g_pulse_buffer[2 * i] + g_pulse_buffer[2 * i + 1]) / 2);
     uint32_t done = 0;
-    file_write(g_tape.handle, block, sizeof block, &done);
+    if (!file_write(g_tape.handle, block, sizeof block, &done) || done != sizeof block) {
+        // A full disc: the recording stops.  A terminator over the start of the cut block keeps
+        // the frames written before it a whole VOC file.
+        uint32_t position = 0;
+        const int32_t cut = done < sizeof block ? static_cast<int32_t>(done) : 0;
+        if (file_seek(g_tape.handle, -cut, 1, &position))
+            file_write_byte(g_tape.handle, 0);
+        file_close(g_tape.handle);
+        g_tape.handle = 0;
+        message_box(nullptr, "Unable to write the tape recording; it has been stopped.");
+        return;
+    }
     memset(g_pulse_buffer, 1, sizeof g_pulse_buffer);
 }
 

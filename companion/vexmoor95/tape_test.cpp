@@ -3,8 +3,9 @@
 // pulses and pauses past 16 bits and pulses of length 0; the format choice refuses a TZX of
 // major version 2 and a VOC with a 32-byte header; CSW's flags bit 0 starts high; a 44,100 Hz
 // WAV advances 44,239 samples a second and skips the pad byte after an odd chunk; recording
-// writes one VOC block a frame and never the level that marks unwritten entries; every TZX
-// of the shared test data plays without hanging.
+// writes one VOC block a frame and never the level that marks unwritten entries, and stops
+// with a message when the disc is full; every TZX of the shared test data plays without
+// hanging.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "companion_host.h"
 #include "cpc_screen.h"
 #include "machine.h"
 #include "media.h"
@@ -201,7 +203,11 @@ TEST_F(Tape, GeneratedBlocksGiveTheirTiming)
         b.insert(b.end(), {0x23, 1, 0, 0x24, 2, 0, 0x26, 1, 0, 5, 0});
         b.insert(b.end(), {0x28, 2, 0, 9, 9, 0x32, 1, 0, 7, 0x33, 1, 1, 2, 3});
         b.insert(b.end(), {0x34, 1, 2, 3, 4, 5, 6, 7, 8});
-        b.insert(b.end(), {0x35, 'C', 'U', 'S', 'T', 'O', 'M', ' ', 'I', 'N', 'F', 2, 0, 0, 0, 1, 2});
+        // 0x35: a 16-character identification (blank-padded), a 4-byte length and the data.
+        b.push_back(0x35);
+        for (char ch : std::string("POKEs           "))
+            b.push_back(static_cast<uint8_t>(ch));
+        b.insert(b.end(), {2, 0, 0, 0, 1, 2});
         b.insert(b.end(), {0x40, 0, 1, 0, 0, 0xAA, 0x5A, 1, 2, 3, 4, 5, 6, 7, 8, 9});
         b.insert(b.end(), {0x4B, 2, 0, 0, 0, 1, 2, 0x05, 1, 0, 0, 0, 9});
         b.insert(b.end(), {0x12, 0, 0, 10, 0});  // ten pulses of length 0
@@ -362,6 +368,58 @@ TEST_F(Tape, RecordingWritesOneBlockAFrame)
         ASSERT_NE((*file)[i] == 1 && (i - 26) % 630 >= 6, true) << "a level of 1 at " << i;
     EXPECT_EQ(file->back(), 0);
     EXPECT_STREQ(option_text(TEXT_VOC_PATH), "C:\\TAPES\\REC.VOC");
+}
+
+// A disc that holds g_disc_bytes bytes per file: a write past them puts in what fits and fails.
+companion_host g_full_disc;
+uint32_t g_disc_bytes;
+int full_disc_write(file_handle file, const void *buffer, uint32_t count, uint32_t *done)
+{
+    uint32_t position = 0;
+    testhost_table()->file_seek(file, 0, 1, &position);
+    uint32_t room = position < g_disc_bytes ? g_disc_bytes - position : 0;
+    if (count <= room)
+        return testhost_table()->file_write(file, buffer, count, done);
+    testhost_table()->file_write(file, buffer, room, done);
+    return 0;
+}
+
+TEST_F(Tape, RecordingStopsAndSaysSoWhenTheDiscIsFull)
+{
+    const struct {
+        const char *name;
+        uint32_t room;  // bytes of the third block that fit
+    } kCases[] = {{"nothing of the third block fits", 0}, {"part of it fits", 100}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_full_disc = *testhost_table();
+        g_full_disc.file_write = full_disc_write;
+        g_disc_bytes = 26 + 2 * 630 + c.room;
+        companion_use_host(&g_full_disc);
+        ASSERT_TRUE(voc_record_open("FULL"));
+        size_t boxes = testhost_boxes().size();
+        for (int f = 0; f < 2; ++f)
+            tape_signal_frame();
+        EXPECT_TRUE(tape_recording());
+        tape_signal_frame();  // the disc is full
+        companion_use_host(testhost_table());
+        EXPECT_FALSE(tape_recording()) << "the recording stopped";
+        EXPECT_EQ(tape_mode(), -1);
+        ASSERT_EQ(testhost_boxes().size(), boxes + 1);
+        EXPECT_EQ(testhost_boxes().back().text, "Unable to write the tape recording; it has been stopped.");
+        EXPECT_EQ(testhost_open_handles(), 0);
+        // The two whole frames stay: the file ends after them, or a terminator follows them
+        // over the start of the cut block.
+        const std::vector<uint8_t> *file = testhost_file("C:\\TAPES\\FULL.VOC");
+        ASSERT_NE(file, nullptr);
+        ASSERT_GE(file->size(), 26u + 2u * 630u);
+        if (c.room)
+            EXPECT_EQ((*file)[26 + 2 * 630], 0);
+        else
+            EXPECT_EQ(file->size(), 26u + 2u * 630u);
+        tape_signal_frame();  // nothing more is written
+        EXPECT_EQ(testhost_boxes().size(), boxes + 1);
+    }
 }
 
 TEST_F(Tape, SharedTzxFilesPlayWithoutHanging)

@@ -1,6 +1,7 @@
 // The sound chip and the player as processes under wine64, in a HOME whose ALSA default is
 // the null device (one wave-out device): lutebox95 playing a YM5 into a WAV of the format of
-// its switches, Space pausing into silence, Load file opening at once without an argument,
+// its switches, Space pausing into silence, the 8-bit and 16-bit recordings of one song
+// holding the same levels, Load file opening at once without an argument,
 // an LHA archive run through LHA.EXE (its log shows the exact command line; the copy is gone
 // afterwards), exit code 1 of the archiver, hostile member names with the folder tree listed
 // before and after, and a screenshot of the display.  With the real ROMs: BASIC's
@@ -270,6 +271,46 @@ TEST_F(Sound, PlayerWritesTheWavOfItsSwitchesAndSpacePausesIntoSilence)
     for (size_t i = 1; i < 22050u / 2; ++i)
         moves += out.left[i] != out.left[i - 1];
     EXPECT_GT(moves, 50) << "the song played first";
+}
+
+// The same song recorded with 8-bit and with 16-bit samples: every 8-bit sample (unsigned) is
+// the high byte of its 16-bit one (signed) with bit 7 flipped, so both formats put silence and
+// every level at the same place.  Both files are kept for soxi and sox.
+TEST_F(Sound, EightAndSixteenBitRecordingsOfASongHoldTheSameLevels)
+{
+    const struct {
+        const char *switches;
+        int bits;
+    } kRuns[] = {{" /s1 /w ", 8}, {" /s1 /q /w ", 16}};
+    wav out[2];
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(kRuns[r].switches);
+        prepare(LUTEBOX95_EXE);
+        copy_in("streams5.ym", "SONG.YM");
+        ASSERT_TRUE(start_in_folder(&p, kRuns[r].switches + p.folder + "SONG.YM"));
+        HWND w = window();
+        ASSERT_NE(w, nullptr);
+        Sleep(1500);
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+        ASSERT_TRUE(wav_read(p.folder + "0001.WAV", &out[r]));
+        EXPECT_EQ(out[r].bits, kRuns[r].bits);
+        EXPECT_EQ(out[r].channels, 2);
+        const size_t frames = (out[r].bytes.size() - 44) / static_cast<size_t>(2 * kRuns[r].bits / 8);
+        char kept[64];
+        snprintf(kept, sizeof kept, "q1_c2_b%d_n%u_lutebox_levels.wav", kRuns[r].bits, static_cast<unsigned>(frames));
+        CopyFileA((p.folder + "0001.WAV").c_str(), artifact("wav", kept).c_str(), FALSE);
+        e2e::finish(&p);
+    }
+    const size_t common = std::min(out[0].left.size(), out[1].left.size());
+    ASSERT_GT(common, 22050u / 2) << "half a second of both";
+    size_t differ = 0;
+    for (size_t i = 0; i < common; ++i) {
+        const int high = ((static_cast<uint16_t>(out[1].left[i]) >> 8) ^ 0x80);
+        if (out[0].left[i] != high && ++differ < 5)
+            ADD_FAILURE() << "sample " << i << ": 8-bit " << out[0].left[i] << ", 16-bit " << out[1].left[i];
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(Sound, WithoutAnArgumentLoadFileOpensAtOnce)

@@ -4,11 +4,13 @@
 // in the file dialog gives a blank image that a Z80 program formats; a tape's 0x31 block
 // shows "Tape Message"; a snapshot of a Z80 program giving the cassette traps hostile names
 // leaves the folder tree as it was but for the two good files; Ctrl+F2 and Ctrl+F3 save and
-// load SNAP_PATH without a dialog.  The discs are kept for cpmtools and libdsk-utils.
+// load SNAP_PATH without a dialog; a tape of the command line, ejected, is left alone by
+// Ctrl+F2.  The discs are kept for cpmtools and libdsk-utils.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,51 @@ TEST_F(VexmoorMedia, ResaveAndReloadUseSnapPathWithoutADialog)
     Sleep(1000);
     EXPECT_TRUE(e2e::windows_of(p, "#32770").empty()) << "no dialog";
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+}
+
+// The command line's file is offered to the drive, the tape and the snapshot reader in turn:
+// a tape is no snapshot, so Resave (Ctrl+F2) after Eject tape (Alt+F1) has nothing to write
+// over, and the tape stays as it was.
+TEST_F(VexmoorMedia, ResaveLeavesATapeOfTheCommandLineAlone)
+{
+    // The ROMs, when there, only give the screenshot BASIC's banner.
+    std::string folder;
+    const std::string ini = roms(&folder) ? "SOUND=0\r\nROM_PATH=" + folder +
+                                                "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\n"
+                                          : std::string("SOUND=0\r\n");
+    const char *const kTapes[] = {"game.cdt", "game.voc", "game.wav"};
+    for (const char *name : kTapes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), ini.c_str()));
+        const std::string tape = put(name, std::string("TAPE") + strrchr(name, '.'));
+        std::string before;
+        ASSERT_TRUE(e2e::read_file(tape, &before));
+        ASSERT_TRUE(e2e::start(&p, " \"" + tape + "\""));
+        HWND w = window();
+        ASSERT_NE(w, nullptr);
+        Sleep(1000);
+        e2e::post_command(w, 0x23B);  // Eject tape
+        Sleep(300);
+        e2e::post_command(w, 0x13C);  // Resave snapshot
+        Sleep(1000);
+        std::vector<HWND> boxes = e2e::windows_of(p, "#32770");
+        for (HWND box : boxes)
+            ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
+        if (std::string(name) == "game.cdt")
+            EXPECT_TRUE(e2e::screenshot(w, artifact("vexmoor95-tape-resave.bmp")));
+        for (HWND box : boxes)
+            e2e::press(box, IDOK);
+        EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+        std::string after;
+        ASSERT_TRUE(e2e::read_file(tape, &after));
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after == before) << "the tape was written over (it begins " << after.substr(0, 8) << ")";
+        std::vector<std::string> files;
+        files_below(p.folder, false, &files);
+        for (const std::string &f : files)
+            EXPECT_EQ(f.find(".TMP"), std::string::npos) << f;
+        e2e::finish(&p);
+    }
 }
 
 }  // namespace
