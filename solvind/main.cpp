@@ -323,6 +323,7 @@ void place_arguments(int argc, char** argv, bool* disk_placed, bool* tape_placed
     };
     if (!*disk_placed && ends_with(file, ".dsk")) {
       *disk_placed = load([](const char* p) { return load_disk_image(p, 0); }) == 0;
+      if (*disk_placed && zipped) mark_disk_zipped(0, arg);
     } else if (!snapshot_loaded && ends_with(file, ".sna")) {
       snapshot_loaded = load([](const char* p) { return load_snapshot(p); }) == 0;
     } else if (!*tape_placed && ends_with(file, ".cdt")) {
@@ -343,7 +344,8 @@ void place_drive(int drive, const char* folder, const char* file, uint8_t* zip) 
       return;
     }
     if (!find_member(file, &offset)) return;
-    read_zip_member(folder, offset, [drive](const char* p) { return load_disk_image(p, drive); });
+    if (read_zip_member(folder, offset, [drive](const char* p) { return load_disk_image(p, drive); }) == 0)
+      mark_disk_zipped(drive, folder);
     return;
   }
   char path[TEXT_SIZE];

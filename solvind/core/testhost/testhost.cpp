@@ -8,6 +8,10 @@
 #include <cstring>
 #include <map>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 std::map<std::string, std::vector<uint8_t>> g_resources;  // "TYPE/NAME"
@@ -37,6 +41,14 @@ const uint8_t* host_find_resource(const char* name, const char* type, size_t* si
   if (it == g_resources.end()) return nullptr;
   *size = it->second.size();
   return it->second.data();
+}
+
+bool host_replace_file(const char* from, const char* to) {
+#ifdef _WIN32
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(from, to) == 0;
+#endif
 }
 
 }  // namespace solvind
