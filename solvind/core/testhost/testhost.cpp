@@ -1,5 +1,5 @@
-// The Solvind32 test host: the resource seam over a table, the settings' defaults, held keys
-// and bounded runs (see testhost.h).
+// The Solvind32 test host: the resource seam over a table, the replacement of a written-back
+// disc image's file, the settings' defaults, held keys and bounded runs (see testhost.h).
 #include "testhost.h"
 
 #include "video.h"
