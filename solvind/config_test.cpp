@@ -145,8 +145,19 @@ TEST_P(Config, FormatLineOfMoreThan16Sectors) {
 }
 
 // Slot 7 is the built-in AMSDOS whenever the current folder has no solv32.cfg, whatever the
-// registry holds; a solv32.cfg's own slot 7 is kept.
+// registry holds; a solv32.cfg's own slot 7 is kept.  A first start from an empty folder
+// creates the file (the store writes the defaults back) with the built-in AMSDOS in it, so the
+// next start has it too.
 TEST_P(Config, Slot7WithoutAConfigurationFile) {
+  if (!GetParam()) {
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(Cfg().c_str()));
+    for (int start = 0; start < 2; ++start) {
+      solvind::load_configuration(0);
+      EXPECT_STREQ(solvind_config.rom_file[7], "<amsdos.rom>") << "start " << start;
+      EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(Cfg().c_str()));
+    }
+    DeleteFileA(Cfg().c_str());
+  }
   WriteText(1, "rom", "slot07", "other.rom");
   if (GetParam()) {
     solvind::load_configuration(1);

@@ -132,6 +132,14 @@ void load_configuration(int source) {
   std::memset(&c, 0, sizeof c);
   profile_store* s = nullptr;
   char path[600];
+  // Whether solv32.cfg is there is asked before the store opens: an ini store writes the
+  // defaults it reads back at once, so after the first read the file always exists.
+  std::snprintf(path, sizeof path, "%s/solv32.cfg", g_current_folder);
+  bool have_cfg = false;
+  if (FILE* f = std::fopen(path, "r")) {
+    have_cfg = true;
+    std::fclose(f);
+  }
   if (source) {
     std::snprintf(path, sizeof path, "Software\\%s", g_root);
     s = profile_open_registry(nullptr, path);
@@ -230,7 +238,9 @@ void load_configuration(int source) {
       for (int n = 2; n < 16; ++n) {
         char key[8];
         std::snprintf(key, sizeof key, "slot%02d", n);
-        read_text(s, key, c.rom_file[n], "");
+        // A first start in a folder without solv32.cfg writes the built-in AMSDOS into the new
+        // file, so the next start finds it there.
+        read_text(s, key, c.rom_file[n], n == 7 && !source && !have_cfg ? "<amsdos.rom>" : "");
       }
       read_text(s, "rom_mf2", c.rom_mf2, "");
     }
@@ -238,9 +248,7 @@ void load_configuration(int source) {
   }
   c.limit_speed = 1;
   // Without a solv32.cfg in the current folder, slot 7 holds the built-in AMSDOS.
-  std::snprintf(path, sizeof path, "%s/solv32.cfg", g_current_folder);
-  if (FILE* f = std::fopen(path, "r")) std::fclose(f);
-  else std::snprintf(c.rom_file[7], TEXT_SIZE, "<amsdos.rom>");
+  if (!have_cfg) std::snprintf(c.rom_file[7], TEXT_SIZE, "<amsdos.rom>");
 }
 
 void split_folder_file(const char* path, char* folder, char* file) {
@@ -323,6 +331,7 @@ void place_arguments(int argc, char** argv, bool* disk_placed, bool* tape_placed
     };
     if (!*disk_placed && ends_with(file, ".dsk")) {
       *disk_placed = load([](const char* p) { return load_disk_image(p, 0); }) == 0;
+      if (*disk_placed && zipped) mark_disk_zipped(0, arg);
     } else if (!snapshot_loaded && ends_with(file, ".sna")) {
       snapshot_loaded = load([](const char* p) { return load_snapshot(p); }) == 0;
     } else if (!*tape_placed && ends_with(file, ".cdt")) {
@@ -343,7 +352,8 @@ void place_drive(int drive, const char* folder, const char* file, uint8_t* zip) 
       return;
     }
     if (!find_member(file, &offset)) return;
-    read_zip_member(folder, offset, [drive](const char* p) { return load_disk_image(p, drive); });
+    if (read_zip_member(folder, offset, [drive](const char* p) { return load_disk_image(p, drive); }) == 0)
+      mark_disk_zipped(drive, folder);
     return;
   }
   char path[TEXT_SIZE];

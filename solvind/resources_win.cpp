@@ -1,5 +1,5 @@
-// The Windows side of Solvind32's resource seam: program resources (the ROM images of type
-// "ROM") are found in the program's own module.
+// The Windows side of Solvind32's host seam: program resources (the ROM images of type "ROM")
+// are found in the program's own module, and a disc written back replaces its file at once.
 #include <windows.h>
 
 #include "solvind.h"
@@ -16,6 +16,10 @@ const uint8_t* host_find_resource(const char* name, const char* type, size_t* si
   if (!bytes) return nullptr;
   *size = SizeofResource(module, found);
   return static_cast<const uint8_t*>(bytes);
+}
+
+bool host_replace_file(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace solvind

@@ -1,7 +1,8 @@
 // Solvind32 in a real SDL window under Wine: emulator_main boots the 6128 (ROMs from the test
 // program's own resources) to "Ready" in the window "Solvind32 v4.1.0"; keys sent with
-// SendInput type PRINT 6*7 ('*' is Shift with the key SDL names ';', the CPC's ':' key); after
-// F10 (result 0) screen memory, read in the ROM's font before emulator_shutdown, shows 42.  A
+// SendInput type PRINT 6*7 ('*' is Shift with the key SDL names ';', the CPC's ':' key) and
+// PRINT"ok" ('"' is Shift with 2, as on the CPC); after F10 (result 0) screen memory, read in
+// the ROM's font before emulator_shutdown, shows 42 and ok.  A
 // screenshot of the window is kept as solvind_window.bmp, and its border and a text pixel match
 // the back buffer's colours.  The run is made twice in one process.
 #include <windows.h>
@@ -130,7 +131,7 @@ bool TakeShot(HWND window, const char* path, Shot* shot) {
 
 struct Driver {
   bool type_and_shoot;
-  std::atomic<bool> saw_window{false}, saw_ready{false}, saw_answer{false}, shot_taken{false};
+  std::atomic<bool> saw_window{false}, saw_ready{false}, saw_answer{false}, saw_quoted{false}, shot_taken{false};
   Shot shot;
 };
 
@@ -154,6 +155,16 @@ void Drive(Driver* d) {
                 {'7', 0x51, false}, {VK_RETURN, 0x22, false}};
     for (const auto& k : keys) Tap(k.vk, k.code, k.shift);
     d->saw_answer = WaitFor([] { return solvind_screen_text().find(" 42 ") != std::string::npos; }, 20000);
+    // PRINT"ok": the CPC's '"' is Shift with the key 2, as on the PC keyboard.
+    const struct {
+      WORD vk;
+      int code;
+      bool shift;
+    } quoted[] = {{'P', 0x33, false}, {'R', 0x62, false}, {'I', 0x43, false}, {'N', 0x56, false},
+                  {'T', 0x63, false}, {'2', 0x81, true},  {'O', 0x42, false}, {'K', 0x45, false},
+                  {'2', 0x81, true},  {VK_RETURN, 0x22, false}};
+    for (const auto& k : quoted) Tap(k.vk, k.code, k.shift);
+    d->saw_quoted = WaitFor([] { return solvind_screen_text().find("\nok ") != std::string::npos; }, 20000);
     Sleep(300);  // a few frames more, so the window shows the answer
     d->shot_taken = TakeShot(window, "solvind_window.bmp", &d->shot);
   }
@@ -183,6 +194,8 @@ TEST(SolvindWindow, BootsTypesAndAnswersTwiceInOneProcess) {
       EXPECT_TRUE(d.saw_answer);
       const std::string text = solvind_screen_text();
       EXPECT_NE(text.find("print 6*7"), std::string::npos) << text;
+      EXPECT_TRUE(d.saw_quoted) << text;
+      EXPECT_NE(text.find("print\"ok\""), std::string::npos) << text;
       EXPECT_NE(text.find("\n 42 "), std::string::npos) << text;
       ASSERT_TRUE(d.shot_taken);
       // The picture (768 x 544) sits in the middle of the 800 x 600 window: the border at its

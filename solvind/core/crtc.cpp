@@ -91,9 +91,10 @@ void hsync_end(void) {
   CRTC.flags &= ~HS_flag;
   video_activate_requested_mode();
   ++Monitor.syncs_since_reset;
-  if (Monitor.frame_countdown1 > 0) {
-    --Monitor.frame_countdown1;
-  } else if (Monitor.frame_countdown2 > 0) {
+  // The frame countdowns: the second runs from the sync end at which the first reaches 0, so
+  // the frame breaks at the fifth sync end after vertical sync began.
+  if (Monitor.frame_countdown1 > 0) --Monitor.frame_countdown1;
+  if (Monitor.frame_countdown1 == 0 && Monitor.frame_countdown2 > 0) {
     if (--Monitor.frame_countdown2 == 0 && Monitor.syncs_since_reset > MIN_SYNCS) {
       solvind_config.scr_pos = 0;
       Monitor.output_line = 0;

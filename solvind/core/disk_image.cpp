@@ -1,7 +1,8 @@
 // Solvind32's readers of disk images (standard "MV - CPC" and "EXTENDED" DSK) into the drive
-// records of the floppy controller, and of snapshots ("MV - SNA" versions 1 to 3) into the
-// machine.  Every length and index from a file is checked; a failed read leaves the drive
-// empty or the machine reset.  Called by emulator_main and the drivers.
+// records of the floppy controller, the write-back of a changed disc into its file when it is
+// ejected, and the reader of snapshots ("MV - SNA" versions 1 to 3) into the machine.  Every
+// length and index from a file is checked; a failed read leaves the drive empty or the machine
+// reset.  Called by emulator_main, emulator_shutdown and the drivers.
 #include <cstdlib>
 #include <cstring>
 
@@ -81,13 +82,126 @@ int read_image(FILE* f, disk_drive& d) {
     }
   }
   (void)stored_tracks;
+  d.extended = extended;
+  return 0;
+}
+
+// ---- writing back ----------------------------------------------------------------------------
+
+void put16(uint8_t* at, int v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The size code of a sector size (128 shl code), or -1 when the size is none of them.
+int size_code(int size) {
+  for (int code = 0; code <= MAX_SIZE_CODE; ++code)
+    if (size == 128 << code) return code;
+  return -1;
+}
+
+// The size of every track block of a standard image holding the disc (Track-Info included),
+// or 0 when the disc needs the extended layout: a track whose sectors differ in size or are of
+// no size code, or a block past the 16-bit size field.
+int standard_track_size(const disk_drive& d) {
+  int size = 256 + 256;
+  for (int track = 0; track < d.tracks; ++track)
+    for (int side = 0; side <= d.sides; ++side) {
+      const disk_track& t = d.track[track][side];
+      int bytes = 0;
+      for (int n = 0; n < t.sectors; ++n) {
+        if (t.sector[n].size != t.sector[0].size || size_code(t.sector[n].size) < 0) return 0;
+        bytes += t.sector[n].size;
+      }
+      if (t.sectors && 256 + bytes > size) size = 256 + bytes;
+    }
+  return size <= 0xFFFF ? size : 0;
+}
+
+// One track block: the Track-Info (with the sector list) and the sectors' data in list order;
+// `block` bytes in all (the rest zero), `block` at least 256 + the sectors' bytes.
+// The extended layout also stores each sector's length in its list entry.
+void put_track(FILE* f, const disk_track& t, int track, int side, int block, bool extended, bool* ok) {
+  uint8_t header[256] = {};
+  std::memcpy(header, "Track-Info\r\n", 12);
+  header[0x10] = static_cast<uint8_t>(track);
+  header[0x11] = static_cast<uint8_t>(side);
+  const int code = t.sectors ? size_code(t.sector[0].size) : 2;
+  header[0x14] = static_cast<uint8_t>(code < 0 ? 2 : code);
+  header[0x15] = static_cast<uint8_t>(t.sectors);
+  header[0x16] = 0x4E;
+  header[0x17] = 0xE5;
+  int bytes = 0;
+  for (int n = 0; n < t.sectors; ++n) {
+    uint8_t* info = header + 0x18 + 8 * n;
+    std::memcpy(info, t.sector[n].chrn, 4);
+    info[4] = t.sector[n].st1;
+    info[5] = t.sector[n].st2;
+    if (extended) put16(info + 6, t.sector[n].size);
+    bytes += t.sector[n].size;
+  }
+  *ok = *ok && std::fwrite(header, 1, 256, f) == 256;
+  for (int n = 0; n < t.sectors && *ok; ++n)
+    *ok = std::fwrite(t.sector[n].data, 1, static_cast<size_t>(t.sector[n].size), f) == static_cast<size_t>(t.sector[n].size);
+  static const uint8_t zeros[256] = {};
+  for (int rest = block - 256 - bytes; rest > 0 && *ok; rest -= 256)
+    *ok = std::fwrite(zeros, 1, static_cast<size_t>(rest < 256 ? rest : 256), f) == static_cast<size_t>(rest < 256 ? rest : 256);
+}
+
+// Writes the disc in the layout it was read in (standard, unless it no longer fits one, then
+// extended) to a new file beside its own, which then replaces it: the old image stays whole
+// until the new one is complete.
+int save_disk_image(disk_drive& d) {
+  const int standard = d.extended ? 0 : standard_track_size(d);
+  const int sides = d.sides + 1;
+  uint8_t header[256] = {};
+  std::memcpy(header, standard ? "MV - CPCEMU Disk-File\r\nDisk-Info\r\n" : "EXTENDED CPC DSK File\r\nDisk-Info\r\n", 34);
+  std::memcpy(header + 0x22, "Solvind32", 9);
+  header[0x30] = static_cast<uint8_t>(d.tracks);
+  header[0x31] = static_cast<uint8_t>(sides);
+  if (standard) put16(header + 0x32, standard);
+  int blocks[MAX_TRACKS][2] = {};
+  for (int track = 0; track < d.tracks; ++track)
+    for (int side = 0; side < sides; ++side) {
+      const disk_track& t = d.track[track][side];
+      int bytes = 256;
+      for (int n = 0; n < t.sectors; ++n) bytes += t.sector[n].size;
+      bytes = (bytes + 255) & ~255;
+      if (!standard && bytes > 0xFF00) return ERR_DSK_FORMAT;
+      blocks[track][side] = standard ? standard : (t.sectors ? bytes : 0);
+      if (!standard) header[0x34 + track * sides + side] = static_cast<uint8_t>(blocks[track][side] >> 8);
+    }
+  char temp[TEXT_SIZE + 8];
+  std::snprintf(temp, sizeof temp, "%s.new", d.file);
+  FILE* f = std::fopen(temp, "wb");
+  if (!f) return ERR_FILE_OPEN;
+  bool ok = std::fwrite(header, 1, 256, f) == 256;
+  for (int track = 0; track < d.tracks; ++track)
+    for (int side = 0; side < sides; ++side)
+      if (blocks[track][side]) put_track(f, d.track[track][side], track, side, blocks[track][side], !standard, &ok);
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || !host_replace_file(temp, d.file)) {
+    std::remove(temp);
+    return ERR_FILE_OPEN;
+  }
   return 0;
 }
 
 }  // namespace
 
+// A disc that was written or formatted goes back into its file before it leaves the drive; a
+// disc read from a zip member stays unsaved (the archive is not rewritten), and either case
+// that keeps the changes from the file is told on the standard error stream.
 void eject_disk_image(int drive) {
   disk_drive& d = drive_of(drive);
+  if (d.tracks && d.changed) {
+    const char name = drive ? 'B' : 'A';
+    if (d.zipped)
+      std::fprintf(stderr, "The disc in drive %c: comes from the zip archive %s and is not written back; its changes are lost.\n", name, d.file);
+    else if (save_disk_image(d))
+      std::fprintf(stderr, "The disc in drive %c: could not be written back to %s; its changes are lost.\n", name, d.file);
+  }
   const int current = d.current_track;
   for (auto& cyl : d.track)
     for (disk_track& t : cyl) std::free(t.data);
@@ -97,12 +211,25 @@ void eject_disk_image(int drive) {
 
 int load_disk_image(const char* path, int drive) {
   eject_disk_image(drive);
+  if (std::strlen(path) >= sizeof drive_of(drive).file) return ERR_FILE_OPEN;
   FILE* f = std::fopen(path, "rb");
   if (!f) return ERR_FILE_OPEN;
-  const int r = read_image(f, drive_of(drive));
+  disk_drive& d = drive_of(drive);
+  const int r = read_image(f, d);
   std::fclose(f);
-  if (r) eject_disk_image(drive);
-  return r;
+  if (r) {
+    d.changed = 0;
+    eject_disk_image(drive);
+    return r;
+  }
+  std::snprintf(d.file, sizeof d.file, "%s", path);
+  return 0;
+}
+
+void mark_disk_zipped(int drive, const char* archive) {
+  disk_drive& d = drive_of(drive);
+  d.zipped = 1;
+  std::snprintf(d.file, sizeof d.file, "%s", archive);
 }
 
 // ---- snapshots -------------------------------------------------------------------------------

@@ -259,11 +259,18 @@ void fdc_sense_drive_status(void) {
   FDC.phase = PHASE_RESULT;
 }
 
+// The seek's interrupt code is its own: seek end with the drive, plus abnormal end and
+// equipment check when a recalibrate leaves the head off track 0 (a drive that is not ready
+// does not step).  Nothing of an earlier command's ST0 is carried into it.
 void fdc_seek(void) {
   select_drive();
   disk_drive* d = FDC.active_drive;
+  const int unit = d == &driveB ? 1 : 0;
   if (d->tracks && FDC.motor) d->current_track = cmd[2] > 101 ? 101 : cmd[2];
-  FDC.flags |= (d == &driveA) ? FLAG_SEEK_A : FLAG_SEEK_B;
+  uint8_t st0 = static_cast<uint8_t>(0x20 | unit);
+  if ((cmd[0] & 0x1F) == 0x07 && d->current_track != 0) st0 |= 0x50;
+  FDC.seek_status[unit] = st0;
+  FDC.flags |= unit ? FLAG_SEEK_B : FLAG_SEEK_A;
   FDC.phase = PHASE_COMMAND;
 }
 
@@ -273,15 +280,14 @@ void fdc_recalibrate(void) {
 }
 
 void fdc_sense_interrupt_status(void) {
-  const uint8_t keep = res[0] & 0xF8;
   FDC.res_length = 2;
   if (FDC.flags & FLAG_SEEK_A) {
     FDC.flags &= ~(FLAG_SEEK_A | FLAG_READY_A);
-    res[0] = keep | 0x20;
+    res[0] = FDC.seek_status[0];
     res[1] = static_cast<uint8_t>(driveA.current_track);
   } else if (FDC.flags & FLAG_SEEK_B) {
     FDC.flags &= ~(FLAG_SEEK_B | FLAG_READY_B);
-    res[0] = keep | 0x21;
+    res[0] = FDC.seek_status[1];
     res[1] = static_cast<uint8_t>(driveB.current_track);
   } else if (FDC.flags & FLAG_READY_A) {
     FDC.flags &= ~FLAG_READY_A;
@@ -336,6 +342,7 @@ void fdc_format(void) {
   // unformatted at once (29 records, and a count of 0 would never complete).
   if (cmd[3] == 0 || cmd[3] > MAX_SECTORS) {
     clear_track(FDC.active_track);
+    FDC.active_drive->changed = 1;
     end_with_chrn(0x40);
     return;
   }
@@ -352,6 +359,7 @@ void fdc_scan(void) {
 void finish_format(void) {
   disk_track* t = FDC.active_track;
   clear_track(t);
+  FDC.active_drive->changed = 1;
   const int sectors = cmd[3];
   const int code = cmd[2] > MAX_SIZE_CODE ? MAX_SIZE_CODE : cmd[2];
   const int64_t size = int64_t(128) << code;
@@ -400,6 +408,7 @@ void exec_write_byte(uint8_t value) {
     }
   } else {
     *FDC.buffer_ptr = value;
+    FDC.active_drive->changed = 1;
   }
   advance_pointer();
   if (--FDC.buffer_count > 0) return;
@@ -470,7 +479,8 @@ void fdc_write_data(uint8_t value) {
   switch (FDC.phase) {
     case PHASE_COMMAND:
       if (FDC.byte_count == 0) {
-        FDC.flags = (FDC.flags & ~FLAG_SKIP) | ((value >> 5) & 1);
+        // A new command: its skip bit, and no overrun left from an earlier transfer.
+        FDC.flags = (FDC.flags & ~(FLAG_SKIP | FLAG_OVERRUN)) | ((value >> 5) & 1);
         const uint8_t code = value & static_cast<uint8_t>(~0x20);
         const command_entry* found = nullptr;
         for (const command_entry& e : kCommands)

@@ -1,6 +1,6 @@
 // The Solvind32 floppy controller's drives and state: two drives holding disk images in memory
-// (changes are never written back to a file), and the uPD765's phases, command and result
-// bytes and byte timer.
+// (a changed disc is written back to its file when it is ejected, see disk_image.cpp), and
+// the uPD765's phases, command and result bytes and byte timer.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,10 @@ struct disk_drive {
   int current_side;
   int current_sector;
   disk_track track[MAX_TRACKS][2];
+  int changed;     // written or formatted since it was read
+  int extended;    // read from an extended image
+  int zipped;      // read from a zip archive's member, which is never written
+  char file[261];  // the image file it was read from (the archive for a zip member)
 };
 
 struct fdc_state {
@@ -49,6 +53,7 @@ struct fdc_state {
   disk_drive* active_drive;
   disk_track* active_track;
   int read_status_delay;
+  uint8_t seek_status[2];  // ST0 of the last seek or recalibrate on drive A and B
 };
 
 extern disk_drive driveA, driveB;

@@ -1,14 +1,24 @@
 // The Solvind32 floppy controller driven through its data and status registers: commands as
 // byte sequences with the bytes of the execution phase and the result bytes they give, over a
 // small disk in memory (track 0 of drive A: sectors C1 to C9 of 512 bytes, each filled with its
-// own ID); and a disc program assembled with pasmo that formats a track and writes a sector of
-// an image loaded from a file, which changes only in memory.
+// own ID); a disc program assembled with pasmo that formats a track and writes a sector of
+// an image loaded from a file, which changes in memory and reaches the file when the disc is
+// ejected; and that write-back in each layout.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <sys/utime.h>
+#else
+#include <utime.h>
+#endif
 
 #include "fdc.h"
 #include "media.h"
@@ -140,7 +150,6 @@ TEST(SolvindFdc, ReadGivesTheSectorsBytesAndWriteStaysInMemory) {
   EXPECT_EQ(Hex(out.result), Hex({0x00, 0x00, 0x40, 0, 0, 0xC6, 2}));
 }
 
-// Sense interrupt status keeps the upper bits of the previous ST0: a read ID (ST0 0) comes first.
 TEST(SolvindFdc, SeekStopsAtTheLastTrack) {
   StartWithDisk();
   Command({0x4A, 0x00});
@@ -148,6 +157,64 @@ TEST(SolvindFdc, SeekStopsAtTheLastTrack) {
   EXPECT_EQ(Hex(Command({0x08}).result), Hex({0x20, 101}));
   EXPECT_TRUE(Command({0x07, 0x00}).result.empty());
   EXPECT_EQ(Hex(Command({0x08}).result), Hex({0x20, 0}));
+}
+
+// A seek's or recalibrate's interrupt status is its own, whatever the command before it ended
+// with: after a read that ends at the end of the cylinder (ST0 0x40, as every CPC read does)
+// or an invalid command (0x80), seek end with the drive; a recalibrate that cannot bring the
+// head to track 0 (drive B has no disk) adds abnormal end and equipment check.
+TEST(SolvindFdc, SeekStatusCarriesNothingOfTheCommandBefore) {
+  const Bytes read_to_the_end = {0x46, 0x00, 0, 0, 0xC1, 2, 0xC9, 0x2A, 0xFF};
+  const struct {
+    const char* what;
+    Bytes before, seek;
+    int b_track;  // drive B's head before the seek
+    Bytes status;
+  } kCases[] = {
+      {"seek A after a read", read_to_the_end, {0x0F, 0x00, 11}, 0, {0x20, 11}},
+      {"recalibrate A after a read", read_to_the_end, {0x07, 0x00}, 0, {0x20, 0}},
+      {"seek A after an invalid command", {0x1F}, {0x0F, 0x00, 3}, 0, {0x20, 3}},
+      {"seek B without a disk after a read", read_to_the_end, {0x0F, 0x01, 5}, 7, {0x21, 7}},
+      {"recalibrate B without a disk, head on 7", read_to_the_end, {0x07, 0x01}, 7, {0x71, 7}},
+      {"recalibrate B without a disk, head on 0", read_to_the_end, {0x07, 0x01}, 0, {0x21, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartWithDisk();
+    driveB.current_track = c.b_track;
+    Command(c.before);
+    EXPECT_TRUE(Command(c.seek).result.empty());
+    EXPECT_EQ(Hex(Command({0x08}).result), Hex(c.status));
+  }
+}
+
+// The overrun of a transfer that the byte timer completed belongs to that command only: the
+// next read, served by the CPU, ends normally.
+TEST(SolvindFdc, OverrunEndsWithItsCommand) {
+  const struct {
+    const char* what;
+    int track;  // where the command works (the read is on track 0)
+    Bytes command;
+  } kCases[] = {
+      {"write", 0, {0x45, 0x00, 0, 0, 0xC2, 2, 0xC2, 0x2A, 0xFF}},
+      {"format", 1, {0x4D, 0x00, 2, 1, 0x52, 0xE5}},
+      {"scan equal", 0, {0x51, 0x00, 0, 0, 0xC3, 2, 0xC3, 0x2A, 0x01}},
+      {"read", 0, {0x46, 0x00, 0, 0, 0xC1, 2, 0xC1, 0x2A, 0xFF}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartWithDisk();
+    driveA.current_track = c.track;
+    for (uint8_t b : c.command) fdc_write_data(b);
+    ASSERT_TRUE(fdc_in_execution());
+    for (int n = 0; n < 4000 && fdc_in_execution(); ++n) fdc_byte_timer(2048);
+    ASSERT_FALSE(fdc_in_execution());
+    while ((fdc_read_status() & 0xD0) == 0xD0) fdc_read_data();
+    driveA.current_track = 0;
+    const Outcome read = Command({0x46, 0x00, 0, 0, 0xC5, 2, 0xC5, 0x2A, 0xFF});
+    EXPECT_EQ(read.data.size(), 512u);
+    EXPECT_EQ(Hex(read.result), Hex({0x40, 0x80, 0, 0, 0, 0xC5, 2}));
+  }
 }
 
 // The byte timer moves the bytes itself when the CPU does not, and flags the overrun.
@@ -243,6 +310,96 @@ Bytes StandardDsk() {
   return d;
 }
 
+// The same disk as an extended image: the track sizes in the header, each sector's length in
+// its list entry.
+Bytes ExtendedDsk() {
+  Bytes d = StandardDsk();
+  std::memcpy(d.data(), "EXTENDED CPC DSK File\r\nDisk-Info\r\n", 34);
+  d[0x32] = d[0x33] = 0;
+  d[0x34] = d[0x35] = 19;
+  for (int t = 0; t < 2; ++t)
+    for (int s = 0; s < 9; ++s) d[256 + t * 19 * 256 + 0x1E + 8 * s + 1] = 2;  // 512
+  return d;
+}
+
+void PutFile(const char* path, const Bytes& bytes) {
+  FILE* f = std::fopen(path, "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+time_t ModifiedTime(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 ? st.st_mtime : 0;
+}
+
+// Ejecting writes a changed disc back into its file in the layout it was read in, and only
+// then: a disc that was only read keeps its file untouched (its time stays an old one), and a
+// disc from a zip member is not written and the loss is told on the standard error stream.
+TEST(SolvindFdc, EjectWritesAChangedDiscBack) {
+  const Bytes write_c4 = {0x45, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF};
+  const Bytes read_c4 = {0x46, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF};
+  const Bytes format_one = {0x4D, 0x00, 1, 1, 0x10, 0x33};
+  const struct {
+    const char* what;
+    bool extended;
+    Bytes command;
+    bool zipped;
+    bool written;
+  } kCases[] = {
+      {"standard, a sector written", false, write_c4, false, true},
+      {"extended, a sector written", true, write_c4, false, true},
+      {"standard, track 0 formatted anew", false, format_one, false, true},
+      {"standard, only read", false, read_c4, false, false},
+      {"from a zip member, a sector written", false, write_c4, true, false},
+  };
+  const char* path = "fdc_writeback.dsk";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartWithDisk();
+    const Bytes image = c.extended ? ExtendedDsk() : StandardDsk();
+    PutFile(path, image);
+    struct utimbuf old_time = {946684800, 946684800};  // 2000-01-01
+    ASSERT_EQ(0, utime(path, &old_time));
+    ASSERT_EQ(0, load_disk_image(path, 0));
+    if (c.zipped) mark_disk_zipped(0, "games.zip");
+    const Outcome out = Command(c.command, 0x5A);
+    ASSERT_FALSE(out.result.empty());
+    testing::internal::CaptureStderr();
+    eject_disk_image(0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    Bytes after;
+    ASSERT_TRUE(testhost_read_file(path, &after));
+    EXPECT_EQ(c.written, ModifiedTime(path) != 946684800);
+    EXPECT_EQ(c.zipped, errors.find("games.zip") != std::string::npos) << errors;
+    if (!c.written) {
+      EXPECT_TRUE(after == image);
+      continue;
+    }
+    EXPECT_EQ(0, std::memcmp(after.data(), c.extended ? "EXTENDED" : "MV - CPC", 8));
+    // The file reads back with the change, and track 1 as it was.
+    ASSERT_EQ(0, load_disk_image(path, 0));
+    const disk_track& t0 = driveA.track[0][0];
+    if (c.command == format_one) {
+      ASSERT_EQ(1, t0.sectors);
+      EXPECT_EQ(256, t0.sector[0].size);
+      EXPECT_EQ(0x33, t0.sector[0].data[255]);
+    } else {
+      ASSERT_EQ(9, t0.sectors);
+      EXPECT_EQ(0xC4, t0.sector[3].chrn[2]);
+      EXPECT_EQ(0x5A, t0.sector[3].data[0]);
+      EXPECT_EQ(0x5A, t0.sector[3].data[511]);
+      EXPECT_EQ(0xC5, t0.sector[4].data[0]);
+    }
+    ASSERT_EQ(9, driveA.track[1][0].sectors);
+    EXPECT_EQ(0xC9, driveA.track[1][0].sector[8].data[511]);
+    eject_disk_image(0);
+    EXPECT_TRUE(testhost_read_file(path, &after));
+  }
+  std::remove(path);
+}
+
 bool ProgramEnded(void*) { return pbRAM[0x8030] != 0x55; }
 
 TEST(SolvindFdc, DiscProgramFormatsAndWritesInMemory) {
@@ -286,10 +443,16 @@ TEST(SolvindFdc, DiscProgramFormatsAndWritesInMemory) {
   }
   EXPECT_EQ(0, std::memcmp(t.sector[2].data, pbRAM + 0x8100, 512));
   EXPECT_EQ(0xC1, driveA.track[1][0].sector[0].chrn[2]) << "track 1 untouched";
-  // The file is as it was.
+  // The file is as it was while the disc is in the drive, and holds the new track once it is
+  // ejected.
   Bytes after;
   ASSERT_TRUE(testhost_read_file("fdc_program.dsk", &after));
   EXPECT_TRUE(after == image);
+  eject_disk_image(0);
+  ASSERT_EQ(0, load_disk_image("fdc_program.dsk", 0));
+  EXPECT_EQ(0x43, driveA.track[0][0].sector[2].chrn[2]);
+  EXPECT_EQ(0, std::memcmp(driveA.track[0][0].sector[2].data, pbRAM + 0x8100, 512));
+  eject_disk_image(0);
   emulator_free();
   std::remove("fdc_program.dsk");
 }

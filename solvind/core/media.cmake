@@ -30,11 +30,21 @@ add_custom_command(OUTPUT ${_solvind_boot_fx}/disc_dsk.dsk ${_solvind_boot_fx}/r
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/media_boot_fixtures.sh ${_solvind_tape_records}
   COMMENT "Disc and tape images for the Solvind32 boot tests")
 add_custom_target(solvind_boot_media DEPENDS ${_solvind_boot_fx}/disc_dsk.dsk)
+# The images that AMSDOS wrote in the boot test go to disc_saves, where a script checks them
+# with cpmtools after the test.
+set(_solvind_disc_saves ${CMAKE_CURRENT_BINARY_DIR}/disc_saves)
+file(MAKE_DIRECTORY ${_solvind_disc_saves})
 tarnbox_add_test(solvind_media_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_boot_test.cpp
-  $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core)
+  $<TARGET_OBJECTS:solvind_testhost> LIBS solvind_core vennkit)
 target_include_directories(solvind_media_boot_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/testhost)
-target_compile_definitions(solvind_media_boot_test PRIVATE SOLVIND_BOOT_MEDIA="${_solvind_boot_fx}")
+target_compile_definitions(solvind_media_boot_test PRIVATE SOLVIND_BOOT_MEDIA="${_solvind_boot_fx}"
+  SOLVIND_DISC_SAVES="${_solvind_disc_saves}")
 add_dependencies(solvind_media_boot_test solvind_boot_media)
+set_tests_properties(solvind_media_boot_test PROPERTIES FIXTURES_SETUP solvind_disc_saves)
+add_test(NAME solvind_disc_saves_cpmtools
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/disc_saves_check.sh ${_solvind_disc_saves})
+set_tests_properties(solvind_disc_saves_cpmtools PROPERTIES FIXTURES_REQUIRED solvind_disc_saves
+  LABELS quick TIMEOUT 60 SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
 # Natively, a snapshot that the Orvane core saved (tools/orvane_snapshot) for the boot test
 # (the fuzz build has neither the tests nor that tool).
 if(TARNBOX_NATIVE AND NOT TARNBOX_FUZZ)

@@ -17,7 +17,10 @@ extern zip_member_list zip_info;
 
 int load_snapshot(const char* path);
 int load_disk_image(const char* path, int drive);
+// Ejecting writes a changed disc back into the file it was read from, unless it came from a
+// zip member (marked so after it was read from the member's temporary file).
 void eject_disk_image(int drive);
+void mark_disk_zipped(int drive, const char* archive);
 int insert_cdt_tape(const char* path);
 int insert_voc_tape(const char* path);
 void eject_tape(void);

@@ -190,6 +190,11 @@ TEST(TapeReaders, AnswersForBrokenFiles) {
   past.push_back(0x10), Add16(past, 0), Add16(past, 50), past.push_back(1);
   Bytes cut_header = CdtHeader();
   cut_header.push_back(0x11), Add16(cut_header, 1);
+  // A standard data block of 5 bytes as the last block, whole and cut short.
+  Bytes data_block = good;
+  data_block.push_back(0x10), Add16(data_block, 0), Add16(data_block, 5);
+  for (uint8_t v : {0x2C, 1, 2, 3, 0x2E}) data_block.push_back(v);
+  auto cut = [&data_block](size_t n) { return Bytes(data_block.begin(), data_block.end() - n); };
   const Bytes sound = {1, 4, 0, 0, 156, 0, 200, 50};
   const Bytes other_rate = {1, 4, 0, 0, 100, 0, 200, 50};
   const Bytes short_sound = {1, 1, 0, 0, 156};
@@ -209,6 +214,10 @@ TEST(TapeReaders, AnswersForBrokenFiles) {
       {"cdt loop block", false, loop, ERR_CDT_BLOCK},
       {"cdt block past the end", false, past, ERR_CDT_FORMAT},
       {"cdt turbo header cut", false, cut_header, ERR_CDT_FORMAT},
+      {"cdt ending in a data block", false, data_block, 0},
+      {"cdt last block 1 byte short", false, cut(1), ERR_CDT_FORMAT},
+      {"cdt last block 2 bytes short", false, cut(2), ERR_CDT_FORMAT},
+      {"cdt last block 3 bytes short", false, cut(3), ERR_CDT_FORMAT},
       {"voc", true, Voc({sound, silence, {0}}), 0},
       {"voc without end block", true, Voc({sound}), 0},
       {"voc two rates", true, Voc({sound, other_rate}), ERR_VOC_FORMAT},

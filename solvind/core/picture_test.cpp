@@ -301,6 +301,37 @@ TEST(SolvindCrtc, TwoLineDelayAfterVerticalSync) {
   }
 }
 
+TEST(SolvindCrtc, FrameBreaksAtTheFifthSyncEndAfterVerticalSync) {
+  // Counted from the start of vertical sync, whatever the picture's first frame looked like:
+  // the frame is complete at the fifth horizontal sync end, and the output line starts again.
+  testhost_reset();
+  IdleRom();
+  ASSERT_EQ(0, emulator_init());
+  ASSERT_TRUE(testhost_set_surface(32, 0));
+  StandardCrtc();
+  crtc_step(2 * 64 * 312);  // past the syncs that must pass before the first frame break
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    int guard = 0;
+    while (crtc_vsync_flag() && ++guard < 64 * 312) crtc_step(1);
+    while (!crtc_vsync_flag() && ++guard < 2 * 64 * 312) crtc_step(1);
+    ASSERT_TRUE(crtc_vsync_flag());
+    frame_complete = false;
+    int sync_ends = 0;
+    bool in_sync = (CRTC.flags & HS_flag) != 0;
+    for (int n = 0; n < 64 * 8 && !frame_complete; ++n) {
+      crtc_step(1);
+      const bool now = (CRTC.flags & HS_flag) != 0;
+      sync_ends += in_sync && !now;
+      in_sync = now;
+    }
+    EXPECT_TRUE(frame_complete);
+    EXPECT_EQ(5, sync_ends);
+    EXPECT_EQ(0, solvind_config.scr_line_count);
+  }
+  emulator_free();
+}
+
 bool Measured(void*) { return pbRAM[0x8002] < 3; }
 
 TEST(SolvindCrtc, ProgramSeesTheInterruptTwoLinesIntoVerticalSync) {

@@ -193,6 +193,9 @@ void apply_keyboard_layout(uint8_t* system_rom, int model, int layout);
 // The host answers a request for a program resource of a type ("ROM") and a name ("CPC6128",
 // "AMSDOS", in upper case): the resource's bytes and size, or null.  The bytes stay the host's.
 const uint8_t* host_find_resource(const char* name, const char* type, size_t* size);
+// The host puts a complete new file in the place of another at once (replacing it when it
+// exists); false when that fails, and both files are then as they were.
+bool host_replace_file(const char* from, const char* to);
 
 // ---- devices that the Z80 steps (CRTC, sound, floppy, tape) --------------------------------
 

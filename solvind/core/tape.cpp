@@ -419,26 +419,29 @@ int insert_cdt_tape(const char* path) {
   const bool read = std::fread(image + 3, 1, body, f) == body;
   std::fclose(f);
   std::memcpy(image + 3 + body, kPause2000, 3);
-  // The chain must end exactly at the image's end; loops, calls and jumps are not played.
+  // The file's own chain must end exactly at the file's end (the closing pause added here is
+  // not part of it, so a block cut short cannot borrow its bytes); loops, calls and jumps are
+  // not played.
+  const size_t end = 3 + body;
   size_t at = 3;
   bool data_seen = false;
   int result = read ? 0 : ERR_CDT_FORMAT;
-  while (!result && at < total) {
+  while (!result && at < end) {
     const uint8_t id = image[at];
     if (id >= 0x23 && id <= 0x28) {
       result = ERR_CDT_BLOCK;
       break;
     }
-    const size_t size_here = block_size_in(image, total, at);
+    const size_t size_here = block_size_in(image, end, at);
     if (!size_here) {
       result = ERR_CDT_FORMAT;
       break;
     }
     if (id >= 0x10 && id <= 0x15) data_seen = true;
-    if (id == 0x20 && !data_seen && at + 3 < total) image[at + 1] = image[at + 2] = 0;
+    if (id == 0x20 && !data_seen && at + 3 <= end) image[at + 1] = image[at + 2] = 0;
     at += size_here;
   }
-  if (!result && at != total) result = ERR_CDT_FORMAT;
+  if (!result && at != end) result = ERR_CDT_FORMAT;
   if (result) {
     std::free(image);
     return result;

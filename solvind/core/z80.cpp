@@ -520,11 +520,11 @@ void exec_main(uint8_t op) {
               F = static_cast<uint8_t>((F & (Sflag | Zflag | Pflag | Cflag)) | Hflag | Nflag | (A & (Yflag | Xflag)));
               return;
             case 6:
-              F = static_cast<uint8_t>((F & (Sflag | Zflag | Pflag)) | Cflag | ((A | F) & (Yflag | Xflag)));
+              F = static_cast<uint8_t>((F & (Sflag | Zflag | Pflag)) | Cflag | (A & (Yflag | Xflag)));
               return;
             default:
               F = static_cast<uint8_t>(((F & (Sflag | Zflag | Pflag | Cflag)) | ((F & Cflag) << 4) |
-                                        ((A | F) & (Yflag | Xflag))) ^ Cflag);
+                                        (A & (Yflag | Xflag))) ^ Cflag);
               return;
           }
       }

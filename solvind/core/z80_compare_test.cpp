@@ -1,7 +1,7 @@
 // The Z80 against an independent one (Debian's libz80ex, native test builds only) over random
 // instruction streams: both start from the same random registers and 64 KB of random memory,
 // and after every instruction the registers are compared (flag bits 5 and 3 masked after BIT,
-// SCF and CCF, whose bits follow this core's own rules; the interrupt flip-flops not compared while this
+// whose bits follow this core's own rule; the interrupt flip-flops not compared while this
 // core's EI delay is pending), memory every 64 instructions and at the end.  A stream ends at a
 // HALT, and a prefix chain counts as one instruction.  The same streams compared without the masks must show differences, so the comparison
 // is live.
@@ -29,14 +29,13 @@ void RefOut(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
 Z80EX_BYTE RefInt(Z80EX_CONTEXT*, void*) { return 0xFF; }
 
 // Instructions whose flag bits 5 and 3 follow this core's own rule: BIT n,r / BIT n,(HL) /
-// BIT n,(IX+d) (from the tested value), and SCF and CCF (from A or F; the reference takes A).
+// BIT n,(IX+d) (from the tested value).
 bool OwnBits53(const uint8_t* ram, uint16_t pc) {
   bool indexed = false;
   while (ram[pc] == 0xDD || ram[pc] == 0xFD) {
     indexed = true;
     ++pc;
   }
-  if (ram[pc] == 0x37 || ram[pc] == 0x3F) return true;
   if (ram[pc] != 0xCB) return false;
   const uint8_t sub = ram[static_cast<uint16_t>(pc + (indexed ? 2 : 1))];
   return sub >= 0x40 && sub < 0x80;

@@ -2,8 +2,9 @@
 // registers and memory are set up, instructions run until PC reaches the expected value (this
 // core counts the CPC's stretched 4 MHz cycles, so T-states are not compared), and registers
 // and memory are compared; flag bits 5 and 3 are masked only where this core has its own rule
-// for them (BIT n, whose bits 5 and 3 come from the tested bit); EI is checked for its delay.
-// Every other case must match.
+// for them (BIT n, whose bits 5 and 3 come from the tested bit; SCF and CCF, which take them
+// from A as the published tables do, where the suite takes them from A or F); EI is checked
+// for its delay.  Every other case must match.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,8 +32,10 @@ void Load(const FuseState& s) {
   z80.im = static_cast<uint8_t>(s.im), z80.halt = static_cast<uint8_t>(s.halted);
 }
 
-// BIT n (CB 40-7F and the indexed forms): bits 5 and 3 follow this core's rule.
+// BIT n (CB 40-7F and the indexed forms), SCF (37) and CCF (3f): bits 5 and 3 follow this
+// core's rule (z80_test pins SCF's and CCF's).
 int FlagMask(const std::string& name) {
+  if (name.compare(0, 2, "37") == 0 || name.compare(0, 2, "3f") == 0) return 0xD7;
   auto bit_op = [](const std::string& op) {
     const unsigned v = std::stoul(op.substr(0, 2), nullptr, 16);
     return v >= 0x40 && v < 0x80;

@@ -240,4 +240,25 @@ TEST(SolvindZ80Flags, BitAndRotates) {
   EXPECT_EQ(z80.af.b.l & 0x01, 0);
 }
 
+// SCF and CCF take flag bits 5 and 3 from A alone: bits set only in F are dropped, bits of A
+// appear whatever F held.
+TEST(SolvindZ80Flags, ScfAndCcfTakeBits5And3FromA) {
+  const struct {
+    const char* what;
+    uint8_t op, a, f, want;
+  } kCases[] = {
+      {"SCF, bits only in F", 0x37, 0x00, 0x28, 0x01},
+      {"SCF, bits only in A", 0x37, 0x28, 0x00, 0x29},
+      {"SCF keeps S, Z, P", 0x37, 0x08, 0xC4, 0xCD},
+      {"CCF, bits only in F, carry set", 0x3F, 0x00, 0x29, 0x10},
+      {"CCF, bits only in A, carry clear", 0x3F, 0x28, 0x00, 0x29},
+  };
+  for (const auto& c : kCases) {
+    Start({c.op}, c.f, 0);
+    z80.af.b.h = c.a;
+    flat::step();
+    EXPECT_EQ(z80.af.b.l, c.want) << c.what;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -540,6 +541,21 @@ void PostSystemKey(HWND h, UINT vk, bool system) {
   ::PostMessageA(h, system ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | scan | (LPARAM(3) << 30));
 }
 
+// Types a CPC line as a PC keyboard gives it: letters, '"' as Shift+2, Return.
+void TypeLine(HWND h, const std::string& line) {
+  for (char c : line) {
+    const bool quote = c == '"';
+    const UINT vk = quote ? '2' : c == '\n' ? VK_RETURN : static_cast<UINT>(::toupper(static_cast<unsigned char>(c)));
+    const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyA(vk, 0)) << 16;
+    if (quote) ::PostMessageA(h, WM_KEYDOWN, VK_SHIFT, 1 | (LPARAM(0x2A) << 16));
+    ::PostMessageA(h, WM_KEYDOWN, vk, 1 | scan);
+    ::Sleep(100);
+    ::PostMessageA(h, WM_KEYUP, vk, 1 | scan | (LPARAM(3) << 30));
+    if (quote) ::PostMessageA(h, WM_KEYUP, VK_SHIFT, 1 | (LPARAM(0x2A) << 16) | (LPARAM(3) << 30));
+    ::Sleep(100);
+  }
+}
+
 // A visible top-level window with this caption in any process but tarnbox's own.
 struct FindOther {
   DWORD tarnbox;
@@ -599,6 +615,9 @@ TEST(RoadBuiltIn, SolvindRunsInProcessWithTheGamesDisk) {
     ADD_FAILURE() << "message while the emulator runs: " << BoxText(box);
     Post(box, IDOK);
   }
+  // '"' typed as Shift+2 reaches the CPC: the line echoes with its quotes and prints ok.
+  TypeLine(emulator, "print\"ok\"\n");
+  EXPECT_TRUE(WaitFor([&] { return ScreenShows(emulator, "print\"ok\""); }, 10000)) << "no quotes typed";
   Shot(emulator, "road-solvind-builtin");
   // The drive went to the emulator's settings, folder and file apart.
   const std::string file_key = std::string(kProfile) + "\\Solvind32\\file";

@@ -1,5 +1,5 @@
-// The Solvind32 test host: the resource seam over a table, the settings' defaults, held keys
-// and bounded runs (see testhost.h).
+// The Solvind32 test host: the resource seam over a table, the replacement of a written-back
+// disc image's file, the settings' defaults, held keys and bounded runs (see testhost.h).
 #include "testhost.h"
 
 #include "video.h"
@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -37,6 +41,14 @@ const uint8_t* host_find_resource(const char* name, const char* type, size_t* si
   if (it == g_resources.end()) return nullptr;
   *size = it->second.size();
   return it->second.data();
+}
+
+bool host_replace_file(const char* from, const char* to) {
+#ifdef _WIN32
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(from, to) == 0;
+#endif
 }
 
 }  // namespace solvind
