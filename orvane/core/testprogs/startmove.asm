@@ -1,0 +1,43 @@
+; Moves the picture every frame through the CRTC start address, under the firmware (called
+; from BASIC with CALL &9000): fills the screen at &C000 with a pattern, then at each VSYNC
+; writes R12 and R13 with the next start address, one row and one character further on.
+        org &9000
+        di
+        ld hl,&c000
+        ld e,1
+fill:   ld a,e          ; e = 5e + 1: a byte sequence that repeats every 256 bytes
+        add a,a
+        add a,a
+        add a,e
+        inc a
+        ld e,a
+        xor h           ; and differs from page to page
+        ld (hl),a
+        inc hl
+        ld a,h
+        or l
+        jr nz,fill
+        ld hl,&3000
+frame:  ld b,&f5
+vs_on:  in a,(c)        ; PPI port B bit 0: VSYNC
+        rra
+        jr nc,vs_on
+        ld de,41
+        add hl,de
+        ld a,h
+        and &03
+        or &30
+        ld h,a
+        ld bc,&bc0c
+        out (c),c
+        ld b,&bd
+        out (c),h
+        ld bc,&bc0d
+        out (c),c
+        ld b,&bd
+        out (c),l
+        ld b,&f5
+vs_off: in a,(c)
+        rra
+        jr c,vs_off
+        jr frame
