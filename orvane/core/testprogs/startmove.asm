@@ -1,17 +1,24 @@
 ; Moves the picture every frame through the CRTC start address, under the firmware (called
-; from BASIC with CALL &9000): fills the screen at &C000 with a pattern, then at each VSYNC
+; from BASIC with CALL &9000): fills the screen at &C000 with slanting bands of the four
+; mode 1 pens (two characters wide, a pixel line further on each line), then at each VSYNC
 ; writes R12 and R13 with the next start address, one row and one character further on.
         org &9000
         di
         ld hl,&c000
-        ld e,1
-fill:   ld a,e          ; e = 5e + 1: a byte sequence that repeats every 256 bytes
-        add a,a
-        add a,a
+fill:   ld a,l          ; pen (L / 4 + H / 8) & 3: bands by character, shifted by raster
+        rrca
+        rrca
+        ld b,a
+        ld a,h
+        rrca
+        rrca
+        rrca
+        add a,b
+        and 3
+        ld de,pens
         add a,e
-        inc a
         ld e,a
-        xor h           ; and differs from page to page
+        ld a,(de)
         ld (hl),a
         inc hl
         ld a,h
@@ -41,3 +48,5 @@ vs_off: in a,(c)
         rra
         jr c,vs_off
         jr frame
+
+pens:   db &00,&f0,&0f,&ff  ; four pixels of pen 0, 1, 2, 3
