@@ -1,6 +1,6 @@
 // DirectDraw video of the Orvane Windows host, loaded at run time from "ddraw.dll": in a window
 // a primary surface clipped to the window and an off-screen back surface copied to the client
-// area; in full screen an exclusive display mode with a flip chain (or a plain primary and an
+// area (through the surface's device context); in full screen an exclusive display mode with a flip chain (or a plain primary and an
 // off-screen back surface when no chain can be made).  The core's renderer draws into the back
 // surface through HostLockSurface and presents it through HostPresentSurface; the window
 // procedure, F4 and the "&Modes" popup switch between the two displays.  Every wrapper does
@@ -185,21 +185,30 @@ void FillBack(void) {
   g_video.back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
+// The back surface's top-left part of the client area's size goes to the client area through
+// the surface's own device context, in one copy that the window's visible region clips.  (A
+// blit to the primary costs more under Wine: it uploads the surface into a texture, draws the
+// primary and presents that, and the next lock waits for all of it.)
 void BlitToClientArea(void) {
-  if (!g_video.primary || !g_video.back || !g_host.window) return;
+  if (!g_video.back || !g_host.window) return;
   RECT client;
   if (!GetClientRect(g_host.window, &client) || client.right <= 0 || client.bottom <= 0) return;
   DDSURFACEDESC desc = {};
   desc.dwSize = sizeof desc;
   if (g_video.back->GetSurfaceDesc(&desc) != DD_OK) return;
-  RECT src = {0, 0, client.right, client.bottom};
-  if (src.right > (LONG)desc.dwWidth) src.right = (LONG)desc.dwWidth;
-  if (src.bottom > (LONG)desc.dwHeight) src.bottom = (LONG)desc.dwHeight;
-  POINT origin = {0, 0};
-  ClientToScreen(g_host.window, &origin);
-  RECT dst = {origin.x, origin.y, origin.x + src.right, origin.y + src.bottom};
-  HRESULT hr = g_video.primary->Blt(&dst, g_video.back, &src, DDBLT_WAIT, nullptr);
+  LONG width = client.right, height = client.bottom;
+  if (width > (LONG)desc.dwWidth) width = (LONG)desc.dwWidth;
+  if (height > (LONG)desc.dwHeight) height = (LONG)desc.dwHeight;
+  HDC from = nullptr;
+  const HRESULT hr = g_video.back->GetDC(&from);
   if (hr == DDERR_SURFACELOST) RestoreLostSurfaces();
+  if (hr != DD_OK) return;
+  HDC to = GetDC(g_host.window);
+  if (to) {
+    BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
+    ReleaseDC(g_host.window, to);
+  }
+  g_video.back->ReleaseDC(from);
 }
 
 }  // namespace
