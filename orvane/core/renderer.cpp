@@ -1,9 +1,9 @@
 // The screen renderer of the Orvane core. Owns the frame buffer (313 rows of 1024 pixels at
 // the host's depth, twice: the picture being drawn and the last one the monitor completed),
-// the pen colours with their host pixel values (true colour) or palette
-// indices (the 8-bit colour cache), the per-mode pixel tables, the placement of the visible
-// picture on the host surface, the presenter and the screenshot writer. Called by the CRTC
-// (one drawing routine per character, row changes), the gate array (pens, mode), the frame
+// the pen colours with their host pixel values (true colour) or palette indices (the 8-bit
+// colour cache), the per-mode pixel tables, the placement of the visible picture on the host
+// surface, the presenter and the screenshot writer. Called by the CRTC (one drawing routine
+// per character, row changes, the monitor's flyback), the gate array (pens, mode), the frame
 // loop (present) and the host (set-up, accuracy, screenshots).
 #include "renderer.h"
 
