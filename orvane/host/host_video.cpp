@@ -188,7 +188,10 @@ void FillBack(void) {
 // The back surface's top-left part of the client area's size goes to the client area through
 // the surface's own device context, in one copy that the window's visible region clips.  (A
 // blit to the primary costs more under Wine: it uploads the surface into a texture, draws the
-// primary and presents that, and the next lock waits for all of it.)
+// primary and presents that, and the next lock waits for all of it.)  Only a 32-bit surface
+// goes that way: a 16-bit one's device context was seen to give wrong colours under Wine.
+// Other surfaces, and one that gives no device context, are blitted to the primary, clipped
+// by the clipper.
 void BlitToClientArea(void) {
   if (!g_video.back || !g_host.window) return;
   RECT client;
@@ -196,19 +199,29 @@ void BlitToClientArea(void) {
   DDSURFACEDESC desc = {};
   desc.dwSize = sizeof desc;
   if (g_video.back->GetSurfaceDesc(&desc) != DD_OK) return;
-  LONG width = client.right, height = client.bottom;
-  if (width > (LONG)desc.dwWidth) width = (LONG)desc.dwWidth;
-  if (height > (LONG)desc.dwHeight) height = (LONG)desc.dwHeight;
+  RECT src = {0, 0, client.right, client.bottom};
+  if (src.right > (LONG)desc.dwWidth) src.right = (LONG)desc.dwWidth;
+  if (src.bottom > (LONG)desc.dwHeight) src.bottom = (LONG)desc.dwHeight;
   HDC from = nullptr;
-  const HRESULT hr = g_video.back->GetDC(&from);
-  if (hr == DDERR_SURFACELOST) RestoreLostSurfaces();
-  if (hr != DD_OK) return;
-  HDC to = GetDC(g_host.window);
-  if (to) {
-    BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
-    ReleaseDC(g_host.window, to);
+  HRESULT hr = DDERR_GENERIC;
+  if (desc.ddpfPixelFormat.dwRGBBitCount == 32) hr = g_video.back->GetDC(&from);
+  if (hr == DD_OK) {
+    HDC to = GetDC(g_host.window);
+    const BOOL copied = to && BitBlt(to, 0, 0, src.right, src.bottom, from, 0, 0, SRCCOPY);
+    if (to) ReleaseDC(g_host.window, to);
+    g_video.back->ReleaseDC(from);
+    if (copied) return;
   }
-  g_video.back->ReleaseDC(from);
+  if (hr == DDERR_SURFACELOST) {
+    RestoreLostSurfaces();
+    return;
+  }
+  if (!g_video.primary) return;
+  POINT origin = {0, 0};
+  ClientToScreen(g_host.window, &origin);
+  RECT dst = {origin.x, origin.y, origin.x + src.right, origin.y + src.bottom};
+  hr = g_video.primary->Blt(&dst, g_video.back, &src, DDBLT_WAIT, nullptr);
+  if (hr == DDERR_SURFACELOST) RestoreLostSurfaces();
 }
 
 }  // namespace
