@@ -533,15 +533,17 @@ TEST_F(PlusFrame, SpritesAndPaletteOn32And8BitSurfaces) {
   }
 }
 
+// Here and below, a change is looked at two frames later: the picture presented at the
+// end of the first frame began before the change.
 TEST_F(PlusFrame, GreyMonitorUsesTheGreyTable) {
   Start(2);
   SetMonitorType(2);
-  asic_test::Run(1);
+  asic_test::Run(2);
   uint8_t grey[3];
   RgbToGrey(kPen0.c, grey);
   EXPECT_EQ(At(8, 8), (Rgb{{grey[0], grey[1], grey[2]}}));
   SetMonitorType(0);
-  asic_test::Run(1);
+  asic_test::Run(2);
   EXPECT_EQ(At(8, 8), kPen0);
 }
 
@@ -566,7 +568,7 @@ TEST_F(PlusFrame, HorizontalSoftScroll) {
   // SSCR 4 moves the picture four pixels to the right.
   WriteMemory(0x6804, 0x04);
   EXPECT_EQ(AsicGetSscr(), 0x04);
-  asic_test::Run(1);
+  asic_test::Run(2);
   for (int x = 16; x < 640; x++) ASSERT_EQ(At(x, 40), pen_at(x - 4)) << x;
 }
 
@@ -579,12 +581,12 @@ TEST_F(PlusFrame, VerticalScrollAndBorderExtension) {
   for (int y = 0; y < 40; y++) ASSERT_EQ(At(100, y), y % 8 == 0 ? kPen1 : kPen0) << y;
   // A vertical scroll of 2 fetches two raster lines further down.
   WriteMemory(0x6804, 0x20);
-  asic_test::Run(1);
+  asic_test::Run(2);
   for (int y = 0; y < 40; y++) ASSERT_EQ(At(100, y), y % 8 == 6 ? kPen1 : kPen0) << y;
   // The border extension covers the first character; with a horizontal scroll of 4, the next
   // character shows the last four pixels of the first one's screen word.
   WriteMemory(0x6804, 0x84);
-  asic_test::Run(1);
+  asic_test::Run(2);
   for (int x = 0; x < 16; x++) EXPECT_EQ(At(x, 1), kBorder) << x;
   for (int x = 16; x < 32; x++) EXPECT_EQ(At(x, 1), x < 20 ? kPen1 : kPen0) << x;
   EXPECT_EQ(At(16, 0), kPen1);

@@ -17,8 +17,8 @@
 namespace {
 
 const CoreChips kMachineChips = {
-    DebugStep,     CrtcClock,      SetRenderSkip, IsRendererReady, PresentScreen,
-    YmRecordFrame, UpdateDiskLight, LoadRomSet,   FreeMachine,
+    DebugStep,       CrtcClock,     SetRenderSkip, CrtcSetPictureStart, IsRendererReady,
+    PresentScreen,   YmRecordFrame, UpdateDiskLight, LoadRomSet,        FreeMachine,
 };
 
 const CoreChips* g_chips = &kMachineChips;
@@ -28,6 +28,15 @@ int g_frame_skip = 0;
 int g_frame_counter = 0;  // frames since the last presented frame
 int g_sound_on = 0;
 
+// What is drawn follows the monitor's pictures, not the frames: at each flyback the CRTC asks
+// DrawStartingPicture, which needs the time left in the frame (as it stood when the CRTC clock
+// call in progress began), the CRTC's running time and when the last picture started.
+int32_t g_frame_left = CORE_FRAME_MICROSECONDS;
+uint32_t g_crtc_time = 0;
+uint32_t g_picture_start_time = 0;
+int g_picture_started = 0;     // g_picture_start_time holds a flyback
+int g_pictures_in_frame = 0;   // flybacks in the current frame
+
 InstructionHook* g_hooks = nullptr;
 
 // Firmware text trap: control-code state 0..3 and the pending column of code 31.
@@ -36,6 +45,38 @@ int16_t g_trap_column = 0;
 
 // The host's start-up and tear-down hook; this core has nothing to do there.
 void EmptyHook(void) {}
+
+void ClockCrtc(const CoreChips* chips, int n, int32_t frame_left) {
+  g_frame_left = frame_left;
+  chips->crtc_clock(n);
+  g_crtc_time += static_cast<uint32_t>(n);
+}
+
+// A picture starts at a flyback: it is drawn when it is the last picture complete at a frame
+// end that presents.  Its length is taken to be the last picture's (a whole frame at first or
+// after an odd one).  With frame skip 0 every picture is drawn.
+int DrawStartingPicture(void) {
+  int32_t length = CORE_FRAME_MICROSECONDS;
+  const uint32_t since = g_crtc_time - g_picture_start_time;
+  if (g_picture_started && since > 0 && since <= 2u * CORE_FRAME_MICROSECONDS)
+    length = static_cast<int32_t>(since);
+  g_picture_start_time = g_crtc_time;
+  g_picture_started = 1;
+  ++g_pictures_in_frame;
+  if (!g_chips->renderer_ready()) return 0;
+  if (g_frame_skip == 0) return 1;
+  // The first presenting frame end at which this picture is complete; the end of the current
+  // frame is g_frame_left away and makes the frame counter g_frame_counter + 1.
+  const int period = g_frame_skip + 1;
+  int32_t end = g_frame_left;
+  int counter = g_frame_counter + 1;
+  while (end < length || counter % period != 0) {
+    end += CORE_FRAME_MICROSECONDS;
+    ++counter;
+  }
+  // Drawn unless the next picture is complete by then too.
+  return end < 2 * length;
+}
 
 }  // namespace
 
@@ -125,17 +166,21 @@ void RenderFrameSound(void) {
 void RunEmulationLoop(int windowed) {
   const CoreChips* chips = g_chips;
   int quit = 0;
+  // In window mode the pictures decide what is drawn; console mode leaves the switch alone.
+  g_picture_started = 0;
+  g_pictures_in_frame = 0;
+  chips->set_picture_start(windowed ? DrawStartingPicture : nullptr);
   while (!quit) {
     const int c = chips->debug_step();
     AddCycles(static_cast<uint32_t>(c));
     const int32_t rest = g_frame_budget - c;
     if (rest > 0) {
-      chips->crtc_clock(c);
+      ClockCrtc(chips, c, g_frame_budget);
       g_frame_budget = rest;
       continue;
     }
     // The frame ends within (or exactly at the end of) this instruction.
-    if (g_frame_budget != 0) chips->crtc_clock(g_frame_budget);
+    if (g_frame_budget != 0) ClockCrtc(chips, g_frame_budget, g_frame_budget);
     chips->ym_record_frame();
     ++g_frame_counter;
     if (windowed && g_frame_counter == g_frame_skip + 1) {
@@ -146,15 +191,20 @@ void RunEmulationLoop(int windowed) {
     chips->update_disk_light();
     if (windowed) {
       quit = HostPumpMessages();
-      // Draw exactly the frames that will be presented.
-      chips->set_render_skip(1);
-      if (g_frame_counter == g_frame_skip && chips->renderer_ready()) chips->set_render_skip(0);
-      if (rest != 0) chips->crtc_clock(-rest);
+      // A monitor that did not fly back in this frame has lost its vertical sync: then the
+      // frames decide, and exactly the frames that will be presented are drawn.
+      if (g_pictures_in_frame == 0) {
+        chips->set_render_skip(1);
+        if (g_frame_counter == g_frame_skip && chips->renderer_ready()) chips->set_render_skip(0);
+      }
+      g_pictures_in_frame = 0;
+      if (rest != 0) ClockCrtc(chips, -rest, CORE_FRAME_MICROSECONDS);
     } else {
       quit = HostConsoleQuit();
     }
     g_frame_budget = rest + CORE_FRAME_MICROSECONDS;
   }
+  chips->set_picture_start(nullptr);
 }
 
 // ---- Instruction hooks -------------------------------------------------------------------

@@ -9,6 +9,8 @@ struct CoreChips {
   int (*debug_step)(void);
   void (*crtc_clock)(int n);
   void (*set_render_skip)(int flag);
+  // The routine that decides at each monitor flyback whether the next picture is drawn.
+  void (*set_picture_start)(int (*routine)(void));
   int (*renderer_ready)(void);
   void (*present_screen)(void);
   void (*ym_record_frame)(void);

@@ -35,6 +35,7 @@ int RecStep(void) {
 }
 void RecClock(int n) { rec->log.push_back("clock " + std::to_string(n)); }
 void RecSkip(int flag) { rec->render_skip = flag; }
+void RecPictureStart(int (*)(void)) {}
 int RecReady(void) { return rec->ready; }
 void RecPresent(void) {
   rec->presents++;
@@ -49,8 +50,8 @@ void RecLight(void) {}
 int RecLoad(void) { return 1; }
 void RecFree(void) {}
 
-const CoreChips kRecorder = {RecStep, RecClock, RecSkip, RecReady, RecPresent,
-                             RecYm,   RecLight, RecLoad, RecFree};
+const CoreChips kRecorder = {RecStep, RecClock, RecSkip, RecPictureStart, RecReady,
+                             RecPresent, RecYm, RecLight, RecLoad, RecFree};
 
 class CoreLoop : public ::testing::Test {
  protected:

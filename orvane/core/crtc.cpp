@@ -22,6 +22,13 @@ enum { MON_BLANKING = 1, MON_VSYNC_SEEN = 2 };
 // The whole chip in one record (registers, counters, latches, monitor, light pen).
 CrtcState g_crtc;
 
+// At each monitor flyback: whether the picture that starts is drawn (null: the render switch
+// stays as it is).  The frame loop installs it for window mode.
+CrtcPictureStartFn g_picture_start = nullptr;
+// The picture in progress has been drawn since its first line (drawing was on at the flyback
+// and has not been switched off since).
+int g_picture_whole = 0;
+
 // Write masks of R0-R15 by type (registers 16-31 are read-only).
 const uint8_t kWriteMask0[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x1F, 0x7F, 0x7F,
                                  0xF3, 0x1F, 0x7F, 0x1F, 0x3F, 0xFF, 0x3F, 0xFF};
@@ -33,20 +40,35 @@ inline int Type() { return g_crtc.chip_type; }
 inline int Il3() { return g_crtc.interlace == 3; }
 inline int HcAtR0() { return g_crtc.hc == R(0) || g_crtc.hc == (R(0) & 0xFE); }
 
+// The monitor's vertical flyback: the picture is complete, and the next one starts at the
+// top of the frame buffer.
+void MonitorFlyback() {
+  g_crtc.mon.beam_line = 0;
+  FrameBufferFlyback(g_picture_whole && !g_crtc.mon.render_skip);
+  if (g_picture_start) g_crtc.mon.render_skip = g_picture_start() ? 0 : 1;
+  g_picture_whole = !g_crtc.mon.render_skip;
+}
+
+// A VSYNC-started monitor frame.  Fewer beam lines than a picture has at the least (272)
+// since the last flyback are a piece that the beam has just begun, typically the few
+// characters between the wrap after line 311 and the VSYNC of a 312-line frame: drawing
+// restarts at the top without completing a picture.
+void MonitorNewFrame() {
+  if (g_crtc.mon.beam_line < 272) {
+    g_crtc.mon.beam_line = 0;
+    RestartFrameBuffer();
+    return;
+  }
+  MonitorFlyback();
+}
+
 void MonitorNewLine() {
   g_crtc.mon.chars_since_line = 0;
   g_crtc.mon.position = 0;
-  if (++g_crtc.mon.beam_line >= 312) {
-    g_crtc.mon.beam_line = 0;
-    RestartFrameBuffer();
-  } else {
+  if (++g_crtc.mon.beam_line >= 312)
+    MonitorFlyback();
+  else
     NextFrameBufferRow();
-  }
-}
-
-void MonitorNewFrame() {
-  g_crtc.mon.beam_line = 0;
-  RestartFrameBuffer();
 }
 
 void ApplyDisplayWindow() {
@@ -587,6 +609,7 @@ void SetCrtcChipType(int type) {
 void CrtcReset(void) {
   g_crtc.flags &= ~0x3FFu;
   g_crtc.mon.render_skip = 1;
+  g_picture_whole = 0;
   // Straight to the register file: the CPC+ ASIC's unlock detector hears only the program's
   // selects.
   for (int r = 0; r < 16; r++) {
@@ -641,7 +664,12 @@ void CrtcClock(int n) {
   while (n-- > 0) ClockOne();
 }
 
-void SetRenderSkip(int flag) { g_crtc.mon.render_skip = flag ? 1 : 0; }
+void SetRenderSkip(int flag) {
+  g_crtc.mon.render_skip = flag ? 1 : 0;
+  if (flag) g_picture_whole = 0;
+}
+
+void CrtcSetPictureStart(CrtcPictureStartFn routine) { g_picture_start = routine; }
 int GetRenderSkip(void) { return g_crtc.mon.render_skip; }
 
 void CrtcSetAsicScroll(uint8_t sscr) {

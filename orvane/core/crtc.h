@@ -109,6 +109,10 @@ void CrtcClock(int n);
 void CrtcReset(void);
 void SetRenderSkip(int flag);
 int GetRenderSkip(void);
+// Called at each monitor flyback: non-zero draws the picture that starts there, zero skips
+// it.  Null (at start) leaves the render switch to SetRenderSkip alone.
+typedef int (*CrtcPictureStartFn)(void);
+void CrtcSetPictureStart(CrtcPictureStartFn routine);
 void CrtcSetAsicScroll(uint8_t sscr);
 // The CPC+ split-screen check against the current line (after a write of the ASIC's SPLT).
 void CrtcCheckSplit(void);

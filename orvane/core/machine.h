@@ -72,6 +72,9 @@ int GetCrtcType(void);
 // is drawn.
 void CrtcClock(int n);
 void SetRenderSkip(int flag);
+// The routine asked at each monitor flyback whether the picture that starts is drawn (null:
+// the render switch is left alone).
+void CrtcSetPictureStart(int (*routine)(void));
 
 // Gate array and renderer.
 void PresentScreen(void);

@@ -1,8 +1,9 @@
 // The screen renderer of the Orvane core. Owns the frame buffer (313 rows of 1024 pixels at
-// the host's depth), the pen colours with their host pixel values (true colour) or palette
-// indices (the 8-bit colour cache), the per-mode pixel tables, the placement of the visible
-// picture on the host surface, the presenter and the screenshot writer. Called by the CRTC
-// (one drawing routine per character, row changes), the gate array (pens, mode), the frame
+// the host's depth, twice: the picture being drawn and the last one the monitor completed),
+// the pen colours with their host pixel values (true colour) or palette indices (the 8-bit
+// colour cache), the per-mode pixel tables, the placement of the visible picture on the host
+// surface, the presenter and the screenshot writer. Called by the CRTC (one drawing routine
+// per character, row changes, the monitor's flyback), the gate array (pens, mode), the frame
 // loop (present) and the host (set-up, accuracy, screenshots).
 #include "renderer.h"
 
@@ -52,7 +53,13 @@ struct Renderer {
   uint16_t previous_word;  // sprite path: the screen word before the current one
   int bytes;  // bytes per frame-buffer pixel
   HostPixelFormat format;
-  uint8_t *fb;
+  uint8_t *block;  // both frame buffers in one allocation
+  uint8_t *fb;     // the picture being drawn
+  uint8_t *done;   // the last picture the monitor completed (valid while have_done)
+  int have_done;
+  int from_top;    // the buffer being drawn was started at a flyback (not at its allocation)
+  int flybacks;    // monitor flybacks since the last present
+  int live_shown;  // the last present showed the picture being drawn (no flyback came)
   uint8_t *write;  // the write pointer
   int row;
   int col;  // pixels written in the current row
@@ -274,16 +281,32 @@ int BytesFor(int bits) {
 
 void InstallRoutines() { g_crtc_draw = RoutinesFor(g_r.fb ? g_r.bytes : 0, g_r.step); }
 
-int AllocateFrameBuffer(int w, int h, int bits) {
-  free(g_r.fb);
-  g_r.fb = nullptr;
+size_t FrameBytes() { return (size_t)FRAME_BUFFER_ROWS * FRAME_BUFFER_WIDTH * g_r.bytes; }
+
+void ReleaseFrameBuffers() {
+  free(g_r.block);
+  g_r.block = g_r.fb = g_r.done = g_r.write = nullptr;
+  g_r.have_done = g_r.from_top = g_r.flybacks = g_r.live_shown = 0;
   g_r.ready = 0;
+}
+
+// The picture a present, a screenshot or a pixel read shows: the last one the monitor
+// completed, unless there is none yet or the monitor has lost its vertical sync (then the
+// picture being drawn, as it stands).
+const uint8_t *ShownPicture(int monitor_in_sync) {
+  return g_r.have_done && monitor_in_sync ? g_r.done : g_r.fb;
+}
+
+int AllocateFrameBuffer(int w, int h, int bits) {
+  ReleaseFrameBuffers();
   g_r.bytes = BytesFor(bits);
-  g_r.fb = (uint8_t *)calloc((size_t)FRAME_BUFFER_ROWS * FRAME_BUFFER_WIDTH, (size_t)g_r.bytes);
-  if (!g_r.fb) {
+  g_r.block = (uint8_t *)calloc(2 * (size_t)FRAME_BUFFER_ROWS * FRAME_BUFFER_WIDTH, (size_t)g_r.bytes);
+  if (!g_r.block) {
     InstallRoutines();
     return 0;
   }
+  g_r.fb = g_r.block;
+  g_r.done = g_r.block + FrameBytes();
   Placement &pl = g_r.place;
   const int P = PictureWidth(), M = Margin();
   if (w < P) {
@@ -327,6 +350,12 @@ int SetupSurface(int w, int h, int depth) {
 void Presenter() {
   if (!g_r.fb || !g_r.ready) return;
   if (!HostLockSurface()) return;
+  // The monitor in sync flies back once a picture; without a flyback since the last present
+  // the picture being drawn is shown, so the window never freezes.
+  const int in_sync = g_r.flybacks > 0;
+  const uint8_t *picture = ShownPicture(in_sync);
+  g_r.live_shown = !in_sync;
+  g_r.flybacks = 0;
   HostSurfaceLock *s = HostGetSurfaceLock();
   if (s && s->pixels) {
     const Placement &pl = g_r.place;
@@ -340,7 +369,7 @@ void Presenter() {
         int src = pl.src_row + r;
         int line = pl.dst_y + r * stride;
         if (src < 0 || src >= FRAME_BUFFER_ROWS || line < 0 || line >= s->height) continue;
-        const uint8_t *from = g_r.fb + ((size_t)src * FRAME_BUFFER_WIDTH + pl.src_col) * B;
+        const uint8_t *from = picture + ((size_t)src * FRAME_BUFFER_WIDTH + pl.src_col) * B;
         uint8_t *to = (uint8_t *)s->pixels + (ptrdiff_t)line * s->pitch + (size_t)pl.dst_x * B;
         memcpy(to, from, n);
         if (g_r.copy_twice && line + 1 < s->height) memcpy(to + s->pitch, from, n);
@@ -359,7 +388,7 @@ void RendererInit(void) {
   // The host reserves its palette entries before the core starts; they stay reserved.
   CacheEntry cache[256];
   memcpy(cache, g_r.cache, sizeof cache);
-  free(g_r.fb);
+  free(g_r.block);
   memset(&g_r, 0, sizeof g_r);
   for (int i = 0; i < 256; i++)
     if (cache[i].flags & CACHE_RESERVED) g_r.cache[i] = cache[i];
@@ -464,13 +493,26 @@ void PresentScreen(void) { Presenter(); }
 int IsRendererReady(void) { return g_r.fb != nullptr && g_r.ready; }
 
 void ClearFrameBuffer(void) {
-  if (g_r.fb) memset(g_r.fb, 0, (size_t)FRAME_BUFFER_ROWS * FRAME_BUFFER_WIDTH * g_r.bytes);
+  if (g_r.block) memset(g_r.block, 0, 2 * FrameBytes());
 }
 
 void RestartFrameBuffer(void) {
   g_r.row = 0;
   g_r.col = 0;
   g_r.write = g_r.fb;
+}
+
+void FrameBufferFlyback(int whole) {
+  // The finished picture becomes the shown one by exchanging the two buffers: no copy.
+  if (g_r.fb && whole && g_r.from_top) {
+    uint8_t *finished = g_r.fb;
+    g_r.fb = g_r.done;
+    g_r.done = finished;
+    g_r.have_done = 1;
+  }
+  g_r.from_top = 1;
+  g_r.flybacks++;
+  RestartFrameBuffer();
 }
 
 void NextFrameBufferRow(void) {
@@ -483,7 +525,8 @@ int ReadFrameBufferPixel(int x, int y, uint8_t *red, uint8_t *green, uint8_t *bl
   uint8_t c[3] = {0, 0, 0};
   int ok = 0;
   if (g_r.fb && x >= 0 && y >= 0 && x < PictureWidth() && y < 272) {
-    const uint8_t *p = g_r.fb + ((size_t)(y + 32) * FRAME_BUFFER_WIDTH + x + Margin()) * g_r.bytes;
+    const uint8_t *picture = ShownPicture(!g_r.live_shown);
+    const uint8_t *p = picture + ((size_t)(y + 32) * FRAME_BUFFER_WIDTH + x + Margin()) * g_r.bytes;
     uint32_t v = LoadAny(p, g_r.bytes);
     if (g_r.kind == 0) {
       const CacheEntry &e = g_r.cache[v & 0xFF];
@@ -559,10 +602,7 @@ int WriteScreenSnapshot(const char *path) {
 }
 
 void FreeFrameBuffer(void) {
-  free(g_r.fb);
-  g_r.fb = nullptr;
-  g_r.write = nullptr;
-  g_r.ready = 0;
+  ReleaseFrameBuffers();
   InstallRoutines();
 }
 

@@ -1,6 +1,7 @@
 // The screen renderer of the Orvane core: turns each CRTC character into 16 (or 8) pixels of
 // a frame buffer of 313 rows of 1024 pixels at the host surface's depth, hands the visible
-// part (768 or 384 by 272) to the host's surface, and writes screenshots.
+// part (768 or 384 by 272) of the last picture the monitor completed to the host's surface,
+// and writes screenshots of it.
 // Timing: one drawing routine call per CRTC character; one present per shown frame.
 #pragma once
 #include <cstdint>
@@ -37,8 +38,12 @@ void PresentScreen(void);
 int IsRendererReady(void);
 void ClearFrameBuffer(void);
 void RestartFrameBuffer(void);
+// The monitor's vertical flyback (the CRTC calls it): when the picture just ended was drawn
+// whole, it becomes the one that presents, screenshots and pixel reads show; drawing goes on
+// at row 0 of the other buffer.
+void FrameBufferFlyback(int whole);
 void NextFrameBufferRow(void);
-// Colour of pixel (x, y) of the visible picture; 0 outside it or without a frame buffer.
+// Colour of pixel (x, y) of the shown picture; 0 outside it or without a frame buffer.
 int ReadFrameBufferPixel(int x, int y, uint8_t *red, uint8_t *green, uint8_t *blue);
 // A path ending in ".png" (any case) is written as PNG through the installed writer, any other
 // as a 24-bit BMP through the host; 1 on success.

@@ -310,6 +310,44 @@ TEST_F(Video, SurfacesOf8And16And32BitsShowTheSamePicture) {
   EXPECT_GT(pens, 100000);
 }
 
+// A present shows the last picture the monitor completed, not the one being drawn; with no
+// flyback since the last present (a monitor that has lost its sync) it shows the one being
+// drawn, so the window still follows the machine.  Pixel reads show what was presented.
+TEST_F(Video, PresentShowsTheCompletedPictureUnlessNoFlybackCame) {
+  TestHostSetSurfaceFormat(32, 0);
+  ASSERT_EQ(SetupWindowedRenderer(), 1);
+  const uint8_t red[3] = {255, 0, 0}, green[3] = {0, 255, 0};
+  auto paint = [](const uint8_t *rgb, int from, int to) {
+    SetRendererPen(rgb, 16);
+    for (int r = from; r < to; r++) {
+      for (int c = 0; c < 64; c++) g_crtc_draw.border();
+      NextFrameBufferRow();
+    }
+  };
+  auto shown = [](int row) {  // the surface's colour at a picture row (double height)
+    const HostSurfaceLock s = TestHostSurfaceInfo();
+    uint32_t v;
+    memcpy(&v, (const uint8_t *)s.pixels + (size_t)row * 2 * s.pitch + 400 * 4, 4);
+    return v & 0xFFFFFF;
+  };
+  FrameBufferFlyback(1);
+  paint(red, 0, FRAME_BUFFER_ROWS);
+  FrameBufferFlyback(1);
+  paint(green, 0, 150);  // the next picture, a third of the way down
+  PresentScreen();
+  EXPECT_EQ(shown(10), 0xFF0000u);
+  EXPECT_EQ(shown(200), 0xFF0000u);
+  uint8_t c[3];
+  ReadFrameBufferPixel(400, 10, &c[0], &c[1], &c[2]);
+  EXPECT_EQ(c[0], 255);
+  paint(green, 150, 250);  // no flyback
+  PresentScreen();
+  EXPECT_EQ(shown(10), 0x00FF00u);
+  EXPECT_EQ(shown(200), 0x00FF00u);
+  ReadFrameBufferPixel(400, 10, &c[0], &c[1], &c[2]);
+  EXPECT_EQ(c[1], 255);
+}
+
 TEST_F(Video, DoubleHeightOnALowSurfaceCentresThePicture) {
   // A 640 x 480 full-screen surface: of the 544 double-height lines, 64 do not fit; the
   // source starts 16 rows (32 surface lines) below row 32.

@@ -1,6 +1,6 @@
 // DirectDraw video of the Orvane Windows host, loaded at run time from "ddraw.dll": in a window
 // a primary surface clipped to the window and an off-screen back surface copied to the client
-// area; in full screen an exclusive display mode with a flip chain (or a plain primary and an
+// area (through the surface's device context); in full screen an exclusive display mode with a flip chain (or a plain primary and an
 // off-screen back surface when no chain can be made).  The core's renderer draws into the back
 // surface through HostLockSurface and presents it through HostPresentSurface; the window
 // procedure, F4 and the "&Modes" popup switch between the two displays.  Every wrapper does
@@ -185,8 +185,15 @@ void FillBack(void) {
   g_video.back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
+// The back surface's top-left part of the client area's size goes to the client area through
+// the surface's own device context, in one copy that the window's visible region clips.  (A
+// blit to the primary costs more under Wine: it uploads the surface into a texture, draws the
+// primary and presents that, and the next lock waits for all of it.)  Only a 32-bit surface
+// goes that way: a 16-bit one's device context was seen to give wrong colours under Wine.
+// Other surfaces, and one that gives no device context, are blitted to the primary, clipped
+// by the clipper.
 void BlitToClientArea(void) {
-  if (!g_video.primary || !g_video.back || !g_host.window) return;
+  if (!g_video.back || !g_host.window) return;
   RECT client;
   if (!GetClientRect(g_host.window, &client) || client.right <= 0 || client.bottom <= 0) return;
   DDSURFACEDESC desc = {};
@@ -195,10 +202,25 @@ void BlitToClientArea(void) {
   RECT src = {0, 0, client.right, client.bottom};
   if (src.right > (LONG)desc.dwWidth) src.right = (LONG)desc.dwWidth;
   if (src.bottom > (LONG)desc.dwHeight) src.bottom = (LONG)desc.dwHeight;
+  HDC from = nullptr;
+  HRESULT hr = DDERR_GENERIC;
+  if (desc.ddpfPixelFormat.dwRGBBitCount == 32) hr = g_video.back->GetDC(&from);
+  if (hr == DD_OK) {
+    HDC to = GetDC(g_host.window);
+    const BOOL copied = to && BitBlt(to, 0, 0, src.right, src.bottom, from, 0, 0, SRCCOPY);
+    if (to) ReleaseDC(g_host.window, to);
+    g_video.back->ReleaseDC(from);
+    if (copied) return;
+  }
+  if (hr == DDERR_SURFACELOST) {
+    RestoreLostSurfaces();
+    return;
+  }
+  if (!g_video.primary) return;
   POINT origin = {0, 0};
   ClientToScreen(g_host.window, &origin);
   RECT dst = {origin.x, origin.y, origin.x + src.right, origin.y + src.bottom};
-  HRESULT hr = g_video.primary->Blt(&dst, g_video.back, &src, DDBLT_WAIT, nullptr);
+  hr = g_video.primary->Blt(&dst, g_video.back, &src, DDBLT_WAIT, nullptr);
   if (hr == DDERR_SURFACELOST) RestoreLostSurfaces();
 }
 

@@ -1,20 +1,25 @@
 // Saves a snapshot with the Orvane core, for the Solvind32 tests that read another emulator's
 // files: a CPC 6128 booted from the real ROMs to "Ready" (150 frames), saved as version 3 with
 // 128 KB (64 KB when the expansion is off).  Without the ROMs it writes nothing and says so;
-// the test that reads the file then skips.
-// Usage: orvane_snapshot ROM_FOLDER OUT.sna
+// the test that reads the file then skips.  With a program file, the program is put at &9000
+// at "Ready", started with CALL &9000 and run for 100 frames before the snapshot is taken
+// (snapshots of running programs for trying the emulator's window by hand).
+// Usage: orvane_snapshot ROM_FOLDER OUT.sna [PROGRAM.bin]
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core.h"
+#include "cpc_typing.h"
+#include "memory.h"
 #include "renderer.h"
 #include "snapshot.h"
 #include "testhost.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: orvane_snapshot ROM_FOLDER OUT.sna\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: orvane_snapshot ROM_FOLDER OUT.sna [PROGRAM.bin]\n");
     return 2;
   }
   const std::string out = argv[2];
@@ -33,6 +38,23 @@ int main(int argc, char** argv) {
   TestHostRenderSoundOnPace(false);
   TestHostQuitAfterFrames(150);
   RunEmulationLoop(1);
+  if (argc == 4) {
+    std::vector<uint8_t> program;
+    if (!TestHostReadRealFile(argv[3], &program) || program.empty() ||
+        program.size() > 0x1000) {
+      std::fprintf(stderr, "orvane_snapshot: cannot read the program %s\n", argv[3]);
+      CoreShutdown();
+      return 1;
+    }
+    std::memcpy(const_cast<uint8_t*>(GetBaseRam()) + 0x9000, program.data(), program.size());
+    CpcTyping typing;
+    typing.steps = {{"", "call &9000\r"}};
+    typing.final_wait = "\x01";  // never printed: the run ends by its frame bound
+    TestHostOnFrame(CpcTypeFrame, &typing);
+    TestHostQuitAfterFrames(TestHostGetStats()->pace_calls + 8 * 11 + 100);
+    RunEmulationLoop(1);
+    TestHostOnFrame(nullptr, nullptr);
+  }
   const char* name = "saved.sna";
   if (!SnapshotWrite(name, 128, 3) || !TestHostGetFile(name)) SnapshotWrite(name, 64, 3);
   const std::vector<uint8_t>* bytes = TestHostGetFile(name);
