@@ -779,7 +779,7 @@ void Z80Reset(void) {
 }
 
 int Z80ExecuteInstruction(void) {
-  RunInstructionHooks(&R);
+  if (InstructionHooksInstalled()) RunInstructionHooks(&R);
   R.int_state |= Z80_INT_DONE;  // EI, DI and a lone prefix clear it again
   const uint8_t op = Fetch();
   R.r++;
