@@ -21,6 +21,7 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+#ifndef _WIN32
 int quiet(void*, const char*, ...) { return 0; }
 
 // Every member decoded to its end through the reader; the bytes, or -1.
@@ -66,6 +67,7 @@ int64_t decode_all(const char* path)
     arj_close(&a);
     return total;
 }
+#endif
 
 #ifdef _WIN32
 // Every member copied through the ARJ file system into target; 0, or -1 (the tree copy

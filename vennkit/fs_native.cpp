@@ -602,7 +602,8 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
             DWORD attr = GetFileAttributesA(path);
             if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
                 return nullptr;
-            remove(path);
+            if (attr != INVALID_FILE_ATTRIBUTES)
+                remove(path);
         }
         fp = (FILE*)stdio.open(nullptr, path, mode);
         if (!fp)
@@ -638,6 +639,31 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
 
 /* ---- fs_file_ops --------------------------------------------------------------------------- */
 
+static const DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+static BOOL set_attributes(const char* path, DWORD current, DWORD wanted);
+
+/* Sets the times of an information record on an open, flushed file; false when it could not
+ * (the file is then given its information by path). */
+static bool apply_times_by_handle(FILE* fp, const fs_info* info)
+{
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(fp));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    if (info->written == 0)
+        return true;
+    uint64_t w, a = 0, c = 0;
+    fs_time_to_filetime(info->written, &w);
+    if (info->accessed)
+        fs_time_to_filetime(info->accessed, &a);
+    if (info->created)
+        fs_time_to_filetime(info->created, &c);
+    FILETIME fw = { (DWORD)w, (DWORD)(w >> 32) };
+    FILETIME fa = { (DWORD)a, (DWORD)(a >> 32) };
+    FILETIME fc = { (DWORD)c, (DWORD)(c >> 32) };
+    return w && SetFileTime(handle, c ? &fc : nullptr, a ? &fa : nullptr, &fw);
+}
+
 static native_handle* H(fs_file* f)
 {
     return (native_handle*)f->handle;
@@ -657,8 +683,20 @@ static void native_close(fs_file** file)
             /* Flushed on its own first: some C libraries answer 0 from an fclose whose own
              * flush failed. */
             int flushed = fflush(h->fp);
+            /* A written file takes the times of its information through the handle it was
+             * written with (nothing is written after the flush), which spares opening it
+             * again; its attributes follow once it is closed. */
+            bool timed = h->written && h->info && h->writable && flushed == 0 &&
+                         apply_times_by_handle(h->fp, h->info);
             if ((fclose(h->fp) != 0 || flushed != 0) && h->writable)
                 fs_note_write_failure();   /* the last buffered bytes never reached the file */
+            if (timed) {
+                DWORD attributes = GetFileAttributesA(h->path);
+                DWORD wanted = h->info->attributes & kSettable;
+                if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kSettable) != wanted)
+                    set_attributes(h->path, attributes, wanted);
+                h->written = 0;
+            }
         }
         if (h->written && h->info)
             fs_native_apply_info(h->path, h->info);
@@ -754,9 +792,6 @@ static int native_file_set_time(fs_file* f, time_t time)
 }
 
 /* ---- applying an fs_info to a path --------------------------------------------------------- */
-
-static const DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 static BOOL set_attribute_word(const char* path, DWORD a)
 {
