@@ -6,7 +6,7 @@
 // instructions or at 0000h.  No hook, breakpoint or slice exit of a core is used, so every core
 // pays the same per-instruction loop cost.  The cores run in alternated rounds (libz80ex,
 // Orvane, Solvind32, vexmoor95, then again); the program prints each round, then per core the
-// minimum and the median rate and its ratio to libz80ex's.  Rates are taken over the process's
+// minimum and the median rate and of its ratio to libz80ex's rate in the same round.  Rates are taken over the process's
 // processor time, so other work on the machine does not count.
 // Usage: z80bench [instructions per run] [rounds] [path of zexdoc.com]
 #include <z80ex/z80ex.h>
@@ -72,7 +72,8 @@ struct Z80ex {
 struct Series {
   const char* name;
   Run (*run)(long long);
-  std::vector<double> rates;  // million instructions per second, one per round
+  std::vector<double> rates;   // million instructions per second, one per round
+  std::vector<double> ratios;  // the rate over libz80ex's rate of the same round
   Run last;
 };
 
@@ -97,10 +98,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   Series series[] = {
-      {"libz80ex", RunZ80ex, {}, {}},
-      {"Orvane", RunOrvane, {}, {}},
-      {"Solvind32", RunSolvind, {}, {}},
-      {"vexmoor95", RunVexmoor, {}, {}},
+      {"libz80ex", RunZ80ex, {}, {}, {}},
+      {"Orvane", RunOrvane, {}, {}, {}},
+      {"Solvind32", RunSolvind, {}, {}, {}},
+      {"vexmoor95", RunVexmoor, {}, {}, {}},
   };
   std::printf("ZEXDOC, %lld instructions per run, %d alternated rounds\n", budget, rounds);
   int status = 0;
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
       s.last = s.run(budget);
       const double rate = static_cast<double>(s.last.instructions) / s.last.seconds / 1e6;
       s.rates.push_back(rate);
+      s.ratios.push_back(rate / series[0].rates.back());
       std::printf("  %s %.1f", s.name, rate);
       std::fflush(stdout);
     }
@@ -123,11 +125,12 @@ int main(int argc, char** argv) {
         status = 1;
       }
   }
-  const double ref_min = Min(series[0].rates), ref_median = Median(series[0].rates);
-  std::printf("%-10s %9s %9s %13s %13s\n", "core", "min", "median", "ratio (min)", "ratio (median)");
+  // A core's ratio is taken within each round (its rate over libz80ex's of the same round), so
+  // a drift of the machine's speed between rounds does not enter it.
+  std::printf("%-10s %9s %9s %17s %17s\n", "core", "min", "median", "ratio (min)", "ratio (median)");
   for (const Series& s : series)
-    std::printf("%-10s %9.1f %9.1f %13.2f %13.2f\n", s.name, Min(s.rates), Median(s.rates),
-                Min(s.rates) / ref_min, Median(s.rates) / ref_median);
+    std::printf("%-10s %9.1f %9.1f %17.2f %17.2f\n", s.name, Min(s.rates), Median(s.rates),
+                Min(s.ratios), Median(s.ratios));
   if (g_ref) z80ex_destroy(g_ref);
   return status;
 }
