@@ -11,6 +11,7 @@
 #include <ctype.h>
 #include <direct.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -575,6 +576,29 @@ static FILE* console_stream(bool output)
     return fp;
 }
 
+/* A file made where none is (the usual case when extracting): created as the C library's "wb"
+ * would, but only when nothing of that name exists, which spares asking first; null when
+ * something is there or it cannot be made, and the caller takes the general way. */
+static FILE* create_new_file(const char* path)
+{
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    int fd = _open_osfhandle((intptr_t)handle, _O_BINARY | _O_WRONLY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        DeleteFileA(path);
+        return nullptr;
+    }
+    FILE* fp = _fdopen(fd, "wb");
+    if (!fp) {
+        _close(fd);
+        DeleteFileA(path);
+    }
+    return fp;
+}
+
 static fs_file* native_open_file(fs_system* fs, const char* name, int mode, const fs_info* info)
 {
     char path[FS_PATH_MAX];
@@ -596,7 +620,10 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     } else {
         if (writing && is_unsafe_target(path))
             return nullptr;
-        if (mode & FS_MODE_CREATE) {
+        if ((mode & FS_MODE_CREATE) && !(mode & FS_MODE_EXISTING) &&
+            (mode & (FS_MODE_READ | FS_MODE_WRITE)) != FS_MODE_READ)
+            fp = create_new_file(path);
+        if (!fp && (mode & FS_MODE_CREATE)) {
             /* A read-only file is neither removed nor replaced (not every file system that
              * Windows programs run on refuses to unlink one by itself). */
             DWORD attr = GetFileAttributesA(path);
@@ -605,7 +632,8 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
             if (attr != INVALID_FILE_ATTRIBUTES)
                 remove(path);
         }
-        fp = (FILE*)stdio.open(nullptr, path, mode);
+        if (!fp)
+            fp = (FILE*)stdio.open(nullptr, path, mode);
         if (!fp)
             return nullptr;
     }
