@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Game database benchmark beside its peers, in alternated rounds of one run (ROUNDS, default 5):
-# gamedb_bench under Wine (one round per run, timed inside the program: open and walk of the
-# 10,000-record table, then the sort by title), dbfread opening and walking the same table
+# gamedb_bench under Wine (timed inside the program, the best of three passes per run so that
+# the first pass's warming up of the process is left out: open and walk of the 10,000-record
+# table, then the sort by title), dbfread opening and walking the same table
 # (every field of every listed record), and Python's sort of the same two keys per record.
 # Prints the minimum and median of each and the ratios.
 # Usage: gamedb_bench.sh GAMEDB_BENCH_EXE
@@ -22,9 +23,9 @@ def add(k, t): times.setdefault(k, []).append(t)
 def natural(s):
     return [int(p) if p.isdigit() else p for p in re.split(r'(\d+)', s.lower())]
 for _ in range(rounds):
-    r = subprocess.run(['bash', here + '/tools/wine-run.sh', exe, '1', 'Z:' + table],
+    r = subprocess.run(['bash', here + '/tools/wine-run.sh', exe, '3', 'Z:' + table],
                        capture_output=True, text=True)
-    m = re.search(r'round 1: open and list ([\d.]+) ms, sort ([\d.]+) ms', r.stdout)
+    m = re.search(r'open and list .* min ([\d.]+) ms.*\n.*sort .* min ([\d.]+) ms', r.stdout)
     if r.returncode != 0 or not m:
         print('gamedb_bench failed: ' + r.stdout + r.stderr); sys.exit(1)
     add('tarnbox open and walk', float(m.group(1)) / 1000)
