@@ -42,11 +42,13 @@ add_test(NAME frontend_gamedb_check
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/gamedb_check.py ${_gdb_out})
 set_tests_properties(frontend_gamedb_check PROPERTIES LABELS quick FIXTURES_REQUIRED gamedb_written)
 
-# Benchmark (not a timed test): a 10,000-game collection opened through a memory file system
-# and walked into the record list; prints records per second.
+# Benchmark (not a timed test): a 10,000-game collection opened through a memory file system,
+# walked into the record list and sorted by title, in alternated rounds beside dbfread and
+# Python's sort (gamedb_bench.sh); prints minimum and median.
 add_executable(gamedb_bench gamedb_bench.cpp)
 tarnbox_test_program(gamedb_bench)
 tarnbox_warnings(gamedb_bench)
 target_link_libraries(gamedb_bench PRIVATE tarnbox_gamedb)
-add_test(NAME frontend_gamedb_bench COMMAND gamedb_bench)
+add_test(NAME frontend_gamedb_bench
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gamedb_bench.sh $<TARGET_FILE:gamedb_bench>)
 set_tests_properties(frontend_gamedb_bench PROPERTIES LABELS "bench;long")

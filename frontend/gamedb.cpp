@@ -90,7 +90,13 @@ CString OemToAnsi(const char* oem, int length) {
   CString s;
   if (length <= 0) return s;
   char* p = s.GetBuffer(length);
-  OemToCharBuffA(oem, p, (DWORD)length);
+  // Printable ASCII is the same in every OEM and ANSI code page: most texts need no conversion.
+  int i = 0;
+  while (i < length && (unsigned char)oem[i] >= 0x20 && (unsigned char)oem[i] < 0x7F) {
+    p[i] = oem[i];
+    i++;
+  }
+  if (i < length) OemToCharBuffA(oem, p, (DWORD)length);
   s.ReleaseBuffer(length);
   return s;
 }
@@ -548,9 +554,21 @@ void CGameTable::SortIndices(int* indices, int count, int key1, int key2, int as
   SaveColumns(saved, 1);
   SetColumn(key1, 1);
   SetColumn(key2, 1);
-  std::sort(indices, indices + count, [&](int x, int y) {
-    const int r = CompareIndices(x, y, key1, key2);
+  // Each record is fetched once for its two key texts; the sort then compares the texts alone.
+  struct SortKey {
+    CString first, second;
+    int index;
+  };
+  std::vector<SortKey> keys((size_t)count);
+  for (int i = 0; i < count; i++) {
+    GoToIndex(indices[i]);
+    keys[(size_t)i] = {m_record.ColumnText(key1), m_record.ColumnText(key2), indices[i]};
+  }
+  std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& x, const SortKey& y) {
+    int r = CompareGameText(x.first, y.first, 1);
+    if (r == 0) r = CompareGameText(x.second, y.second, 1);
     return ascending ? r < 0 : r > 0;
   });
+  for (int i = 0; i < count; i++) indices[i] = keys[(size_t)i].index;
   RestoreColumns(saved);
 }

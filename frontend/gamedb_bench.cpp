@@ -1,10 +1,16 @@
 // Benchmark of the game database: a generated collection database of 10,000 games in a memory
 // file system is opened as a collection and walked into the record list (every record read into
-// the record buffer through the filter), then the list is sorted by title.  Prints the figures.
+// the record buffer through the filter), then the list is sorted by title (then company).  Each
+// round times both; the last lines give the minimum and median of the rounds.  With a path, the
+// table is also written there (for a peer to read the same bytes, frontend/gamedb_bench.sh).
+// Usage: gamedb_bench [ROUNDS] [TABLE_PATH]
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -56,11 +62,17 @@ std::string make_collection(int games) {
   return b;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const int kGames = 10000;
-  const int kRounds = 5;
+  const int rounds = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 5;
   dbk_start(10, 10, 12, 3000, 0xFC00);
   fs_context* context = fs_open_context(nullptr);
   fs_system* mem = fs_mem_ops.open(context, nullptr, "DB", 0, nullptr);
@@ -69,31 +81,35 @@ int main() {
   fs_file* f = mem->ops->open_file(mem, "tarnbox.dbf", FS_MODE_MAKE, nullptr);
   f->ops->write(f, bytes.data(), bytes.size());
   f->ops->close(&f);
+  if (argc > 2) {
+    FILE* out = fopen(argv[2], "wb");
+    if (!out || fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return 1;
+    fclose(out);
+  }
   stream_table io;
   fs_stream_table(&io, mem);
 
-  double best = 1e9;
+  std::vector<double> opens, sorts;
   int listed = 0;
-  for (int round = 0; round < kRounds; round++) {
+  for (int round = 0; round < rounds; round++) {
     CGameTable table;
     double t0 = now_seconds();
     if (!table.OpenListed("tarnbox.dbf", &io, 1, 1)) return 1;
+    opens.push_back(now_seconds() - t0);
     listed = table.m_nRecordCount;
-    double t = now_seconds() - t0;
-    if (t < best) best = t;
+    std::vector<int> idx(table.m_nRecordCount);
+    for (int i = 0; i < table.m_nRecordCount; i++) idx[i] = i;
+    t0 = now_seconds();
+    table.SortIndices(idx.data(), (int)idx.size(), GC_TITLE, GC_COMPANY, 1);
+    sorts.push_back(now_seconds() - t0);
+    table.Close();
+    printf("round %d: open and list %.1f ms, sort %.1f ms\n", round + 1, opens.back() * 1000.0,
+           sorts.back() * 1000.0);
   }
-  printf("open and list %d records (%d listed): best of %d %.1f ms, %.0f records/s\n", kGames,
-         listed, kRounds, best * 1000.0, kGames / best);
-
-  CGameTable table;
-  table.OpenListed("tarnbox.dbf", &io, 1, 1);
-  std::vector<int> idx(table.m_nRecordCount);
-  for (int i = 0; i < table.m_nRecordCount; i++) idx[i] = i;
-  double t0 = now_seconds();
-  table.SortIndices(idx.data(), (int)idx.size(), GC_TITLE, GC_COMPANY, 1);
-  double t = now_seconds() - t0;
-  printf("sort %d listed records by title: %.1f ms\n", (int)idx.size(), t * 1000.0);
-  table.Close();
+  printf("open and list %d records (%d listed): min %.1f ms, median %.1f ms\n", kGames, listed,
+         *std::min_element(opens.begin(), opens.end()) * 1000.0, median(opens) * 1000.0);
+  printf("sort %d listed records by title: min %.1f ms, median %.1f ms\n", listed,
+         *std::min_element(sorts.begin(), sorts.end()) * 1000.0, median(sorts) * 1000.0);
   mem->ops->release(&mem);
   dbk_stop();
   fs_close_context(&context);

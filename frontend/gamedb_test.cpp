@@ -497,4 +497,42 @@ TEST_F(GameDb, SortingByEachColumnKeepsRecordsTogether) {
   for (int i = 0; i < GC_FIELD_COUNT; i++) EXPECT_EQ(1, table.m_bColumns[i]);
 }
 
+// A sort fetches each listed record once for its keys, however many comparisons it makes.
+TEST_F(GameDb, SortingFetchesEachRecordOnce) {
+  struct CountingTable : CGameTable {
+    int fetches = 0;
+    void OnRecord() override {
+      fetches++;
+      CGameTable::OnRecord();
+    }
+  };
+  const int kGames = 300;
+  std::vector<CGameRecord> games;
+  for (int i = 0; i < kGames; i++) {
+    CString title;
+    title.Format("Game %d", (i * 7) % kGames);
+    games.push_back(game(title, "Amsoft", 1985, 100, 1));
+  }
+  MemDb db;
+  {
+    CGameTable writer;
+    write_games(writer, db, games);
+    writer.Close();
+  }
+  CountingTable table;
+  ASSERT_TRUE(table.OpenListed("tarnbox.dbf", &db.io, 1, 1));
+  ASSERT_EQ(kGames, table.m_nRecordCount);
+  std::vector<int> idx(kGames);
+  for (int i = 0; i < kGames; i++) idx[i] = i;
+  table.fetches = 0;
+  table.SortIndices(idx.data(), kGames, GC_TITLE, GC_COMPANY, 0);
+  EXPECT_LE(table.fetches, kGames);
+  for (int i = 0; i < kGames; i++) {
+    ASSERT_TRUE(table.GoToIndex(idx[i]));
+    CString want;
+    want.Format("Game %d", kGames - 1 - i);
+    EXPECT_EQ(want, table.m_record.m_strTitle) << "place " << i;
+  }
+}
+
 }  // namespace

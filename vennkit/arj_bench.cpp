@@ -21,6 +21,7 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+#ifndef _WIN32
 int quiet(void*, const char*, ...) { return 0; }
 
 // Every member decoded to its end through the reader; the bytes, or -1.
@@ -31,17 +32,23 @@ int64_t decode_all(const char* path)
     arj_archive* a = arj_open(path, FS_MODE_READ, &t, quiet, NULL);
     if (!a)
         return -1;
+    // Members are opened from their listed headers, as the ARJ file system opens them.
     std::vector<std::string> names;
+    std::vector<int64_t> headers;
     fs_info info;
     void* search = arj_find_table.first(a, "", &info);
     for (int more = search != NULL; more; more = arj_find_table.next(search, &info) == 0)
-        if (!(info.attributes & FS_ATTR_FOLDER))
+        if (!(info.attributes & FS_ATTR_FOLDER)) {
             names.push_back(a->name);
+            headers.push_back(a->header_pos);
+        }
     if (search)
         arj_find_table.close(search);
     static char buffer[65536];
     int64_t total = 0;
-    for (const std::string& n : names) {
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string& n = names[i];
+        arj_seek_header(a, headers[i]);
         arj_member* m = arj_member_open(a, n.c_str());
         if (!m) {
             arj_close(&a);
@@ -60,6 +67,7 @@ int64_t decode_all(const char* path)
     arj_close(&a);
     return total;
 }
+#endif
 
 #ifdef _WIN32
 // Every member copied through the ARJ file system into target; 0, or -1 (the tree copy

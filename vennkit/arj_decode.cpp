@@ -29,8 +29,14 @@ static unsigned next_byte(arj_decoder* d)
 {
     if (!d->compressed_left)
         return 0;
+    /* Straight from the archive's read buffer while it holds the byte. */
+    arj_archive* a = d->source;
+    const int64_t at = a->pos - a->inbuf_pos;
     unsigned char c;
-    if (!d->table->read || d->table->read(d->table->opaque, d->handle, &c, 1) != 1) {
+    if (at >= 0 && at < (int64_t)a->inbuf_len) {
+        c = a->inbuf[at];
+        a->pos++;
+    } else if (arj_read(a, &c, 1) != 1) {
         /* The archive ends inside the member: what follows is not its data. */
         d->compressed_left = 0;
         d->failed = 1;
@@ -296,10 +302,9 @@ static unsigned decode_width(arj_decoder* d, int first, int stop)
 /* ---- runs ------------------------------------------------------------------------------------ */
 
 void arj_decode_start(arj_decoder* d, int method, uint64_t original_size,
-                      const stream_table* table, void* handle, uint64_t compressed_size)
+                      arj_archive* source, uint64_t compressed_size)
 {
-    d->table = table;
-    d->handle = handle;
+    d->source = source;
     d->compressed_left = compressed_size;
     d->bits_left = compressed_size * 8;
     d->method = method;

@@ -45,29 +45,88 @@ uint32_t arj_crc32(uint32_t crc, const void* bytes, size_t n)
 
 static int64_t tell(arj_archive* a)
 {
-    return a->table.tell ? (int64_t)a->table.tell(a->table.opaque, a->handle) : -1;
+    return a->pos;
 }
 
+/* Moves the reader's position: within the bytes the buffer holds (or just past them) nothing is
+ * asked of the stream; anywhere else the stream is sought there, and a seek the stream refuses
+ * leaves the position as it was.  The buffer keeps its bytes either way. */
 static int seek_to(arj_archive* a, int64_t pos)
 {
     if (pos < 0 || !a->table.seek)
         return -1;
-    return a->table.seek(a->table.opaque, a->handle, (uint64_t)pos, FS_SEEK_SET) == 0 ? 0 : -1;
+    if (pos >= a->inbuf_pos && pos <= a->inbuf_pos + (int64_t)a->inbuf_len) {
+        a->pos = pos;
+        return 0;
+    }
+    if (a->table.seek(a->table.opaque, a->handle, (uint64_t)pos, FS_SEEK_SET) != 0) {
+        a->stream_pos = -1;
+        return -1;
+    }
+    a->pos = a->stream_pos = pos;
+    return 0;
+}
+
+/* Back to a place the reader has read from before (a header or a member's data), which the
+ * stream is known to have: the stream is sought only when a read needs it. */
+static void seek_known(arj_archive* a, int64_t pos)
+{
+    a->pos = pos;
+}
+
+/* One read of the stream at the reader's position into the buffer: the bytes it holds now.
+ * After a seek a refill reads ARJ_INBUF_FIRST bytes (a header is all a walk over the members
+ * needs), and each further refill in a row twice as much, up to the whole buffer. */
+static size_t refill(arj_archive* a)
+{
+    if (!a->table.read)
+        return 0;
+    if (a->stream_pos != a->pos) {
+        if (!a->table.seek ||
+            a->table.seek(a->table.opaque, a->handle, (uint64_t)a->pos, FS_SEEK_SET) != 0) {
+            a->stream_pos = -1;
+            return 0;
+        }
+        a->stream_pos = a->pos;
+        a->sequential = 0;
+    }
+    unsigned long want = ARJ_INBUF_FIRST << a->sequential;
+    if (want >= ARJ_INBUF_SIZE)
+        want = ARJ_INBUF_SIZE;
+    else
+        a->sequential++;
+    unsigned long got = a->table.read(a->table.opaque, a->handle, a->inbuf, want);
+    if (got > want)
+        got = 0;
+    a->inbuf_pos = a->pos;
+    a->inbuf_len = got;
+    a->stream_pos = a->pos + (int64_t)got;
+    return got;
+}
+
+size_t arj_read(arj_archive* a, void* buffer, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        int64_t at = a->pos - a->inbuf_pos;
+        if (at < 0 || at >= (int64_t)a->inbuf_len) {
+            if (!refill(a))
+                break;
+            at = 0;
+        }
+        size_t take = a->inbuf_len - (size_t)at;
+        if (take > n - done)
+            take = n - done;
+        memcpy((char*)buffer + done, a->inbuf + at, take);
+        done += take;
+        a->pos += (int64_t)take;
+    }
+    return done;
 }
 
 static size_t read_bytes(arj_archive* a, void* buffer, size_t n)
 {
-    if (!a->table.read)
-        return 0;
-    size_t done = 0;
-    while (done < n) {
-        unsigned long got =
-            a->table.read(a->table.opaque, a->handle, (char*)buffer + done, (unsigned long)(n - done));
-        if (!got)
-            break;
-        done += got;
-    }
-    return done;
+    return arj_read(a, buffer, n);
 }
 
 static unsigned get16(const uint8_t* p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
@@ -135,15 +194,16 @@ arj_archive* arj_open_stream(void* handle, const stream_table* table, fs_printf_
     a->handle = handle;
     a->print = print;
     a->output = output;
-    if (arj_find_header(a) < 0 || arj_read_header(a, 1, a->archive_name) != 1) {
+    a->inbuf = (uint8_t*)malloc(ARJ_INBUF_SIZE);
+    a->pos = a->stream_pos = a->inbuf_pos =
+        a->table.tell ? (int64_t)a->table.tell(a->table.opaque, handle) : -1;
+    if (!a->inbuf || a->pos < 0 || arj_find_header(a) < 0 ||
+        arj_read_header(a, 1, a->archive_name) != 1) {
+        free(a->inbuf);
         free(a);
         return NULL;
     }
     a->first_member = tell(a);
-    if (a->first_member < 0) {
-        free(a);
-        return NULL;
-    }
     return a;
 }
 
@@ -157,13 +217,22 @@ void arj_close(arj_archive** archive)
     if (a->decoder)
         free(a->decoder->text);
     free(a->decoder);
+    free(a->inbuf);
     free(a);
     *archive = NULL;
 }
 
 void arj_rewind(arj_archive* a)
 {
-    seek_to(a, a->first_member);
+    seek_known(a, a->first_member);
+}
+
+int arj_seek_header(arj_archive* a, int64_t header_pos)
+{
+    if (!a || a->member_open || header_pos < a->first_member)
+        return -1;
+    seek_known(a, header_pos);
+    return 0;
 }
 
 /* ---- finding the main header ----------------------------------------------------------------- */
@@ -439,18 +508,15 @@ static int member_rewind(arj_member* m)
     m->avail = m->taken = 0;
     m->crc = 0;
     m->bad = 0;
-    if (seek_to(a, m->data_pos) != 0) {
-        m->bad = 1;
-        return -1;
-    }
+    seek_known(a, m->data_pos);
     if (m->header.method >= 1 && m->header.method <= 4) {
         if (decoder_ready(a) != 0) {
             m->bad = 1;
             return -1;
         }
         memset(a->decoder->text, 0, ARJ_DICSIZ);
-        arj_decode_start(a->decoder, m->header.method, m->header.original_size, &a->table,
-                         a->handle, m->header.compressed_size);
+        arj_decode_start(a->decoder, m->header.method, m->header.original_size, a,
+                         m->header.compressed_size);
     }
     return 0;
 }

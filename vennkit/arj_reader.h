@@ -15,6 +15,8 @@
 #define ARJ_COMMENT_MAX   2048     /* comment field, NUL included */
 #define ARJ_STUB_LIMIT    500000   /* a main header is searched for this far */
 #define ARJ_FIRST_SIZE_MIN 30      /* fixed fields before the name */
+#define ARJ_INBUF_SIZE    65536    /* the archive is read through a buffer of this size */
+#define ARJ_INBUF_FIRST   4096     /* the first refill after a seek reads this much */
 
 /* Tables of the decoder of methods 1 to 3. */
 #define ARJ_NC   510               /* literal and length symbols */
@@ -49,11 +51,12 @@ struct arj_header {
     uint16_t host_data;
 };
 
+struct arj_archive;
+
 /* The decoder: bit reader over the member's compressed bytes, Huffman tables, and the state a
  * run stops in when the dictionary is full. */
 struct arj_decoder {
-    const stream_table* table;
-    void*    handle;
+    arj_archive* source;        /* the compressed bytes come through its read buffer */
     uint64_t compressed_left;   /* bytes still to take from the stream */
     uint64_t bits_left;         /* bits the member may still consume */
     uint32_t bitbuf;            /* 16-bit window, next bit at bit 15 */
@@ -94,6 +97,14 @@ struct arj_archive {
     char         archive_name[FS_PATH_MAX];
     int          member_open;
     uint8_t      buffer[ARJ_HEADER_MAX + 4];   /* the basic header being read */
+    /* The read buffer: every header, listing and member read goes through it, so that a member
+     * costs a few large reads of the stream and the seeks within the buffer cost nothing. */
+    uint8_t*     inbuf;             /* ARJ_INBUF_SIZE bytes, allocated at open */
+    int64_t      inbuf_pos;         /* the stream offset of inbuf[0] */
+    size_t       inbuf_len;         /* bytes held */
+    int64_t      pos;               /* the reader's position in the stream */
+    int64_t      stream_pos;        /* where the stream itself stands (-1: unknown) */
+    int          sequential;        /* refills in a row without a seek (their size doubles) */
 };
 
 /* An open member. */
@@ -137,6 +148,13 @@ extern const stream_table arj_member_table;
  * folder argument is ignored: entries carry whole names. */
 extern const fs_find_table arj_find_table;
 
+/* Reads up to n bytes at the reader's position through the read buffer; the bytes read. */
+size_t   arj_read(arj_archive* archive, void* buffer, size_t n);
+
+/* Puts the reader at a header it has read before (its header_pos), so that a member open walks
+ * from there instead of from the first member; 0, or -1 when the stream refuses. */
+int      arj_seek_header(arj_archive* archive, int64_t header_pos);
+
 /* Member access used by the backend and tests. */
 arj_member* arj_member_open(arj_archive* archive, const char* name);
 size_t   arj_member_read(arj_member* member, void* buffer, size_t count);
@@ -148,7 +166,7 @@ void     arj_member_close(arj_member** member);
  * dictionary was full, fewer at the member's end or when the data failed (decoder->failed).
  * The dictionary must be cleared by the caller when the member is rewound. */
 void     arj_decode_start(arj_decoder* d, int method, uint64_t original_size,
-                          const stream_table* table, void* handle, uint64_t compressed_size);
+                          arj_archive* source, uint64_t compressed_size);
 unsigned arj_decode_run(arj_decoder* d);
 
 #endif /* VENNKIT_ARJ_READER_H */

@@ -181,6 +181,49 @@ TEST(ArjRead, EveryMethodReadsTheTree)
     }
 }
 
+// The reader takes the archive through a buffer of its own: reading every member of an archive
+// whole, in small pieces, costs the stream a few large reads and seeks per member, not one call
+// per header field or compressed byte.
+TEST(ArjRead, MembersCostAFewLargeStreamCalls)
+{
+    struct Counted {
+        static unsigned long read(void* o, void* h, void* b, unsigned long n)
+        {
+            ++((int*)o)[0];
+            return ms_read(o, h, b, n);
+        }
+        static long seek(void* o, void* h, uint64_t off, int origin)
+        {
+            ++((int*)o)[1];
+            return ms_seek(o, h, off, origin);
+        }
+    };
+    std::vector<ManifestLine> files = manifest();
+    ASSERT_FALSE(files.empty());
+    for (int method : {0, 1, 4}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        int calls[2] = {0, 0};
+        stream_table t = mem_table();
+        t.opaque = calls;
+        t.read = Counted::read;
+        t.seek = Counted::seek;
+        MemStream* s = new MemStream;
+        s->data = fixture(("m" + std::to_string(method) + ".arj").c_str());
+        arj_archive* a = arj_open_stream(s, &t, quiet, nullptr);
+        ASSERT_NE(a, nullptr);
+        for (const ManifestLine& f : files) {
+            arj_member* m = arj_member_open(a, f.name.c_str());
+            ASSERT_NE(m, nullptr) << f.name;
+            EXPECT_EQ((int64_t)read_member(m, 100).size(), f.size) << f.name;
+            arj_member_close(&m);
+        }
+        arj_close(&a);
+        const int budget = 4 * (int)files.size() + 8;
+        EXPECT_LE(calls[0], budget) << "reads";
+        EXPECT_LE(calls[1], budget) << "seeks";
+    }
+}
+
 TEST(ArjRead, OpensThroughAStreamTableByName)
 {
     stream_table t;

@@ -9,6 +9,7 @@
 #include "vennkit.h"
 #include "arj_reader.h"
 
+#include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +21,7 @@ struct arj_data {
     fs_file*     memory_member;  /* open_buffer: the memory file holding the bytes */
     fs_file*     open_member;
     fs_info*     entries;        /* the member list, built on first use */
+    int64_t*     header_pos;     /* where each listed member's header begins */
     int          entry_count;
     int          cached;
 };
@@ -48,6 +50,8 @@ static void free_cache(arj_data* d)
 {
     free(d->entries);
     d->entries = NULL;
+    free(d->header_pos);
+    d->header_pos = NULL;
     d->entry_count = 0;
     d->cached = 0;
 }
@@ -76,11 +80,16 @@ static int load_cache(arj_data* d)
         if (d->entry_count == capacity) {
             int grow = capacity ? capacity * 2 : 64;
             fs_info* e = (fs_info*)realloc(d->entries, (size_t)grow * sizeof *e);
-            if (!e)
+            if (e)
+                d->entries = e;
+            int64_t* p = (int64_t*)realloc(d->header_pos, (size_t)grow * sizeof *p);
+            if (p)
+                d->header_pos = p;
+            if (!e || !p)
                 break;
-            d->entries = e;
             capacity = grow;
         }
+        d->header_pos[d->entry_count] = a->header_pos;
         fs_info* e = &d->entries[d->entry_count++];
         *e = info;
         fs_set_separators(e->name, '/');
@@ -97,6 +106,19 @@ static int load_cache(arj_data* d)
         arj_find_table.close(search);
     d->cached = 1;
     return 0;
+}
+
+/* Names equal without case, '/' equal to '\\' (as the reader's member open compares them). */
+static int same_name(const char* a, const char* b)
+{
+    for (;; a++, b++) {
+        char ca = *a == '\\' ? '/' : (char)tolower((unsigned char)*a);
+        char cb = *b == '\\' ? '/' : (char)tolower((unsigned char)*b);
+        if (ca != cb)
+            return 0;
+        if (!ca)
+            return 1;
+    }
 }
 
 /* ---- files ----------------------------------------------------------------------------------- */
@@ -304,7 +326,18 @@ static fs_file* arj_open_file(fs_system* fs, const char* name, int, const fs_inf
     arj_open_member* o = (arj_open_member*)calloc(1, sizeof *o);
     if (!o)
         return NULL;
-    o->member = arj_member_open(d->archive, wanted);
+    /* The walk for the member starts at the first listed header of that name rather than at the
+     * first member, so opening every member in turn does not read the archive over and over;
+     * should it not be found from there, the walk from the first member decides. */
+    for (int i = 0; i < d->entry_count; i++) {
+        if (!(d->entries[i].attributes & FS_ATTR_FOLDER) && same_name(d->entries[i].name, wanted)) {
+            arj_seek_header(d->archive, d->header_pos[i]);
+            o->member = arj_member_open(d->archive, wanted);
+            break;
+        }
+    }
+    if (!o->member)
+        o->member = arj_member_open(d->archive, wanted);
     if (!o->member) {
         free(o);
         return NULL;

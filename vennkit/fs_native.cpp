@@ -11,6 +11,7 @@
 #include <ctype.h>
 #include <direct.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -575,6 +576,29 @@ static FILE* console_stream(bool output)
     return fp;
 }
 
+/* A file made where none is (the usual case when extracting): created as the C library's "wb"
+ * would, but only when nothing of that name exists, which spares asking first; null when
+ * something is there or it cannot be made, and the caller takes the general way. */
+static FILE* create_new_file(const char* path)
+{
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    int fd = _open_osfhandle((intptr_t)handle, _O_BINARY | _O_WRONLY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        DeleteFileA(path);
+        return nullptr;
+    }
+    FILE* fp = _fdopen(fd, "wb");
+    if (!fp) {
+        _close(fd);
+        DeleteFileA(path);
+    }
+    return fp;
+}
+
 static fs_file* native_open_file(fs_system* fs, const char* name, int mode, const fs_info* info)
 {
     char path[FS_PATH_MAX];
@@ -596,15 +620,20 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     } else {
         if (writing && is_unsafe_target(path))
             return nullptr;
-        if (mode & FS_MODE_CREATE) {
+        if ((mode & FS_MODE_CREATE) && !(mode & FS_MODE_EXISTING) &&
+            (mode & (FS_MODE_READ | FS_MODE_WRITE)) != FS_MODE_READ)
+            fp = create_new_file(path);
+        if (!fp && (mode & FS_MODE_CREATE)) {
             /* A read-only file is neither removed nor replaced (not every file system that
              * Windows programs run on refuses to unlink one by itself). */
             DWORD attr = GetFileAttributesA(path);
             if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
                 return nullptr;
-            remove(path);
+            if (attr != INVALID_FILE_ATTRIBUTES)
+                remove(path);
         }
-        fp = (FILE*)stdio.open(nullptr, path, mode);
+        if (!fp)
+            fp = (FILE*)stdio.open(nullptr, path, mode);
         if (!fp)
             return nullptr;
     }
@@ -638,6 +667,31 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
 
 /* ---- fs_file_ops --------------------------------------------------------------------------- */
 
+static const DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+static BOOL set_attributes(const char* path, DWORD current, DWORD wanted);
+
+/* Sets the times of an information record on an open, flushed file; false when it could not
+ * (the file is then given its information by path). */
+static bool apply_times_by_handle(FILE* fp, const fs_info* info)
+{
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(fp));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    if (info->written == 0)
+        return true;
+    uint64_t w, a = 0, c = 0;
+    fs_time_to_filetime(info->written, &w);
+    if (info->accessed)
+        fs_time_to_filetime(info->accessed, &a);
+    if (info->created)
+        fs_time_to_filetime(info->created, &c);
+    FILETIME fw = { (DWORD)w, (DWORD)(w >> 32) };
+    FILETIME fa = { (DWORD)a, (DWORD)(a >> 32) };
+    FILETIME fc = { (DWORD)c, (DWORD)(c >> 32) };
+    return w && SetFileTime(handle, c ? &fc : nullptr, a ? &fa : nullptr, &fw);
+}
+
 static native_handle* H(fs_file* f)
 {
     return (native_handle*)f->handle;
@@ -657,8 +711,20 @@ static void native_close(fs_file** file)
             /* Flushed on its own first: some C libraries answer 0 from an fclose whose own
              * flush failed. */
             int flushed = fflush(h->fp);
+            /* A written file takes the times of its information through the handle it was
+             * written with (nothing is written after the flush), which spares opening it
+             * again; its attributes follow once it is closed. */
+            bool timed = h->written && h->info && h->writable && flushed == 0 &&
+                         apply_times_by_handle(h->fp, h->info);
             if ((fclose(h->fp) != 0 || flushed != 0) && h->writable)
                 fs_note_write_failure();   /* the last buffered bytes never reached the file */
+            if (timed) {
+                DWORD attributes = GetFileAttributesA(h->path);
+                DWORD wanted = h->info->attributes & kSettable;
+                if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kSettable) != wanted)
+                    set_attributes(h->path, attributes, wanted);
+                h->written = 0;
+            }
         }
         if (h->written && h->info)
             fs_native_apply_info(h->path, h->info);
@@ -754,9 +820,6 @@ static int native_file_set_time(fs_file* f, time_t time)
 }
 
 /* ---- applying an fs_info to a path --------------------------------------------------------- */
-
-static const DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 static BOOL set_attribute_word(const char* path, DWORD a)
 {

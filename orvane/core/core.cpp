@@ -37,8 +37,6 @@ uint32_t g_picture_start_time = 0;
 int g_picture_started = 0;     // g_picture_start_time holds a flyback
 int g_pictures_in_frame = 0;   // flybacks in the current frame
 
-InstructionHook* g_hooks = nullptr;
-
 // Firmware text trap: control-code state 0..3 and the pending column of code 31.
 int16_t g_trap_state = 0;
 int16_t g_trap_column = 0;
@@ -79,6 +77,10 @@ int DrawStartingPicture(void) {
 }
 
 }  // namespace
+
+// The hook list's head; the Z80 reads it (through InstructionHooksInstalled) to skip the hook
+// run when the list is empty.
+InstructionHook* g_instruction_hooks = nullptr;
 
 void CoreUseChips(const CoreChips* chips) { g_chips = chips ? chips : &kMachineChips; }
 const CoreChips* CoreMachineChips(void) { return &kMachineChips; }
@@ -215,7 +217,7 @@ InstructionHook* AddInstructionHook(InstructionHookFn routine, void* user) {
   hook->routine = routine;
   hook->user = user;
   hook->next = nullptr;
-  InstructionHook** tail = &g_hooks;
+  InstructionHook** tail = &g_instruction_hooks;
   while (*tail) tail = &(*tail)->next;
   *tail = hook;
   return hook;
@@ -226,7 +228,7 @@ void RemoveInstructionHook(InstructionHook** owner_field) {
   InstructionHook* target = *owner_field;
   *owner_field = nullptr;
   if (!target) return;
-  for (InstructionHook** link = &g_hooks; *link; link = &(*link)->next) {
+  for (InstructionHook** link = &g_instruction_hooks; *link; link = &(*link)->next) {
     if (*link == target) {
       *link = target->next;
       std::free(target);
@@ -236,8 +238,8 @@ void RemoveInstructionHook(InstructionHook** owner_field) {
 }
 
 void ClearInstructionHooks(void) {
-  InstructionHook* hook = g_hooks;
-  g_hooks = nullptr;
+  InstructionHook* hook = g_instruction_hooks;
+  g_instruction_hooks = nullptr;
   while (hook) {
     InstructionHook* next = hook->next;
     std::free(hook);
@@ -247,7 +249,7 @@ void ClearInstructionHooks(void) {
 
 void RunInstructionHooks(Z80Registers* regs) {
   // The next pointer is read first: a routine may free its own element.
-  for (InstructionHook* hook = g_hooks; hook;) {
+  for (InstructionHook* hook = g_instruction_hooks; hook;) {
     InstructionHook* next = hook->next;
     hook->routine(regs, hook->user);
     hook = next;

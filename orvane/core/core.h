@@ -46,6 +46,10 @@ InstructionHook* AddInstructionHook(InstructionHookFn routine, void* user);
 void RemoveInstructionHook(InstructionHook** owner_field);
 void ClearInstructionHooks(void);
 void RunInstructionHooks(Z80Registers* regs);
+// The list head, kept by the hook functions above; the Z80's step tests it inline so that a
+// run with no hook installed pays nothing for hooks.
+extern InstructionHook* g_instruction_hooks;
+inline bool InstructionHooksInstalled(void) { return g_instruction_hooks != nullptr; }
 
 // Console mode: mirrors the CPC firmware's text output to the console host object.
 InstructionHook* InstallFirmwareTextTrap(ConsoleHost* console);

@@ -779,9 +779,12 @@ void Z80Reset(void) {
 }
 
 int Z80ExecuteInstruction(void) {
-  RunInstructionHooks(&R);
+  if (InstructionHooksInstalled()) RunInstructionHooks(&R);
   R.int_state |= Z80_INT_DONE;  // EI, DI and a lone prefix clear it again
-  const uint8_t op = Fetch();
+  // The step never runs in bus mode (that is only inside Z80ExecuteBusOpcode), so the opcode
+  // fetch always advances PC.
+  const uint8_t op = BusFetch(static_cast<uint16_t>(R.pc));
+  R.pc = (R.pc + 1) & 0xFFFF;
   R.r++;
   int t = kMain.h[op]();
   if ((R.int_state & (Z80_INT_DONE | Z80_INT_LINE)) == (Z80_INT_DONE | Z80_INT_LINE))

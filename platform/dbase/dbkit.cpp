@@ -25,6 +25,7 @@ const uint8_t kEndOfFile = 0x1A;
 
 struct Field {
   char name[11];          // NUL-terminated, at most 10 characters
+  char upper[11];         // the name in capitals, for the lookups by name
   char type;
   uint32_t length;
   uint32_t offset;        // inside the record (byte 0 is the deletion mark)
@@ -254,6 +255,7 @@ int parse_header(Table* t) {
     Field f;
     memset(f.name, 0, sizeof f.name);
     for (int i = 0; i < 10 && d[i]; i++) f.name[i] = (char)d[i];
+    for (int i = 0; i < 11; i++) f.upper[i] = (char)toupper((unsigned char)f.name[i]);
     f.type = (char)d[11];
     f.length = d[16];
     f.offset = sum;
@@ -437,14 +439,14 @@ int dbk_field_count(void) {
 int dbk_field_by_name(const char* name) {
   Table* t = current();
   if (!t || !name) return -1;
-  for (size_t i = 0; i < t->fields.size(); i++) {
-    const char* a = t->fields[i].name;
-    int k = 0;
-    while (k < 10 && a[k] && name[k] &&
-           toupper((unsigned char)a[k]) == toupper((unsigned char)name[k]))
-      k++;
-    if (k == 10 || (a[k] == 0 && name[k] == 0)) return (int)i;
-  }
+  // Names compare without case over at most 10 characters: the wanted name is put in capitals
+  // once and compared with each field's capitals.
+  char want[11];
+  int k = 0;
+  for (; k < 10 && name[k]; k++) want[k] = (char)toupper((unsigned char)name[k]);
+  want[k] = 0;
+  for (size_t i = 0; i < t->fields.size(); i++)
+    if (t->fields[i].upper[0] == want[0] && strcmp(t->fields[i].upper, want) == 0) return (int)i;
   return -1;
 }
 

@@ -2,8 +2,8 @@
 # ARJ extraction benchmark: an archive of a few hundred CPC-sized files, made by arj with
 # method 1 and with method 4, extracted through vennkit under Wine (into a folder and into
 # memory, timed inside the wine program so Wine's start-up is not counted) and decoded
-# natively by the reader, then by `arj x -y` and `arj t` in the same run; best of five each;
-# prints the rates and the ratios.
+# natively by the reader, and by `arj x -y` and `arj t`, in alternated rounds of one run (ROUNDS,
+# default 5); prints the minimum and median time and rate of each and the ratios to arj.
 # Usage: arj_bench.sh WINE_BENCH_EXE|- NATIVE_BENCH_EXE|-   (- leaves that side out)
 set -u
 wine_exe=${1:?}; native_exe=${2:?}
@@ -40,46 +40,57 @@ PY
 files=$(ls "$tmp/files" | wc -l)
 bytes=$(cat "$tmp/files"/* | wc -c)
 echo "archive contents: $files files, $bytes bytes"
-best_of_five() {  # command... : the best wall time of five runs, in seconds
-  /usr/bin/python3 - "$@" <<'PY'
-import subprocess, sys, time
-best = None
-for _ in range(5):
+# One archive's alternated rounds: arj x, arj t, vennkit under Wine (into a folder and into
+# memory, one round per run, timed inside the program), the native reader; then the figures.
+bench_method() {  # archive
+  /usr/bin/python3 - "$1" "$tmp" "$bytes" "$wine_exe" "$native_exe" "$here" "${ROUNDS:-5}" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
+arc, tmp, size, wine_exe, native_exe, here, rounds = sys.argv[1:]
+size, rounds = int(size), max(3, int(rounds))
+times = {}
+def add(k, t): times.setdefault(k, []).append(t)
+def timed(cmd, cwd=None):
     s = time.perf_counter()
-    subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    t = time.perf_counter() - s
-    best = t if best is None or t < best else best
-print('%.6f' % best)
+    subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - s
+status = 0
+for _ in range(rounds):
+    out = os.path.join(tmp, 'arjout')
+    shutil.rmtree(out, ignore_errors=True); os.makedirs(out)
+    add('arj x -y', timed(['arj', 'x', '-y', arc], cwd=out))
+    add('arj t', timed(['arj', 't', '-y', arc]))
+    if wine_exe != '-':
+        r = subprocess.run(['bash', here + '/tools/wine-run.sh', wine_exe, 'Z:' + arc,
+                            'Z:' + tmp + '/ours', '1'], capture_output=True, text=True)
+        last = r.stdout.replace('\r', '').strip().splitlines()[-1:] if r.returncode == 0 else []
+        if not last:
+            print('  the Wine benchmark program failed: ' + r.stdout + r.stderr); sys.exit(1)
+        folder, memory = map(float, last[0].split())
+        add('vennkit into a folder', folder); add('vennkit into memory', memory)
+        if subprocess.run(['diff', '-r', tmp + '/ours', out], stdout=subprocess.DEVNULL).returncode:
+            print('  extracted trees differ'); status = 1
+    if native_exe != '-':
+        r = subprocess.run([native_exe, arc, '1'], capture_output=True, text=True)
+        if r.returncode != 0:
+            print('  the native benchmark program failed'); sys.exit(1)
+        add('reader, native decode', float(r.stdout.strip().splitlines()[-1]))
+peer = {'vennkit into a folder': 'arj x -y', 'vennkit into memory': 'arj t',
+        'reader, native decode': 'arj t'}
+for k, v in times.items():
+    lo, med = min(v), statistics.median(v)
+    line = '  %-24s min %.4f s  median %.4f s  %7.2f MB/s' % (k + ':', lo, med, size / med / 1e6)
+    if k in peer:
+        p = times[peer[k]]
+        line += '  (ratio to %s: min %.2f, median %.2f)' % (peer[k], lo / min(p), med / statistics.median(p))
+    print(line)
+sys.exit(status)
 PY
 }
-rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%7.2f", b / t / 1e6 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 status=0
 for m in 1 4; do
   arc="$tmp/bench$m.arj"
   (cd "$tmp/files" && arj a -m$m -y "$arc" '*' >/dev/null) || { echo "arj a -m$m failed"; exit 1; }
-  echo "method $m: $(stat -c %s "$arc") bytes"
-  rm -rf "$tmp/arjout"; mkdir -p "$tmp/arjout"
-  peer_x=$(cd "$tmp/arjout" && best_of_five arj x -y "$arc") || { echo "arj x failed"; exit 1; }
-  peer_t=$(best_of_five arj t -y "$arc") || { echo "arj t failed"; exit 1; }
-  printf "  arj x -y:                 %.4f s  %s MB/s\n" "$peer_x" "$(rate "$peer_x")"
-  printf "  arj t:                    %.4f s  %s MB/s\n" "$peer_t" "$(rate "$peer_t")"
-  if [ "$wine_exe" != - ]; then
-    if ! out=$(bash "$here/tools/wine-run.sh" "$wine_exe" "Z:$arc" "Z:$tmp/ours" 5); then
-      echo "  the Wine benchmark program failed: $out"; status=1; continue
-    fi
-    read -r ours mem <<<"$(printf '%s\n' "$out" | tr -d '\r' | tail -1)"
-    diff -r "$tmp/ours" "$tmp/arjout" >/dev/null || { echo "  extracted trees differ"; status=1; }
-    printf "  vennkit into a folder:    %.4f s  %s MB/s  (ratio to arj x: %s)\n" "$ours" \
-      "$(rate "$ours")" "$(ratio "$ours" "$peer_x")"
-    printf "  vennkit into memory:      %.4f s  %s MB/s  (ratio to arj t: %s)\n" "$mem" \
-      "$(rate "$mem")" "$(ratio "$mem" "$peer_t")"
-  fi
-  if [ "$native_exe" != - ]; then
-    if ! dec=$("$native_exe" "$arc" 5); then echo "  the native benchmark program failed"; status=1; continue; fi
-    dec=$(printf '%s\n' "$dec" | tail -1)
-    printf "  reader, native decode:    %.4f s  %s MB/s  (ratio to arj t: %s)\n" "$dec" \
-      "$(rate "$dec")" "$(ratio "$dec" "$peer_t")"
-  fi
+  echo "method $m: $(stat -c %s "$arc") bytes, ${ROUNDS:-5} alternated rounds"
+  bench_method "$arc" || status=1
 done
 exit $status
