@@ -206,7 +206,8 @@ BOOL CSetupPropertyPage::ValidateDrive(CDataExchange* pDX, int d) {
     }
     zip->ops->detach(&zip);
   } else {
-    if (text.IsEmpty() || !FileExists(text)) {
+    // A package or collection may be a folder as well as a file.
+    if (text.IsEmpty() || !(FileExists(text) || IsDirectory(text))) {
       FailOn(pDX, kDriveField[d], MB_OK, "Bad path");
       return FALSE;
     }
