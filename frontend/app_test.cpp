@@ -531,6 +531,15 @@ TEST(BuiltInPages, OrvanePageHandsSchemeAndAuthorToTheEmulator) {
 }
 #endif
 
+// Both drive fields' browse dialogs are titled for packages, also once the heap has moved on
+// (texts of the same length, like the Tools page's folder title, take any block let go).
+TEST(SetupPage, BothDriveDialogsAreTitledForPackages) {
+  CSetupPropertyPage page(nullptr);
+  std::vector<CString> churn;
+  for (int i = 0; i < 64; i++) churn.push_back(CString("Select output folder"));
+  for (int d = 0; d < 2; d++) EXPECT_STREQ("Open zip or dsk file", page.m_drives[d].m_pFileDlg->m_ofn.lpstrTitle) << d;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pages in windows.
 
