@@ -573,7 +573,8 @@ TEST(DunmereBrowser, ADatabasePathOpensItsFolderThroughTheTemplate) {
     ASSERT_NE(nullptr, f);
     CDunmereDoc* doc = (CDunmereDoc*)f->GetActiveDocument();
     EXPECT_EQ(c.mode, doc->m_nMode);
-    EXPECT_STREQ(c.title, doc->GetTitle());
+    // The title is the base title, with the selected game's title after it.
+    EXPECT_EQ(0, doc->GetTitle().Find(c.title)) << (LPCSTR)doc->GetTitle();
     EXPECT_STREQ(c.title, doc->m_strBaseTitle);
     EXPECT_STREQ(Fixture(c.path).substr(0, Fixture(c.path).size() - 12).c_str(), doc->GetPathName());
     EXPECT_NE(nullptr, FindItem(Tree(f)->GetTreeCtrl(), c.tree_item)) << TreeText(Tree(f)->GetTreeCtrl());

@@ -644,6 +644,66 @@ TEST(RoadBuiltIn, OrvaneRunsInProcessFromTheRunFilePage) {
 
 namespace {
 
+// The text of a PNG file's tEXt chunk of that keyword; "<none>" without one.
+std::string PngText(const std::string& png, const std::string& keyword) {
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const size_t length = ((size_t)(unsigned char)png[at] << 24) | ((size_t)(unsigned char)png[at + 1] << 16) |
+                          ((size_t)(unsigned char)png[at + 2] << 8) | (size_t)(unsigned char)png[at + 3];
+    if (at + 12 + length > png.size()) break;
+    const std::string type = png.substr(at + 4, 4), data = png.substr(at + 8, length);
+    if (type == "tEXt" && data.compare(0, keyword.size() + 1, keyword + std::string(1, '\0')) == 0)
+      return data.substr(keyword.size() + 1);
+    at += 12 + length;
+  }
+  return "<none>";
+}
+
+}  // namespace
+
+// A screenshot author set on the emulator's settings page reaches the emulator at once: the
+// PNG screenshot of the same run carries it.
+TEST(RoadBuiltIn, OrvaneScreenshotCarriesTheAuthorJustSet) {
+  if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
+  Road r("orvane-author");
+  ASSERT_TRUE(r.Start(""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  HWND setup = CurrentPage(sheet);
+  SetItemText(setup, 1100, Fixtures() + "\\bare.dsk");
+  HWND dialog = OpenOrvaneSettings(r.program, sheet);
+  ASSERT_TRUE(dialog);
+  HWND page = CurrentPage(dialog);
+  if (::IsDlgButtonChecked(page, 1011) != BST_CHECKED) Click(page, 1011);
+  SetItemText(page, 1001, r.program.Folder());
+  SetItemText(page, 1028, "Driven Author");
+  Post(dialog, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 5000)) << "the settings sheet stays";
+  for (int press = 0; press < 2; press++) {
+    HWND before = CurrentPage(sheet);
+    Post(sheet, 12325);
+    if (press == 0) ASSERT_TRUE(WaitFor([&] { return CurrentPage(sheet) != before; }, 10000));
+  }
+  HWND emulator = r.program.WaitWindow([&](HWND h) { return h != sheet && !IsMessageBox(h) && !IsSheet(h); }, 20000);
+  ASSERT_TRUE(emulator) << "no emulator window";
+  ::Sleep(1000);
+  const std::string shot = r.program.Folder() + "\\author.png";
+  ::PostMessageA(emulator, WM_COMMAND, 40057, 0);
+  HWND save = r.program.WaitDialog("Save Screen Snapshot As", 10000);
+  ASSERT_TRUE(save) << "no save dialog";
+  SetItemText(save, 1148, shot);
+  Post(save, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return FileExists(shot) && ReadFile(shot).size() > 100; }, 10000)) << "no screenshot";
+  ::Sleep(300);
+  EXPECT_EQ("Driven Author", PngText(ReadFile(shot), "Author"));
+  ::PostMessageA(emulator, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+}
+
+namespace {
+
 const char kSolvindCaption[] = "Solvind32 v4.1.0";
 
 // Pixels of a window's client area as shown on the screen, counted by how they look: the
