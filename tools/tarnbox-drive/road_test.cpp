@@ -401,9 +401,11 @@ TEST(RoadSetup, FoldersAndZipsGiveTheirGamesTitle) {
 namespace {
 
 // The built-in Windows emulator's settings sheet ("Setup..." of slot 7), on its first page.
+// The Setup page validates first: drive A gets the bare image when it has nothing.
 HWND OpenOrvaneSettings(Program& p, HWND sheet) {
   HWND setup = CurrentPage(sheet);
   Click(setup, 1177);
+  if (ItemText(setup, 1100).empty()) SetItemText(setup, 1100, Fixtures() + "\\bare.dsk");
   ::PostMessageA(setup, WM_COMMAND, MAKEWPARAM(1155, BN_CLICKED), (LPARAM)::GetDlgItem(setup, 1155));
   return p.WaitWindow([&](HWND h) { return h != sheet && IsSheet(h); }, 10000);
 }
@@ -429,7 +431,7 @@ TEST(RoadSettings, OrvaneChoicesAndAFailedSettingsPage) {
     Click(page, 40138);  // Higher
     Click(page, 2010);   // the emulator's own colours
     Shot(dialog, "road-orvane-settings");
-    Post(dialog, IDOK);
+    Post(dialog, 12325);  // OK, the sheet's Finish
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 5000));
     // Opened again in the same run: the emulator now has its own colours.
     dialog = OpenOrvaneSettings(r.program, sheet);
@@ -677,7 +679,7 @@ TEST(RoadBuiltIn, OrvaneScreenshotCarriesTheAuthorJustSet) {
   if (::IsDlgButtonChecked(page, 1011) != BST_CHECKED) Click(page, 1011);
   SetItemText(page, 1001, r.program.Folder());
   SetItemText(page, 1028, "Driven Author");
-  Post(dialog, IDOK);
+  Post(dialog, 12325);  // OK, the sheet's Finish
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 5000)) << "the settings sheet stays";
   for (int press = 0; press < 2; press++) {
     HWND before = CurrentPage(sheet);
