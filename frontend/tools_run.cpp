@@ -84,6 +84,7 @@ int extract_callback(fs_system* target, const char* target_name, void* user) {
 // closing the console (or logging off) ends the program through its normal end, which keeps
 // the sheet's settings and empties the work folder.  The handler only sets the flags and
 // completes the line being read, so the waiting read returns and sees them.
+volatile LONG g_explore_active; // a console session runs
 volatile LONG g_explore_stop;   // the session ends at its next read
 volatile LONG g_explore_close;  // the console goes: the program ends
 HANDLE g_explore_input = INVALID_HANDLE_VALUE;  // the console's input, for the line end
@@ -107,7 +108,11 @@ void CompleteConsoleLine() {
   ::WriteConsoleInputA(g_explore_input, keys, 2, &written);
 }
 
+// Registered once and never removed: one key press may bring its event twice, the second
+// after the session has ended, and without this handler the system's default one would end the
+// process.  Outside a session an event is only taken.
 BOOL WINAPI ExploreCtrlHandler(DWORD event) {
+  if (!g_explore_active) return TRUE;
   const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
   if (closing) ::InterlockedExchange(&g_explore_close, 1);
   ::InterlockedExchange(&g_explore_stop, 1);
@@ -261,7 +266,9 @@ int CTarnwickPropertySheet::ExploreInConsole() {
   if (!g_explore_ended) g_explore_ended = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   g_explore_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
-  ::SetConsoleCtrlHandler(ExploreCtrlHandler, TRUE);
+  static BOOL s_handler = FALSE;
+  if (!s_handler) s_handler = ::SetConsoleCtrlHandler(ExploreCtrlHandler, TRUE);
+  g_explore_active = 1;
   ShowWindow(SW_HIDE);
   int opened;
   {
@@ -275,9 +282,10 @@ int CTarnwickPropertySheet::ExploreInConsole() {
     PostMessage(WM_COMMAND, IDCANCEL);
     return opened;
   }
-  ::SetConsoleCtrlHandler(ExploreCtrlHandler, FALSE);
-  if (g_explore_input != INVALID_HANDLE_VALUE) ::CloseHandle(g_explore_input);
+  g_explore_active = 0;
+  const HANDLE input = g_explore_input;
   g_explore_input = INVALID_HANDLE_VALUE;
+  if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
   ShowWindow(SW_SHOW);
   if (made) ::FreeConsole();
   fs_context_open_console(context);
