@@ -374,7 +374,14 @@ TEST(RoadSetup, FoldersAndZipsGiveTheirGamesTitle) {
       ASSERT_TRUE(WaitFor([&] { return r.program.Dialogs().size() <= 1; }, 5000));
     }
     SetItemText(setup, 1100, c.driveA);
-    if (first) Shot(sheet, "road-folder-setup");
+    if (first) {
+      // The end of the path (the package's folder) in view.
+      if (HWND edit = ::FindWindowExA(::GetDlgItem(setup, 1100), nullptr, "Edit", nullptr)) {
+        ::SendMessageA(edit, EM_SETSEL, (WPARAM)c.driveA.size(), (LPARAM)c.driveA.size());
+        ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+      }
+      Shot(sheet, "road-folder-setup");
+    }
     Post(sheet, 12325);
     bool boxed = false;
     ASSERT_TRUE(WaitFor([&] {
