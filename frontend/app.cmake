@@ -27,6 +27,9 @@ target_include_directories(frontend_app_test PRIVATE ${PROJECT_SOURCE_DIR}/platf
 target_compile_definitions(frontend_app_test PRIVATE PAGES_OUT="${_app_shots}"
   TEST_DBF="${CMAKE_CURRENT_BINARY_DIR}/gamedb_fixtures/foreign.dbf")
 add_dependencies(frontend_app_test gamedb_fixtures)
+if(TARGET orvane_host)
+  target_compile_definitions(frontend_app_test PRIVATE TARNBOX_HAVE_ORVANE_DRIVERS)
+endif()
 
 # The road of one request: a small collection, packages, zips and disk images made at build time
 # by road_fixtures.sh (python dbf, zip, cpmtools, libdsk); the window-free test runs on them and

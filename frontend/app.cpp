@@ -189,6 +189,7 @@ CApp* get_app() { return static_cast<CApp*>(AfxGetApp()); }
 
 BEGIN_MESSAGE_MAP(CApp, CWinApp)
   ON_COMMAND(ID_HELP, OnHelp)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CApp::CApp()
@@ -284,6 +285,12 @@ void CApp::ReadSharedSettings() {
 }
 
 void CApp::WriteSharedSettings() {
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+  // The emulator owns the accuracy once start-up has handed it over: its settings page and its
+  // own menu change it there, so the value written back is the emulator's, not the copy read
+  // at start-up.
+  rendering_accuracy = OrvaneGetRenderingAccuracy();
+#endif
   if (orvane_settings_root) {
     if (profile_store* s = profile_open_registry(HKEY_CURRENT_USER, CString("Software\\") + orvane_settings_root)) {
       s->write_string(s, settings_keys[SK_ORVANE_SCREENSHOT_AUTHOR], screenshot_author);
@@ -381,6 +388,7 @@ int CApp::ExitInstance() {
   if (m_bRegistrySet) WriteSharedSettings();
   m_bRegistrySet = FALSE;
   CloseWorkFolder();
+  explore_console_program_ended();
   // The exit code of the message loop's quit message; a mode that ran no loop of the
   // application's own (options text, menu, Dunmere) ends with 0, not with what its dialogs
   // last left in the current message.

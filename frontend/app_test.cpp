@@ -20,6 +20,9 @@
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+#include "orvane_win.h"
+#endif
 
 static CRecordingApp theApp;
 
@@ -236,6 +239,15 @@ TEST(AppCommandLine, ParametersSetFlagsOrStop) {
     } else {
       EXPECT_TRUE(theApp.boxes.empty());
     }
+  }
+}
+
+// The application's own commands: the sheet's Help and the browser's "Print Setup...".
+TEST(AppCommands, HelpAndPrintSetupHaveHandlers) {
+  for (UINT id : {(UINT)ID_HELP, (UINT)ID_FILE_PRINT_SETUP}) {
+    AFX_CMDHANDLERINFO info;
+    memset(&info, 0, sizeof info);
+    EXPECT_TRUE(theApp.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
   }
 }
 
@@ -493,6 +505,41 @@ TEST(BuiltInPages, SettingsPassThroughAndConsoleIsNoVideoMode) {
   EXPECT_EQ(1, theApp.m_bOrvaneScreenShot);
 }
 
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+// The built-in Windows emulator's page shows the emulator's colour scheme and hands the scheme
+// and the screenshot author to the emulator when it applies, not only at the next start.
+TEST(BuiltInPages, OrvanePageHandsSchemeAndAuthorToTheEmulator) {
+  UseRecorder();
+  CEmulatorPropertyPage emu(IDD_OPTIONS_PAGE);
+  struct Case {
+    int shown;    // the emulator's scheme when the page opens
+    int chosen;   // the radio chosen on the page
+    const char* author;
+  } cases[] = {{1, 0, "First Author"}, {0, 1, "Second Author"}, {1, 1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.author);
+    OrvaneSetColourScheme(c.shown);
+    COrvaneSettingsPage page(&emu.m_instances[EMU_SLOT_ORVANE_BUILTIN]);
+    EXPECT_EQ(c.shown, page.m_nColorScheme);
+    page.m_nColorScheme = c.chosen;
+    page.m_strAuthor = c.author;
+    EXPECT_TRUE(page.ApplySettings());
+    EXPECT_EQ(c.chosen, OrvaneGetColourScheme());
+    EXPECT_STREQ(c.author, OrvaneGetScreenshotAuthor());
+  }
+  OrvaneSetColourScheme(1);
+}
+#endif
+
+// Both drive fields' browse dialogs are titled for packages, also once the heap has moved on
+// (texts of the same length, like the Tools page's folder title, take any block let go).
+TEST(SetupPage, BothDriveDialogsAreTitledForPackages) {
+  CSetupPropertyPage page(nullptr);
+  std::vector<CString> churn;
+  for (int i = 0; i < 64; i++) churn.push_back(CString("Select output folder"));
+  for (int d = 0; d < 2; d++) EXPECT_STREQ("Open zip or dsk file", page.m_drives[d].m_pFileDlg->m_ofn.lpstrTitle) << d;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pages in windows.
 
@@ -635,6 +682,9 @@ TEST(SettingsPageWindow, OwnFolderMustExist) {
         if (theApp.boxes.empty()) return false;
         EXPECT_EQ("Bad path", theApp.boxes[0]);
         EXPECT_EQ(::GetDlgItem(pageWnd, IDC_FOLDER), ::GetFocus());
+        // Nothing changes until the page validates: Back now would keep the work folder.
+        EXPECT_EQ(1, useWork) << "the failed page cleared the work-folder choice";
+        EXPECT_STREQ("", output);
         ::SetDlgItemTextA(pageWnd, IDC_FOLDER, real.c_str());
         PostButton(FindWindowTitled("Tarnwick"), ID_WIZFINISH);
         return true;

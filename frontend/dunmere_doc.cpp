@@ -130,17 +130,31 @@ void CDunmereDoc::DeleteContents() {
   m_all.m_records.RemoveAll();
 }
 
-BOOL CDunmereDoc::OnOpenDocument(LPCSTR lpszPathName) {
-  DeleteContents();
-  m_collection.Close();
-  CString path = lpszPathName ? lpszPathName : "";
-  // A path naming a collection's database stands for the folder that holds it.
+namespace {
+
+// A path naming a collection's database stands for the folder that holds it.
+CString DocumentPath(LPCSTR given) {
+  CString path = given ? given : "";
   static const char kDatabase[] = "tarnbox.dbf";
   const int cut = path.GetLength() - (int)strlen(kDatabase);
   if (cut > 0 && path.Mid(cut).CompareNoCase(kDatabase) == 0 && (path[cut - 1] == '\\' || path[cut - 1] == '/')) {
     path = path.Left(cut - 1);
     if (path.GetLength() == 2 && path[1] == ':') path += '\\';
   }
+  return path;
+}
+
+}  // namespace
+
+void CDunmereDoc::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
+  CDocument::SetPathName(DocumentPath(lpszPathName), bAddToMRU);
+  m_strBaseTitle = GetTitle();
+}
+
+BOOL CDunmereDoc::OnOpenDocument(LPCSTR lpszPathName) {
+  DeleteContents();
+  m_collection.Close();
+  const CString path = DocumentPath(lpszPathName);
   BOOL result = FALSE;
   fs_context* context = dunmere_work_context();
   const int opened = context && m_collection.Open(context, path, nullptr, 0);
@@ -160,10 +174,7 @@ BOOL CDunmereDoc::OnOpenDocument(LPCSTR lpszPathName) {
     m_nMode = DUNMERE_FOLDER;
     result = IsDirectory(path);
   }
-  if (result) {
-    SetPathName(path);
-    m_strBaseTitle = GetTitle();
-  }
+  if (result) SetPathName(path);
   return result;
 }
 

@@ -76,6 +76,9 @@ class CDunmereDoc : public CDocument {
   ~CDunmereDoc() override;
 
   BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+  // A collection's "tarnbox.dbf" stands for its folder here too: the document template sets
+  // the path it was given after OnOpenDocument.
+  void SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
   void DeleteContents() override;
   // Stores the suffix; with a base title the title becomes "<base> - <suffix>".
   void SetTitleSuffix(LPCSTR text);

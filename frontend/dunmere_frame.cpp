@@ -47,14 +47,17 @@ void pump_messages_until_quit(CWinApp* app) {
 int CApp::RunDunmere(LPCSTR path) {
   CProfile ini;
   if (!OpenIniSection(ini, settings_keys[SK_DUNMERE_SECTION])) return 0;
-  if (path) m_cmdInfo.m_strFileName = path;
-  if (m_cmdInfo.m_strFileName.IsEmpty()) {
+  // The browser's path stays its own: the parsed command line keeps the path that the main
+  // sheet takes for drive A (the menu mode runs both, one after the other).
+  CCommandLineInfo open;
+  open.m_strFileName = path ? path : "";
+  if (open.m_strFileName.IsEmpty()) {
     CString named;
     if (!ini.GetString(named, settings_keys[SK_PATH]) || named.IsEmpty()) {
       MessageBoxFormat(nullptr, MB_ICONERROR, "Error in %s", (LPCSTR)GetIniPath());
       return 0;
     }
-    m_cmdInfo.m_strFileName = named;
+    open.m_strFileName = named;
   }
   // The screenshot folder and flag of the settings; without a folder, the ini's picture folder.
   HKEY key = GetSectionKey(settings_keys[SK_SETTINGS]);
@@ -83,8 +86,8 @@ int CApp::RunDunmere(LPCSTR path) {
   // The browser's frame becomes the main window while it runs, so closing it ends the loop.
   CWnd* previous = m_pMainWnd;
   m_pMainWnd = nullptr;
-  m_cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
-  const int result = ProcessShellCommand(m_cmdInfo) ? 1 : 0;
+  open.m_nShellCommand = CCommandLineInfo::FileOpen;
+  const int result = ProcessShellCommand(open) ? 1 : 0;
   if (result) {
     if (m_pMainWnd) m_pMainWnd->UpdateWindow();
     pump_messages_until_quit(this);

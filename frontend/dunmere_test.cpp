@@ -554,6 +554,45 @@ TEST(DunmereBrowser, PlainFolder) {
   Close(f);
 }
 
+// Opened through the document template on a collection's "tarnbox.dbf", the browser stands on
+// the folder that holds it: the title is the folder's name and a folder shows its files.
+TEST(DunmereBrowser, ADatabasePathOpensItsFolderThroughTheTemplate) {
+  struct Case {
+    const char* path;
+    int mode;
+    const char* title;
+    const char* tree_item;  // an item the tree shows
+  } cases[] = {
+      {"coll/tarnbox.dbf", DUNMERE_COLLECTION, "coll", "All"},
+      // A database that is no table: the folder is shown with its files.
+      {"brokendir/tarnbox.dbf", DUNMERE_FOLDER, "brokendir", "tarnbox.dbf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CFrame* f = Open(Fixture(c.path), "");
+    ASSERT_NE(nullptr, f);
+    CDunmereDoc* doc = (CDunmereDoc*)f->GetActiveDocument();
+    EXPECT_EQ(c.mode, doc->m_nMode);
+    // The title is the base title, with the selected game's title after it.
+    EXPECT_EQ(0, doc->GetTitle().Find(c.title)) << (LPCSTR)doc->GetTitle();
+    EXPECT_STREQ(c.title, doc->m_strBaseTitle);
+    EXPECT_STREQ(Fixture(c.path).substr(0, Fixture(c.path).size() - 12).c_str(), doc->GetPathName());
+    EXPECT_NE(nullptr, FindItem(Tree(f)->GetTreeCtrl(), c.tree_item)) << TreeText(Tree(f)->GetTreeCtrl());
+    Close(f);
+  }
+}
+
+// The browser's path is its own: the command line's path, which the main sheet takes for
+// drive A after the browser in the menu mode, stays as it was.
+TEST(DunmereBrowser, RunningLeavesTheCommandLinesPathAlone) {
+  theApp.m_cmdInfo.m_strFileName = "";
+  theApp.m_pMainWnd = nullptr;
+  ::SetTimer(nullptr, 0, 300, CloseMainFrame);
+  EXPECT_EQ(1, theApp.RunDunmere(Fixture("games.zip").c_str()));
+  EXPECT_STREQ("", theApp.m_cmdInfo.m_strFileName);
+  EXPECT_EQ(nullptr, theApp.m_pMainWnd);
+}
+
 TEST(DunmereBrowser, MessageLoopWaitsWhenIdle) {
   CFrame* f = Open(Fixture("games.zip"));
   ASSERT_NE(nullptr, f);

@@ -10,6 +10,9 @@
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+#include "orvane_win.h"
+#endif
 
 IMPLEMENT_DYNAMIC(CSetupPage, CxPropertyPage)
 IMPLEMENT_DYNAMIC(CEmulatorPropertyPage, CxPropertyPage)
@@ -680,6 +683,9 @@ COrvaneSettingsPage::COrvaneSettingsPage(CEmulatorHolder* holder)
   }
   m_strAuthor = screenshot_author;
   if (CApp* app = get_app()) m_bScreenShot = app->m_bOrvaneScreenShot;
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+  m_nColorScheme = OrvaneGetColourScheme() ? 1 : 0;
+#endif
 }
 
 BOOL COrvaneSettingsPage::OnInitDialog() {
@@ -716,6 +722,11 @@ BOOL COrvaneSettingsPage::ApplySettings() {
   if (d && d->set_folder) d->set_folder(inst, 3, m_folder.m_strText);
   lstrcpynA(screenshot_author, m_strAuthor.Left(80), sizeof(screenshot_author));
   if (CApp* app = get_app()) app->m_bOrvaneScreenShot = m_bScreenShot;
+#ifdef TARNBOX_HAVE_ORVANE_DRIVERS
+  // The emulator reads these whenever it runs: it gets them now, not at the next start.
+  OrvaneSetScreenshotAuthor(screenshot_author);
+  OrvaneSetColourScheme(m_nColorScheme);
+#endif
   return TRUE;
 }
 
@@ -797,16 +808,17 @@ void CTarnwickPropertyPage_Settings::DoDataExchange(CDataExchange* pDX) {
   CxPropertyPage::DoDataExchange(pDX);
   int choice = m_pUseWorkFolder && *m_pUseWorkFolder ? 0 : 1;
   DDX_Radio(pDX, IDC_RADIO_FIRST, choice);
-  if (pDX->m_bSaveAndValidate && m_pUseWorkFolder) *m_pUseWorkFolder = choice == 0;
   if (!pDX->m_bSaveAndValidate && m_pOutputFolder) m_folder.m_strText = *m_pOutputFolder;
   m_folder.DDX_Edit(pDX, IDC_FOLDER);
   m_folder.DDX_Button(pDX, IDC_BROWSE_FOLDER);
   m_folder.DDX_Text(pDX);
   if (!pDX->m_bSaveAndValidate) return;
+  // The sheet's values change only once the page validates.
   if (choice != 0 && !FolderExists(m_folder.m_strText)) {
     fail_bad_path(pDX, IDC_FOLDER);
     return;
   }
+  if (m_pUseWorkFolder) *m_pUseWorkFolder = choice == 0;
   if (m_pOutputFolder) *m_pOutputFolder = m_folder.m_strText;
 }
 

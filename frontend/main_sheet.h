@@ -318,6 +318,10 @@ void ShowRecordProperties(CGameTable* table, CWnd* parent, int index);
 // The five columns of the game lists, spread by their shares of the list's width.
 void InsertGameListColumns(CListCtrl* list);
 
+// Called at the very end of the program: an Explore console that was closed meanwhile lets the
+// system end the process now (see ExploreInConsole).
+void explore_console_program_ended();
+
 class CAboutCommandHook;
 class CAppDialog;
 

@@ -95,6 +95,12 @@ with zipfile.ZipFile('evil.zip', 'w') as z:
     z.write('src/classic/MINE.DSK', '../../EVIL.DSK')
 EOF
 
+# The collection as a folder, and the Tarnwick package as a folder of its own.
+rm -rf collection Zorblax
+mkdir collection
+(cd src && cp tarnbox.dbf tarnbox.dbt Zorblax.zip 'Alpha Mine.zip' 'Beta Quest.zip' ../collection/)
+cp -r src/tarnwick Zorblax
+
 # Disk images for the runnable files: one per case, files of one byte each.
 mkdir -p run src/run
 image() {  # name format files...

@@ -72,6 +72,10 @@ CSetupPropertyPage::CSetupPropertyPage(CTarnwickPropertySheet* sheet)
   m_bDrive[0] = 1;
   m_bDrive[1] = 0;
   m_psp.dwFlags |= PSP_HASHELP;
+  // One text for both dialogs, written in place: formatted anew per field, the first field's
+  // title would point at a freed buffer.
+  static char s_title[32];
+  snprintf(s_title, sizeof s_title, "Open %s or %s file", "zip", "dsk");
   for (CBrowseEditButton& field : m_drives) {
     field.m_nMode = BROWSE_FILE;
     // The explorer dialog with the preview of disk images, archives, packages and texts.
@@ -79,8 +83,6 @@ CSetupPropertyPage::CSetupPropertyPage(CTarnwickPropertySheet* sheet)
     field.m_pFileDlg->SetFilterFormat("%s and %s files (*.%s;*.%s)|*.%s;*.%s|%s files (*.%s)|*.%s|%s files (*.%s)|*.%s|%s (%s)|%s|All files (*.*)|*.*||",
                                       "dsk", "zip", "dsk", "zip", "dsk", "zip", "dsk", "dsk", "dsk", "zip", "zip", "zip",
                                       "Tarnwick databases", "tarnbox.dbf", "tarnbox.dbf");
-    static CString s_title;
-    s_title.Format("Open %s or %s file", "zip", "dsk");
     field.m_pFileDlg->m_ofn.lpstrTitle = s_title;
   }
 }
@@ -206,7 +208,8 @@ BOOL CSetupPropertyPage::ValidateDrive(CDataExchange* pDX, int d) {
     }
     zip->ops->detach(&zip);
   } else {
-    if (text.IsEmpty() || !FileExists(text)) {
+    // A package or collection may be a folder as well as a file.
+    if (text.IsEmpty() || !(FileExists(text) || IsDirectory(text))) {
       FailOn(pDX, kDriveField[d], MB_OK, "Bad path");
       return FALSE;
     }

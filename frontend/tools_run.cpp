@@ -79,10 +79,56 @@ int extract_callback(fs_system* target, const char* target_name, void* user) {
 
 // ---- tool 3 ------------------------------------------------------------------------------------
 
+// The console's control events reach ExploreCtrlHandler on a thread of the system's.  Ctrl+C
+// and Ctrl+Break end the console session (all its nested sessions) and the sheet comes back;
+// closing the console (or logging off) ends the program through its normal end, which keeps
+// the sheet's settings and empties the work folder.  The handler only sets the flags and
+// completes the line being read, so the waiting read returns and sees them.
+volatile LONG g_explore_active; // a console session runs
+volatile LONG g_explore_stop;   // the session ends at its next read
+volatile LONG g_explore_close;  // the console goes: the program ends
+HANDLE g_explore_input = INVALID_HANDLE_VALUE;  // the console's input, for the line end
+HANDLE g_explore_ended;         // manual-reset: the program has run its end
+// The system ends a process this long after its close event at the latest; the handler
+// waits no longer for the program's end.
+const DWORD kCloseWaitMs = 4500;
+
+void CompleteConsoleLine() {
+  if (g_explore_input == INVALID_HANDLE_VALUE) return;
+  INPUT_RECORD keys[2];
+  memset(keys, 0, sizeof keys);
+  for (int i = 0; i < 2; i++) {
+    keys[i].EventType = KEY_EVENT;
+    keys[i].Event.KeyEvent.bKeyDown = i == 0;
+    keys[i].Event.KeyEvent.wRepeatCount = 1;
+    keys[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    keys[i].Event.KeyEvent.uChar.AsciiChar = '\r';
+  }
+  DWORD written = 0;
+  ::WriteConsoleInputA(g_explore_input, keys, 2, &written);
+}
+
+// Registered once and never removed: one key press may bring its event twice, the second
+// after the session has ended, and without this handler the system's default one would end the
+// process.  Outside a session an event is only taken.
+BOOL WINAPI ExploreCtrlHandler(DWORD event) {
+  if (!g_explore_active) return TRUE;
+  const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (closing) ::InterlockedExchange(&g_explore_close, 1);
+  ::InterlockedExchange(&g_explore_stop, 1);
+  CompleteConsoleLine();
+  // The process ends when this returns from a close event: give the program its end first.
+  if (closing && g_explore_ended) ::WaitForSingleObject(g_explore_ended, kCloseWaitMs);
+  return TRUE;
+}
+
 char* ReadConsoleLine(void* user, char* buffer, int size) {
   console_session* s = (console_session*)user;
   fs_file* in = s->context ? s->context->console_in : nullptr;
-  return in && in->ops->read_line ? in->ops->read_line(in, buffer, size) : nullptr;
+  if (g_explore_stop) return nullptr;
+  char* line = in && in->ops->read_line ? in->ops->read_line(in, buffer, size) : nullptr;
+  // A line completed by the control handler (or one read as it came) is not run.
+  return g_explore_stop ? nullptr : line;
 }
 
 // The Explore tool's session: lines from the console; the outermost one first runs the
@@ -238,16 +284,39 @@ int CTarnwickPropertySheet::ExploreInConsole() {
   const BOOL made = ::AllocConsole();
   // The context's console files reach the new console ("$CONIN", "$CONOUT" open it anew).
   fs_context_open_console(context);
+  g_explore_stop = 0;
+  g_explore_close = 0;
+  if (!g_explore_ended) g_explore_ended = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  g_explore_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  static BOOL s_handler = FALSE;
+  if (!s_handler) s_handler = ::SetConsoleCtrlHandler(ExploreCtrlHandler, TRUE);
+  g_explore_active = 1;
   ShowWindow(SW_HIDE);
   int opened;
   {
     CExploreSession session(context, script);
     opened = session.run(path, nullptr);
   }
+  if (g_explore_close) {
+    // The console is going and the system ends the process soon: the sheet ends as by
+    // Cancel, and the program's end runs while the handler waits.  The console is left as it
+    // is (the system's handler thread holds it meanwhile).
+    PostMessage(WM_COMMAND, IDCANCEL);
+    return opened;
+  }
+  g_explore_active = 0;
+  const HANDLE input = g_explore_input;
+  g_explore_input = INVALID_HANDLE_VALUE;
+  if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
   ShowWindow(SW_SHOW);
   if (made) ::FreeConsole();
   fs_context_open_console(context);
   return opened;
+}
+
+void explore_console_program_ended() {
+  if (g_explore_ended) ::SetEvent(g_explore_ended);
 }
 
 // ---------------------------------------------------------------------------------------------

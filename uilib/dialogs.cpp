@@ -338,6 +338,36 @@ void ExchangeFileDialogFileName(CFileDialog* pDlg, CString& str, BOOL bIntoDialo
 
 CString GetFileDialogFileName(CFileDialog* pDlg) { return CString(pDlg->m_szFileName); }
 
+namespace {
+
+// The answer of a file dialog as field text.  A multiple selection (explorer style) answers
+// the folder, a NUL, then each name and a NUL, with the name offset past the folder: the
+// paths are then each quoted, separated by blanks.  One file is its plain path.
+CString ChosenFilesText(CFileDialog* pDlg) {
+  const OPENFILENAMEA& ofn = pDlg->m_ofn;
+  LPCSTR base = ofn.lpstrFile;
+  if (!(ofn.Flags & OFN_ALLOWMULTISELECT) || !base || ofn.nFileOffset == 0 || ofn.nFileOffset <= strlen(base) ||
+      ofn.nFileOffset >= ofn.nMaxFile)
+    return pDlg->GetPathName();
+  CString folder = base;
+  if (folder.Right(1) != "\\") folder += '\\';
+  CString text;
+  const char* end = base + ofn.nMaxFile;
+  for (const char* name = base + ofn.nFileOffset; name < end && *name;) {
+    const char* stop = (const char*)memchr(name, 0, (size_t)(end - name));
+    if (!stop) break;
+    if (!text.IsEmpty()) text += ' ';
+    text += '"';
+    text += folder;
+    text += name;
+    text += '"';
+    name = stop + 1;
+  }
+  return text.IsEmpty() ? pDlg->GetPathName() : text;
+}
+
+}  // namespace
+
 BOOL BrowseForFileToDlgItem(CFileDialog* pDlg, int nID) {
   CWnd* pParent = pDlg->m_pParentWnd;
   HWND hItem = pParent ? ::GetDlgItem(pParent->m_hWnd, nID) : nullptr;
@@ -364,7 +394,7 @@ BOOL BrowseForFileToDlgItem(CFileDialog* pDlg, int nID) {
   if (pDlg->m_ofn.lpstrInitialDir == (LPCSTR)initial) pDlg->m_ofn.lpstrInitialDir = nullptr;
   if (r != IDOK) return FALSE;
   if (hItem) {
-    ::SetWindowTextA(hItem, pDlg->GetPathName());
+    ::SetWindowTextA(hItem, ChosenFilesText(pDlg));
     ::PostMessageA(pParent->m_hWnd, WM_NEXTDLGCTL, (WPARAM)hItem, TRUE);
   }
   return TRUE;

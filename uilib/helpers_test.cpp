@@ -433,6 +433,26 @@ TEST(DDX_ComboHistory, WholeEntriesAndOrder) {
   DDX_ComboHistory(&save, 102, "History", "Paths");
   EXPECT_STREQ("e:\\new|c:\\games|d:\\cpc|c:\\games\\new", theApp.GetProfileString("History", "Paths"));
   EXPECT_EQ("e:\\new", ComboItems(combo)[0]);
+
+  // At most 20 entries, newest first: a longer stored list loads its first 20, and a new text
+  // on a full list pushes the oldest out of both the list and the stored text.
+  std::vector<std::string> many;
+  std::string stored;
+  for (int i = 0; i < 25; i++) {
+    many.push_back("p" + std::to_string(i));
+    stored += (i ? "|" : "") + many.back();
+  }
+  theApp.WriteProfileString("History", "Paths", stored.c_str());
+  DDX_ComboHistory(&load, 102, "History", "Paths");
+  EXPECT_EQ(std::vector<std::string>(many.begin(), many.begin() + 20), ComboItems(combo));
+  ::SetWindowTextA(combo, "newest");
+  DDX_ComboHistory(&save, 102, "History", "Paths");
+  std::vector<std::string> want = {"newest"};
+  want.insert(want.end(), many.begin(), many.begin() + 19);
+  EXPECT_EQ(want, ComboItems(combo));
+  std::string joined;
+  for (const std::string& w : want) joined += (joined.empty() ? "" : "|") + w;
+  EXPECT_STREQ(joined.c_str(), theApp.GetProfileString("History", "Paths"));
   dlg.DestroyWindow();
 }
 

@@ -612,6 +612,9 @@ BOOL GetDlgItemRects(CWnd* dialog, const int* ids, int count, RECT** out) {
   return TRUE;
 }
 
+// The entries a combo history keeps.
+const int kHistoryEntries = 20;
+
 void DDX_ComboHistory(CDataExchange* pDX, int id, LPCSTR section, LPCSTR entry) {
   HWND hwnd = pDX->PrepareCtrl(id);
   CWinApp* app = AfxGetApp();
@@ -620,9 +623,11 @@ void DDX_ComboHistory(CDataExchange* pDX, int id, LPCSTR section, LPCSTR entry) 
   int count = (int)::SendMessageA(hwnd, CB_GETCOUNT, 0, 0);
   if (!pDX->m_bSaveAndValidate) {
     ::SendMessageA(hwnd, CB_RESETCONTENT, 0, 0);
+    // One more token than kept: the splitter leaves the rest of the text in its last token,
+    // which is dropped instead of becoming an entry made of many.
     CStringArray entries;
-    SplitString(app->GetProfileString(section, entry, ""), &entries, 20, "|");
-    for (int i = 0; i < entries.GetSize(); i++) {
+    SplitString(app->GetProfileString(section, entry, ""), &entries, kHistoryEntries + 1, "|");
+    for (int i = 0; i < entries.GetSize() && i < kHistoryEntries; i++) {
       const CString& e = entries[i];
       if (e.IsEmpty()) continue;
       // Whole entries, without regard to case: "c:\games" and "c:\games\new" are two.
@@ -632,7 +637,9 @@ void DDX_ComboHistory(CDataExchange* pDX, int id, LPCSTR section, LPCSTR entry) 
     ::SetWindowTextA(hwnd, text);
     return;
   }
+  // The newest first, then the others in list order, never more than kHistoryEntries.
   CString joined = text;
+  int kept = text.IsEmpty() ? 0 : 1;
   BOOL found = FALSE;
   for (int i = 0; i < count; i++) {
     int n = (int)::SendMessageA(hwnd, CB_GETLBTEXTLEN, i, 0);
@@ -644,10 +651,14 @@ void DDX_ComboHistory(CDataExchange* pDX, int id, LPCSTR section, LPCSTR entry) 
       found = TRUE;
       continue;
     }
+    if (kept >= kHistoryEntries) continue;
     joined += "|";
     joined += item;
+    kept++;
   }
   if (!text.IsEmpty() && !found) ::SendMessageA(hwnd, CB_INSERTSTRING, 0, (LPARAM)(LPCSTR)text);
+  while ((int)::SendMessageA(hwnd, CB_GETCOUNT, 0, 0) > kHistoryEntries)
+    ::SendMessageA(hwnd, CB_DELETESTRING, (WPARAM)kHistoryEntries, 0);
   app->WriteProfileString(section, entry, joined);
 }
 

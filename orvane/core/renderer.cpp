@@ -581,6 +581,8 @@ void SetScreenshotAuthor(const char *author) {
   snprintf(g_screenshot_author, sizeof g_screenshot_author, "%s", author ? author : "");
 }
 
+const char *GetScreenshotAuthor(void) { return g_screenshot_author; }
+
 int WriteScreenSnapshot(const char *path) {
   if (!path || !*path || !g_r.fb) return 0;
   size_t len = strlen(path);

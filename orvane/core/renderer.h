@@ -64,6 +64,7 @@ typedef int (*ScreenshotPngWriter)(const char *path, int width, int height,
                                    const ScreenshotText *text, int half_width);
 void SetScreenshotPngWriter(ScreenshotPngWriter writer);  // null: no PNG screenshots
 void SetScreenshotAuthor(const char *author);             // copied, at most 80 characters
+const char *GetScreenshotAuthor(void);
 void FreeFrameBuffer(void);
 
 // The visible picture's size at the current accuracy (768 or 384 by 272).

@@ -15,6 +15,7 @@
 
 #include "core.h"
 #include "debugger.h"
+#include "gatearray.h"
 #include "host_debugger.h"
 #include "host_internal.h"
 #include "memory.h"
@@ -155,7 +156,11 @@ void OrvaneSetSettingsRoot(const char* root) {
 
 const char* OrvaneGetSettingsRoot(void) { return g_settings_root; }
 void OrvaneSetScreenshotAuthor(const char* author) { SetScreenshotAuthor(author ? author : ""); }
+const char* OrvaneGetScreenshotAuthor(void) { return GetScreenshotAuthor(); }
 void OrvaneSetRenderingAccuracy(int accuracy) { SetRenderingAccuracy(accuracy); }
+int OrvaneGetRenderingAccuracy(void) { return GetRenderingAccuracy(); }
+void OrvaneSetColourScheme(int scheme) { SetColourScheme(scheme); }
+int OrvaneGetColourScheme(void) { return GetColourScheme(); }
 void OrvaneSetLockSpeed(int on) { g_lock_speed = on != 0; }
 int OrvaneGetLockSpeed(void) { return g_lock_speed; }
 

@@ -16,12 +16,20 @@ int OrvaneMain(HINSTANCE module, int show, int argc, char** argv);
 void OrvaneSetSettingsRoot(const char* root);
 const char* OrvaneGetSettingsRoot(void);
 
-// The author written into PNG screenshots (copied, at most 80 characters).
+// The author written into PNG screenshots (copied, at most 80 characters), and the text the
+// next screenshot takes.
 void OrvaneSetScreenshotAuthor(const char* author);
+const char* OrvaneGetScreenshotAuthor(void);
 
 // The core's rendering accuracy (1 Low, 2 High, 4 Higher); another value changes nothing.
 // Set between runs, it applies at the next run.
 void OrvaneSetRenderingAccuracy(int accuracy);
+int OrvaneGetRenderingAccuracy(void);
+
+// The colour monitor's scheme: 0 the emulator's own colours, 1 the application's (1 at
+// start); it applies at once and is kept for the next run.
+void OrvaneSetColourScheme(int scheme);
+int OrvaneGetColourScheme(void);
 
 // Lock Speed: frames paced by a busy wait on the millisecond clock, 20 ms apart.  Off at start.
 void OrvaneSetLockSpeed(int on);

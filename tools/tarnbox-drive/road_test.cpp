@@ -275,6 +275,9 @@ TEST(RoadTable, DrivesEmulatorsAndFailures) {
       {"missing", 2, Fixtures() + "\\missing.zip", "", 1, 12325, nullptr, "", "Bad path", 1100},
       {"explore-plain", 5, bare, "", 1, 12325, nullptr, "", "Dunmere requires Tarnwick Collection", 1100},
       {"winape", 4, bare, "", 2, 12325, "winape", bare, nullptr, 0},
+      // A package and a collection as folders, as the browse dialog picks them.
+      {"folder-package", 2, Fixtures() + "\\Zorblax", "", 2, 12325, "cpcemu", "*Zorblax 1.dsk", nullptr, 0},
+      {"folder-collection", 2, Fixtures() + "\\collection", "", 3, 12325, "cpcemu", "*Beta Quest 1.dsk", nullptr, 0},
   };
   for (const RoadRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -338,6 +341,163 @@ TEST(RoadTable, DrivesEmulatorsAndFailures) {
     }
     Post(sheet, IDCANCEL);
     EXPECT_EQ(0, r.program.WaitExit());
+  }
+}
+
+// What the Setup page takes and how the run page names the game: a package folder is accepted
+// (its title from its file_id.diz), so are zip packages; the drive's browse dialog is titled
+// for packages.  Screenshots show the folder on the Setup page and the run page it leads to.
+TEST(RoadSetup, FoldersAndZipsGiveTheirGamesTitle) {
+  struct Case {
+    const char* name;
+    std::string driveA;
+    const char* title;  // the run page's game title
+  } cases[] = {
+      {"folder", Fixtures() + "\\Zorblax", "Zorblax"},
+      {"zip-tarnwick", Fixtures() + "\\src\\Zorblax.zip", "Zorblax"},
+      {"zip-classic", Fixtures() + "\\src\\Alpha Mine.zip", "Alpha Mine"},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Road r(c.name);
+    ASSERT_TRUE(r.Start(""));
+    HWND sheet = WaitSheet(r.program);
+    ASSERT_TRUE(sheet);
+    HWND setup = CurrentPage(sheet);
+    Click(setup, 1172);  // CPCEMU
+    if (first) {
+      // The drive's browse dialog.
+      Click(setup, 1070);
+      HWND dialog = r.program.WaitDialog("Open zip or dsk file", 10000);
+      EXPECT_TRUE(dialog) << "no dialog titled for packages";
+      for (HWND h : r.program.Dialogs())
+        if (h != sheet) Post(h, IDCANCEL);
+      ASSERT_TRUE(WaitFor([&] { return r.program.Dialogs().size() <= 1; }, 5000));
+    }
+    SetItemText(setup, 1100, c.driveA);
+    if (first) {
+      // The end of the path (the package's folder) in view.
+      if (HWND edit = ::FindWindowExA(::GetDlgItem(setup, 1100), nullptr, "Edit", nullptr)) {
+        ::SendMessageA(edit, EM_SETSEL, (WPARAM)c.driveA.size(), (LPARAM)c.driveA.size());
+        ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+      }
+      Shot(sheet, "road-folder-setup");
+    }
+    Post(sheet, 12325);
+    bool boxed = false;
+    ASSERT_TRUE(WaitFor([&] {
+      for (HWND h : r.program.Dialogs())
+        if (IsMessageBox(h)) boxed = true;
+      return CurrentPage(sheet) != setup || boxed;
+    }, 10000));
+    for (HWND h : r.program.Dialogs())
+      if (IsMessageBox(h)) {
+        if (first) Shot(h, "road-folder-refused");
+        ADD_FAILURE() << "message: " << BoxText(h);
+        Post(h, IDOK);
+      }
+    ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, std::string("- ") + c.title); }, 10000)) << Text(sheet);
+    EXPECT_NE(std::string::npos, ItemText(CurrentPage(sheet), 1001).find(std::string("To run \"") + c.title + "\","))
+        << ItemText(CurrentPage(sheet), 1001);
+    if (first) Shot(sheet, "road-folder-run");
+    first = false;
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+  }
+}
+
+namespace {
+
+// The built-in Windows emulator's settings sheet ("Setup..." of slot 7), on its first page.
+// The Setup page validates first: drive A gets the bare image when it has nothing.
+HWND OpenOrvaneSettings(Program& p, HWND sheet) {
+  HWND setup = CurrentPage(sheet);
+  Click(setup, 1177);
+  if (ItemText(setup, 1100).empty()) SetItemText(setup, 1100, Fixtures() + "\\bare.dsk");
+  ::PostMessageA(setup, WM_COMMAND, MAKEWPARAM(1155, BN_CLICKED), (LPARAM)::GetDlgItem(setup, 1155));
+  return p.WaitWindow([&](HWND h) { return h != sheet && IsSheet(h); }, 10000);
+}
+
+}  // namespace
+
+// Settings that stick: the built-in Windows emulator's video choice across a restart, its
+// colour scheme read from and given to the emulator, and a Settings page whose validation
+// failed changes nothing.
+TEST(RoadSettings, OrvaneChoicesAndAFailedSettingsPage) {
+  const std::string orvane = std::string(kProfile) + "\\Orvane";
+  {
+    Road r("settings-orvane");
+    ASSERT_TRUE(r.Start(""));
+    HWND sheet = WaitSheet(r.program);
+    ASSERT_TRUE(sheet);
+    HWND dialog = OpenOrvaneSettings(r.program, sheet);
+    ASSERT_TRUE(dialog) << "no settings sheet";
+    HWND page = CurrentPage(dialog);
+    // The emulator starts with the application's colours.
+    EXPECT_TRUE(WaitFor([&] { return ::IsDlgButtonChecked(page, 2011) == BST_CHECKED; }, 5000));
+    EXPECT_NE((UINT)BST_CHECKED, ::IsDlgButtonChecked(page, 2010));
+    Click(page, 40138);  // Higher
+    Click(page, 2010);   // the emulator's own colours
+    Shot(dialog, "road-orvane-settings");
+    Post(dialog, 12325);  // OK, the sheet's Finish
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 5000));
+    // Opened again in the same run: the emulator now has its own colours.
+    dialog = OpenOrvaneSettings(r.program, sheet);
+    ASSERT_TRUE(dialog);
+    page = CurrentPage(dialog);
+    EXPECT_TRUE(WaitFor([&] { return ::IsDlgButtonChecked(page, 2010) == BST_CHECKED; }, 5000));
+    EXPECT_EQ((UINT)BST_CHECKED, ::IsDlgButtonChecked(page, 40138));
+    Post(dialog, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 5000));
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+  }
+  DWORD value = 0;
+  EXPECT_TRUE(RegDword(orvane, "RenderingAccuracy", &value));
+  EXPECT_EQ(4u, value) << "the end wrote its start-up copy over the page's choice";
+  {
+    // A restart shows the choice (the settings are not cleared this time).
+    Program p(Here() + "\\run\\settings-restart", TARNBOX_EXE, FAKE_EMU_EXE);
+    ASSERT_TRUE(p.Start(""));
+    HWND sheet = WaitSheet(p);
+    ASSERT_TRUE(sheet);
+    HWND dialog = OpenOrvaneSettings(p, sheet);
+    ASSERT_TRUE(dialog);
+    HWND page = CurrentPage(dialog);
+    EXPECT_TRUE(WaitFor([&] { return ::IsDlgButtonChecked(page, 40138) == BST_CHECKED; }, 5000)) << "Higher lost";
+    Post(dialog, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 5000));
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, p.WaitExit());
+  }
+  {
+    // The Settings page: an own folder that does not exist is refused, and Back then keeps
+    // the work folder as the output.
+    Road r("settings-page");
+    ASSERT_TRUE(r.Start("-settings"));
+    HWND sheet = WaitSheet(r.program);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Settings"); }, 5000)) << Text(sheet);
+    HWND page = CurrentPage(sheet);
+    Click(page, 2011);
+    SetItemText(page, 1001, r.program.Folder() + "\\no such folder");
+    Post(sheet, 12325);
+    HWND box = r.program.WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ("Bad path", BoxText(box));
+    Post(box, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
+    Post(sheet, 12323);  // Back
+    ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Setup") || r.program.WaitBox(0); }, 5000)) << Text(sheet);
+    if (HWND again = r.program.WaitBox(0)) {
+      ADD_FAILURE() << "Back: " << BoxText(again);
+      Post(again, IDOK);
+    }
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+    EXPECT_TRUE(RegDword(std::string(kProfile) + "\\Settings", "EnableTempOutput", &value));
+    EXPECT_EQ(1u, value) << "the refused page cleared the work-folder choice";
   }
 }
 
@@ -489,6 +649,66 @@ TEST(RoadBuiltIn, OrvaneRunsInProcessFromTheRunFilePage) {
   ::PostMessageA(emulator, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
   EXPECT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 5000)) << Text(sheet);
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+}
+
+namespace {
+
+// The text of a PNG file's tEXt chunk of that keyword; "<none>" without one.
+std::string PngText(const std::string& png, const std::string& keyword) {
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const size_t length = ((size_t)(unsigned char)png[at] << 24) | ((size_t)(unsigned char)png[at + 1] << 16) |
+                          ((size_t)(unsigned char)png[at + 2] << 8) | (size_t)(unsigned char)png[at + 3];
+    if (at + 12 + length > png.size()) break;
+    const std::string type = png.substr(at + 4, 4), data = png.substr(at + 8, length);
+    if (type == "tEXt" && data.compare(0, keyword.size() + 1, keyword + std::string(1, '\0')) == 0)
+      return data.substr(keyword.size() + 1);
+    at += 12 + length;
+  }
+  return "<none>";
+}
+
+}  // namespace
+
+// A screenshot author set on the emulator's settings page reaches the emulator at once: the
+// PNG screenshot of the same run carries it.
+TEST(RoadBuiltIn, OrvaneScreenshotCarriesTheAuthorJustSet) {
+  if (!FileExists(WinPath(ROAD_ROMS "/cpc6128.rom"))) GTEST_SKIP() << "no ROM images in " << ROAD_ROMS;
+  Road r("orvane-author");
+  ASSERT_TRUE(r.Start(""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  HWND setup = CurrentPage(sheet);
+  SetItemText(setup, 1100, Fixtures() + "\\bare.dsk");
+  HWND dialog = OpenOrvaneSettings(r.program, sheet);
+  ASSERT_TRUE(dialog);
+  HWND page = CurrentPage(dialog);
+  if (::IsDlgButtonChecked(page, 1011) != BST_CHECKED) Click(page, 1011);
+  SetItemText(page, 1001, r.program.Folder());
+  SetItemText(page, 1028, "Driven Author");
+  Post(dialog, 12325);  // OK, the sheet's Finish
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 5000)) << "the settings sheet stays";
+  for (int press = 0; press < 2; press++) {
+    HWND before = CurrentPage(sheet);
+    Post(sheet, 12325);
+    if (press == 0) ASSERT_TRUE(WaitFor([&] { return CurrentPage(sheet) != before; }, 10000));
+  }
+  HWND emulator = r.program.WaitWindow([&](HWND h) { return h != sheet && !IsMessageBox(h) && !IsSheet(h); }, 20000);
+  ASSERT_TRUE(emulator) << "no emulator window";
+  ::Sleep(1000);
+  const std::string shot = r.program.Folder() + "\\author.png";
+  ::PostMessageA(emulator, WM_COMMAND, 40057, 0);
+  HWND save = r.program.WaitDialog("Save Screen Snapshot As", 10000);
+  ASSERT_TRUE(save) << "no save dialog";
+  SetItemText(save, 1148, shot);
+  Post(save, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return FileExists(shot) && ReadFile(shot).size() > 100; }, 10000)) << "no screenshot";
+  ::Sleep(300);
+  EXPECT_EQ("Driven Author", PngText(ReadFile(shot), "Author"));
+  ::PostMessageA(emulator, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
 }

@@ -297,6 +297,35 @@ TEST(ToolsCreate, FromAPatternAndFromQuotedNames) {
   WriteFile(fx + "\\created.txt", out + "\n");
 }
 
+// Three files chosen together in "Select input files" fill the field with each path quoted,
+// and the disk is made of all three.
+TEST(ToolsCreate, ThreeFilesChosenInTheDialog) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("create-chosen");
+  const std::string bas = Fixtures() + "\\bas";
+  ToolsRun r("create-chosen");
+  ASSERT_TRUE(r.Open());
+  Click(r.page, 2011);
+  SetItemText(r.page, 1081, bas);  // the dialog opens in this folder
+  ::PostMessageA(r.page, WM_COMMAND, MAKEWPARAM(1151, BN_CLICKED), (LPARAM)::GetDlgItem(r.page, 1151));
+  HWND dialog = r.program.WaitDialog("Select input files", 10000);
+  ASSERT_TRUE(dialog) << "no file dialog";
+  SetItemText(dialog, 1148, "\"ONE.BAS\" \"TWO.BAS\" \"OTHER.TXT\"");
+  Post(dialog, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, 10000)) << "the dialog stays";
+  const std::string want =
+      "\"" + bas + "\\ONE.BAS\" \"" + bas + "\\TWO.BAS\" \"" + bas + "\\OTHER.TXT\"";
+  EXPECT_TRUE(WaitFor([&] { return ItemText(r.page, 1081) == want; }, 5000)) << ItemText(r.page, 1081);
+  Shot(r.sheet, "tools-chosen-files");
+  r.Go(1, {{1091, out + "\\chosen.dsk"}});
+  const std::string log = r.LogHaving("OTHER.TXT -> ");
+  for (const char* name : {"ONE.BAS -> ", "TWO.BAS -> ", "OTHER.TXT -> "})
+    EXPECT_NE(std::string::npos, log.find(name)) << log;
+  EXPECT_TRUE(r.program.Dialogs().size() == 1) << "a message over the log";
+  r.Close();
+  EXPECT_TRUE(FileExists(out + "\\chosen.dsk"));
+}
+
 namespace {
 
 // The text of the attached console's screen buffer, its rows at their full width one after
@@ -395,6 +424,64 @@ TEST(ToolsExplore, ScriptThenTypedCommandsInTheProgramsConsole) {
   EXPECT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
   ::FreeConsole();
   r.Close();
+}
+
+namespace {
+
+// Ctrl+C typed in the attached console (the key, as a user presses it).
+bool ConsoleCtrlC() {
+  HANDLE in = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  INPUT_RECORD keys[2];
+  memset(keys, 0, sizeof keys);
+  for (int i = 0; i < 2; i++) {
+    keys[i].EventType = KEY_EVENT;
+    keys[i].Event.KeyEvent.bKeyDown = i == 0;
+    keys[i].Event.KeyEvent.wRepeatCount = 1;
+    keys[i].Event.KeyEvent.wVirtualKeyCode = 'C';
+    keys[i].Event.KeyEvent.uChar.AsciiChar = 3;
+    keys[i].Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+  }
+  DWORD written = 0;
+  bool ok = ::WriteConsoleInputA(in, keys, 2, &written) && written == 2;
+  ::CloseHandle(in);
+  return ok;
+}
+
+}  // namespace
+
+// Ctrl+C in the console ends the session, nested ones too, and the sheet comes back; the
+// program goes on and ends through its own end.  (Closing the console is not driven here: the
+// console of Wine ends the process at once, without the close event that Windows sends.)
+TEST(ToolsExplore, CtrlCEndsTheSessionAndTheSheetComesBack) {
+  REQUIRE_FIXTURES();
+  const std::string image = Fixtures() + "\\user.dsk";
+  const std::string settings = std::string(kProfile) + "\\Settings";
+  {
+    ToolsRun r("explore-ctrl-c");
+    ASSERT_TRUE(r.Open(DETACHED_PROCESS));
+    r.Go(3, {{1083, image}});
+    ::FreeConsole();
+    ASSERT_TRUE(WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) << "no console";
+    // This program shares the console: its own Ctrl+C is ignored.
+    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    std::string screen;
+    ASSERT_TRUE(ConsoleType("cd 3\r"));
+    EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find(image + "/3>") != std::string::npos; }, 10000))
+        << screen;
+    ASSERT_TRUE(ConsoleCtrlC());
+    EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(r.sheet) != FALSE; }, 15000)) << "the sheet stays hidden";
+    EXPECT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+    EXPECT_TRUE(r.program.Running());
+    Shot(r.sheet, "tools-after-ctrl-c");
+    ::FreeConsole();
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    r.Close();
+    DWORD mode = 99;
+    EXPECT_TRUE(RegDword(settings, "Mode", &mode));
+    EXPECT_EQ(1u, mode);
+  }
 }
 
 TEST(ToolsConvert, ZipAndFolderCollectionsWithTheirReports) {
