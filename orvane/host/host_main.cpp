@@ -278,10 +278,11 @@ int RunEmulator(int windowed) {
     if (windowed) StartCoreSound(1);
     RunEmulationLoop(windowed);
     FreeDebuggerWindows();
-    SaveEmulatorSettings();
     MenuRunEnd();
+    // The settings follow the save prompts: a disc saved under a new name there is recorded.
     PromptSaveDiskAtEnd(0);
     PromptSaveDiskAtEnd(1);
+    SaveEmulatorSettings();
     CoreShutdown();
     g_running = 0;
     FreeMediaPaths();
@@ -333,6 +334,7 @@ void ResumeSoundIfRunning(void) {
 
 void HostPaceFrame(int windowed) {
   g_frames++;
+  AutoStartFrame();
   if (!windowed) {
     Sleep(2);
   } else {
@@ -442,6 +444,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       ResumeSoundIfRunning();
       g_host.input_paused = 0;
       return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // A new press (not a repeat of a key already down) while auto-start waits for "Ready".
+      if (!(lparam & (1L << 30))) AutoStartUserKey();
+      break;
     case WM_DROPFILES:
       DropFiles((HDROP)wparam);
       DragFinish((HDROP)wparam);
