@@ -447,9 +447,13 @@ TEST_F(Programs, CrtcLinesAndAddressesByType) {
              EXPECT_EQ(l.row_start, (uint16_t)(0x0C00 + 48 * l.vc)) << "row " << l.vc;
          }
          EXPECT_EQ(shown, 34 * 8);
-         // Row 21 ends the first 16 KB; row 22 (address 0x1020) starts at 0x4040.
-         EXPECT_EQ(CrtcScreenAddress(0x0C00 + 48 * 21), 0x07E0);
-         EXPECT_EQ(CrtcScreenAddress(0x0C00 + 48 * 22), 0x4040);
+         // Row 21 lies at the end of the first 16 KB; row 22 (address 0x1020) starts at 0x4040
+         // (both from the frame's first byte, whatever raster the chip is on).
+         auto from_start = [](int ma) {
+           return (uint16_t)(CrtcScreenAddress((uint16_t)ma) - CrtcScreenAddress(0x0C00));
+         };
+         EXPECT_EQ(from_start(0x0C00 + 48 * 21), 0x07E0);
+         EXPECT_EQ(from_start(0x0C00 + 48 * 22), 0x4040);
        }},
       {"interlace of sync and video, type 1", 1, {8, 3, 9, 7, 4, 77, 6, 50, 7, 60}, {},
        [](const Observed &o) {

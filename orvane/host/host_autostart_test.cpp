@@ -218,6 +218,9 @@ TEST_F(AutoStartRun, WithoutReadyTheKeyboardComesBack) {
       }
       WaitHostFrames(20);
       EXPECT_EQ(CapturedText().find("RUN"), std::string::npos) << CapturedText();
+      Capture shot;
+      if (CaptureClientArea(FindEmulatorWindow(), &shot))
+        SaveBmp(shot, TestBinDir() + (c.press_early ? "/autostart_key.bmp" : "/autostart_wait.bmp"));
     });
     OrvaneSetLockSpeed(0);
     RemoveInstructionHook(&divert);

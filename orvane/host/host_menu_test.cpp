@@ -334,6 +334,32 @@ TEST_F(Menu, RefusedFilesSayWhy) {
   DeleteFileA(huge.c_str());
 }
 
+// Tapes through "Open Tape Image" on a CPC 464, whose RUN" reads the cassette: a program in
+// direct-recording blocks and one whose leaders are loops load and run.
+TEST_F(Menu, TapesOfDirectRecordingsAndLoopsLoad) {
+  const char* const tapes[] = {"hello15.cdt", "helloloop.cdt"};
+  Run([&] {
+    Command(40020);  // CPC 464
+    for (const char* tape : tapes) {
+      SCOPED_TRACE(tape);
+      size_t from = CapturedText().size();
+      Command(40006);  // Reset
+      ASSERT_TRUE(WaitForText("Ready", 20000, from)) << CapturedText().substr(from);
+      Command(40120);
+      AnswerFileDialog("Open Tape Image", FullPath(std::string(ORVANE_TAPE_FIXTURES "/") + tape));
+      from = CapturedText().size();
+      TypeText("RUN\"\r", 3, 3);
+      ASSERT_TRUE(WaitForText("any key", 20000, from)) << CapturedText().substr(from);
+      TypeText(" ", 3, 3);
+      EXPECT_TRUE(WaitForText("TAPE OK", 60000, from)) << CapturedText().substr(from);
+      WaitHostFrames(5);
+      Capture shot;
+      if (CaptureClientArea(FindEmulatorWindow(), &shot))
+        SaveBmp(shot, TestBinDir() + "/menu_tape_" + tape + ".bmp");
+    }
+  });
+}
+
 // The settings are written after the end's save prompts: a zip's disc saved there under a new
 // name is what drive A records; a zip's disc left as it was is recorded as no disc (the run's
 // end empties the temporary folder it lies in).
