@@ -398,9 +398,11 @@ TEST_F(Programs, CrtcLinesAndAddressesByType) {
         if (l.vc < 1 || l.vc > 4) continue;
         EXPECT_EQ(l.row_start, (uint16_t)(base + 40 * l.vc)) << "row " << l.vc;
       }
-      for (const Line &l : f)
-        if (l.vc == 0 && l.ra >= 4)
+      for (const Line &l : f) {
+        if (l.vc == 0 && l.ra >= 4) {
           EXPECT_EQ(l.row_start, from_row0 ? base : 0x3000) << "row 0 raster " << l.ra;
+        }
+      }
     };
   };
   auto displayed = [](int low, int high) {
@@ -443,8 +445,9 @@ TEST_F(Programs, CrtcLinesAndAddressesByType) {
          int shown = 0;
          for (const Line &l : f) {
            shown += l.vdisp;
-           if (l.vc > 0 && l.vc < 34)
+           if (l.vc > 0 && l.vc < 34) {
              EXPECT_EQ(l.row_start, (uint16_t)(0x0C00 + 48 * l.vc)) << "row " << l.vc;
+           }
          }
          EXPECT_EQ(shown, 34 * 8);
          // Row 21 lies at the end of the first 16 KB; row 22 (address 0x1020) starts at 0x4040
@@ -463,7 +466,8 @@ TEST_F(Programs, CrtcLinesAndAddressesByType) {
            ASSERT_FALSE(f.empty());
            const int field = f[10].field;
            EXPECT_NE(field, o.frames[k + 1][10].field) << "fields alternate";
-           EXPECT_EQ(f.size(), 312u);
+           // A field starts on the raster of its parity: the odd one's row 0 has three lines.
+           EXPECT_EQ(f.size(), 312u - field);
            for (const Line &l : f) {
              ASSERT_LT(l.ra, 4) << "row " << l.vc;
              EXPECT_EQ(l.raster_part, ((l.ra * 2 + field) & 7) * 2048) << "row " << l.vc;

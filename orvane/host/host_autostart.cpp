@@ -40,6 +40,12 @@ const char kReady[] = "Ready";
 enum { GATE_OPEN = 0, GATE_WAITING = 1, GATE_TYPING = 2 };
 std::atomic<int> g_typing_gate{GATE_OPEN};
 int g_wait_frames;  // frames run while waiting (emulation thread)
+
+// Waiting becomes open; 1 when this call opened it.
+int OpenWaitingGate(void) {
+  int waiting = GATE_WAITING;
+  return g_typing_gate.compare_exchange_strong(waiting, GATE_OPEN);
+}
 // Shared by all auto-start objects: the match positions into "Ready" of the two firmware
 // entries that report printed characters, and the bytes the output-action entry still skips.
 int g_match[2];
@@ -74,12 +80,6 @@ namespace {
 void EndTyping(AutoStart* a) {
   RemoveInstructionHook(&a->hook);
   g_typing_gate.store(GATE_OPEN, std::memory_order_relaxed);
-}
-
-// Waiting becomes open; 1 when this call opened it.
-int OpenWaitingGate(void) {
-  int waiting = GATE_WAITING;
-  return g_typing_gate.compare_exchange_strong(waiting, GATE_OPEN);
 }
 
 DWORD WINAPI AutoTypeThread(LPVOID user) {

@@ -294,7 +294,7 @@ void KeepShot(HWND box, const char* name) {
 // A file larger than any medium is not read, and the box says why; without a temporary folder
 // a zip archive is not unpacked (into the drive's root, as an empty folder name would).
 TEST_F(Menu, RefusedFilesSayWhy) {
-  const std::string huge = Out() + "\huge.dsk";
+  const std::string huge = Out() + "\\huge.dsk";
   MakeFileOfSize(huge, 16 * 1024 * 1024 + 1);
   char root[MAX_PATH];
   GetFullPathNameA("\\GAME.DSK", sizeof root, root, nullptr);
