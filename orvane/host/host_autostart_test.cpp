@@ -206,6 +206,7 @@ TEST_F(AutoStartRun, WithoutReadyTheKeyboardComesBack) {
       ASSERT_TRUE(WaitForText("MENU\r\n", 20000)) << CapturedText();
       const size_t from = CapturedText().size();
       if (c.press_early) {
+        Sleep(1000);  // the firmware takes keys only a moment after its start (paced: 1 s)
         TapScan(16, 100);  // Q
         ASSERT_TRUE(WaitForText("q", 10000, from)) << CapturedText().substr(from);
         opened_at = GetCycleCounter();
@@ -213,14 +214,15 @@ TEST_F(AutoStartRun, WithoutReadyTheKeyboardComesBack) {
       } else {
         ASSERT_TRUE(WaitUntil([] { return !AutoTypingActive(); }, 60000));
         opened_at = GetCycleCounter();
-        TapScan(16, 100);
+        TypeText("q", 3, 3);
         EXPECT_TRUE(WaitForText("q", 10000, from)) << CapturedText().substr(from);
       }
       WaitHostFrames(20);
       EXPECT_EQ(CapturedText().find("RUN"), std::string::npos) << CapturedText();
       Capture shot;
       if (CaptureClientArea(FindEmulatorWindow(), &shot))
-        SaveBmp(shot, TestBinDir() + (c.press_early ? "/autostart_key.bmp" : "/autostart_wait.bmp"));
+        SaveBmp(shot, TestBinDir() + (c.press_early ? "/autostart_key.bmp"
+                                                    : "/autostart_wait.bmp"));
     });
     OrvaneSetLockSpeed(0);
     RemoveInstructionHook(&divert);

@@ -100,6 +100,9 @@ void AcquireInput(void);
 void UnacquireInput(void);
 void PollKeyboard(void);
 int IsKeyDown(int scan);
+// 1 when a key is down in the last poll that was up at the previous call (a key already held
+// at the first call does not count).
+int NewKeyPressed(void);
 void PollFrameInput(void);
 void KeypadJoystick(void);
 void RealJoystick(void);

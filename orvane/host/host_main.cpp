@@ -313,7 +313,11 @@ int PumpMessages(void) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  if (!g_host.input_paused && !AutoTypingActive()) PollKeyboard();
+  if (!g_host.input_paused) {
+    PollKeyboard();
+    // A key pressed while auto-start waits for "Ready" gives the keyboard back to the user.
+    if (AutoTypingActive() && NewKeyPressed()) AutoStartUserKey();
+  }
   return 0;
 }
 
@@ -444,11 +448,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       ResumeSoundIfRunning();
       g_host.input_paused = 0;
       return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      // A new press (not a repeat of a key already down) while auto-start waits for "Ready".
-      if (!(lparam & (1L << 30))) AutoStartUserKey();
-      break;
     case WM_DROPFILES:
       DropFiles((HDROP)wparam);
       DragFinish((HDROP)wparam);
