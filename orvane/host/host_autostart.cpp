@@ -68,6 +68,10 @@ int AutoTypingActive(void) {
   return g_typing_gate.load(std::memory_order_relaxed) != GATE_OPEN;
 }
 
+int AutoStartWaiting(void) {
+  return g_typing_gate.load(std::memory_order_relaxed) == GATE_WAITING;
+}
+
 void AutoStartUserKey(void) { OpenWaitingGate(); }
 
 void AutoStartFrame(void) {

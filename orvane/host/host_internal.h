@@ -213,6 +213,8 @@ void MatchReadyPrompt(AutoStart* a, int character, int* position);
 // 1 while an auto-start object types or waits to: the PC keyboard and the console's keys are
 // kept from the CPC.
 int AutoTypingActive(void);
+// 1 while an auto-start object waits for "Ready" and has not begun to type.
+int AutoStartWaiting(void);
 // A key the user pressed (window or console): while the auto-start still waits for "Ready" it
 // gives up and the keyboard is the user's again; once typing has begun nothing changes.
 void AutoStartUserKey(void);

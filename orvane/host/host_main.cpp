@@ -314,9 +314,14 @@ int PumpMessages(void) {
     DispatchMessageA(&msg);
   }
   if (!g_host.input_paused) {
-    PollKeyboard();
-    // A key pressed while auto-start waits for "Ready" gives the keyboard back to the user.
-    if (AutoTypingActive() && NewKeyPressed()) AutoStartUserKey();
+    if (!AutoTypingActive()) {
+      PollKeyboard();
+    } else if (AutoStartWaiting()) {
+      // A key pressed while auto-start waits for "Ready" gives the keyboard back to the user.
+      // (While it types the keyboard is not read: a key held then must not reach the CPC.)
+      PollKeyboard();
+      if (NewKeyPressed()) AutoStartUserKey();
+    }
   }
   return 0;
 }
