@@ -334,12 +334,11 @@ TEST_F(Menu, RefusedFilesSayWhy) {
   DeleteFileA(huge.c_str());
 }
 
-// Tapes through "Open Tape Image" on a CPC 464, whose RUN" reads the cassette: a program in
-// direct-recording blocks and one whose leaders are loops load and run.
+// Tapes through "Open Tape Image" on the 6128: a program in direct-recording blocks and one
+// whose leaders are loops load with |TAPE and RUN" and run.
 TEST_F(Menu, TapesOfDirectRecordingsAndLoopsLoad) {
   const char* const tapes[] = {"hello15.cdt", "helloloop.cdt"};
   Run([&] {
-    Command(40020);  // CPC 464
     for (const char* tape : tapes) {
       SCOPED_TRACE(tape);
       size_t from = CapturedText().size();
@@ -347,9 +346,10 @@ TEST_F(Menu, TapesOfDirectRecordingsAndLoopsLoad) {
       ASSERT_TRUE(WaitForText("Ready", 20000, from)) << CapturedText().substr(from);
       Command(40120);
       AnswerFileDialog("Open Tape Image", FullPath(std::string(ORVANE_TAPE_FIXTURES "/") + tape));
+      TypeLine("|TAPE\r");
       from = CapturedText().size();
       TypeText("RUN\"\r", 3, 3);
-      ASSERT_TRUE(WaitForText("any key", 20000, from)) << CapturedText().substr(from);
+      WaitHostFrames(25);  // the cassette's "Press PLAY then any key:" (not through the text hook)
       TypeText(" ", 3, 3);
       EXPECT_TRUE(WaitForText("TAPE OK", 60000, from)) << CapturedText().substr(from);
       WaitHostFrames(5);
