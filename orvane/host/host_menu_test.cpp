@@ -334,8 +334,9 @@ TEST_F(Menu, RefusedFilesSayWhy) {
   DeleteFileA(huge.c_str());
 }
 
-// Tapes through "Open Tape Image" on the 6128: a program in direct-recording blocks and one
-// whose leaders are loops load with |TAPE and RUN" and run.
+// Tapes through "Open Tape Image" on the first run's machine (a 464 with the disc ROM): a
+// program in direct-recording blocks and one whose leaders are loops load with |TAPE and RUN"
+// and run.
 TEST_F(Menu, TapesOfDirectRecordingsAndLoopsLoad) {
   const char* const tapes[] = {"hello15.cdt", "helloloop.cdt"};
   Run([&] {
