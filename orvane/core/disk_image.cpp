@@ -119,7 +119,12 @@ void ConvertBlock(BlankDiskImage* image, int index, const uint8_t* d, uint32_t l
   for (int j = 0; j < sectors; j++) {
     const uint8_t* r = b + 0x18 + 8 * j;
     SectorId id = {r[0], r[1], r[2], r[3], r[4], r[5]};
-    const uint32_t stored = extended ? Word(r + 6) : ImageSectorSize(id.n);
+    uint32_t stored = extended ? Word(r + 6) : ImageSectorSize(id.n);
+    // An extended record's length is the file's word: no sector holds more than its block's
+    // data area or the largest sector (8192 bytes), so a small file cannot make the image
+    // allocate hundreds of megabytes.
+    if (extended && stored > block_size - 256) stored = block_size - 256;
+    if (stored > DISK_IMAGE_MAX_STORED) stored = DISK_IMAGE_MAX_STORED;
     if (!extended) data_at = (uint64_t)at + 256 + (uint64_t)j * ImageSectorSize(id.n);
     if (!AddImageSector(t, id, stored, b[0x17])) break;
     const uint32_t s = (uint32_t)t->count - 1;

@@ -13,7 +13,8 @@ enum {
   DISK_IMAGE_TRACKS = 85,          // tracks 0 to 84
   DISK_IMAGE_TRACK_SLOTS = 170,    // track x 2 + side
   DISK_IMAGE_MAX_SECTORS = 63,     // sectors per track in memory
-  DISK_IMAGE_MAX_RECORDS = 29      // sector records that fit in a 256-byte track header
+  DISK_IMAGE_MAX_RECORDS = 29,     // sector records that fit in a 256-byte track header
+  DISK_IMAGE_MAX_STORED = 8192     // stored bytes of one sector read from a file, at most
 };
 
 enum { DRIVE_SLOT_IN_USE = 1, DRIVE_SLOT_MODIFIED = 2 };

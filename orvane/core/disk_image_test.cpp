@@ -165,7 +165,8 @@ TEST_F(DiskImage, ConversionPlacesSectorsAndSides) {
 }
 
 TEST_F(DiskImage, StoredLengthsBoundEveryCopy) {
-  // A weak sector stored three times (1536 bytes for N = 2) and a 10000-byte record of N = 6.
+  // A weak sector stored three times (1536 bytes for N = 2) and a 10000-byte record of N = 6,
+  // kept as the 8192 bytes of the largest sector.
   Track t;
   std::vector<uint8_t> weak(1536);
   for (size_t i = 0; i < weak.size(); i++) weak[i] = (uint8_t)(i / 512 + 1);
@@ -190,9 +191,51 @@ TEST_F(DiskImage, StoredLengthsBoundEveryCopy) {
   const uint8_t* r = saved->data() + 256 + 0x18;
   EXPECT_EQ(r[4], 0x20);
   EXPECT_EQ(r[6] | r[7] << 8, 1536);
-  EXPECT_EQ(r[8 + 6] | r[8 + 7] << 8, 10000);
+  EXPECT_EQ(r[8 + 6] | r[8 + 7] << 8, 8192);
   EXPECT_EQ(r[16 + 6] | r[16 + 7] << 8, 100);
-  EXPECT_EQ((*saved)[256 + 256 + 1536 + 10000], 3);
+  EXPECT_EQ((*saved)[256 + 256 + 1536 + 8192], 3);
+}
+
+// A record's declared length is capped at its block's data area and at 8192 bytes: a file of
+// 43 KB whose 29 records per track all declare 65535 bytes holds 29 x 768 bytes per track, not
+// the 1.9 MB per track (306 MB in all) the words declare.
+TEST_F(DiskImage, DeclaredLengthsAreCappedByTheBlock) {
+  std::vector<Track> tracks;
+  for (int c = 0; c < 42; c++) {
+    Track t;
+    for (int j = 0; j < 29; j++)
+      t.push_back({(uint8_t)c, 0, (uint8_t)(0xC1 + j), 2, 0, 0, std::vector<uint8_t>()});
+    t[0].data.assign(768, (uint8_t)c);  // a block of 256 + 768 bytes (size byte 4)
+    tracks.push_back(t);
+  }
+  std::vector<uint8_t> file = Extended(tracks, 1);
+  ASSERT_EQ(file.size(), 256u + 42 * 1024);
+  for (int c = 0; c < 42; c++)
+    for (int j = 0; j < 29; j++) {
+      uint8_t* r = &file[256 + 1024 * c + 0x18 + 8 * j];
+      r[6] = r[7] = 0xFF;
+    }
+  ASSERT_EQ(Insert(file), 1);
+  std::vector<uint8_t> buffer(0x10000);
+  uint64_t total = 0;
+  for (int c = 0; c < 42; c++)
+    for (int j = 0; j < 29; j++) total += DriveReadSector(0, c, 0, j, buffer.data(), 0x10000);
+  EXPECT_EQ(total, 42u * 29 * 768);
+  EXPECT_EQ(DriveReadSector(0, 41, 0, 0, buffer.data(), 0x10000), 768u);
+  EXPECT_EQ(buffer[767], 41);
+
+  // Declared lengths against one block's 12800-byte data area.
+  const struct {
+    uint32_t declared, stored;
+  } cases[] = {{100, 100}, {6144, 6144}, {8192, 8192}, {8193, 8192}, {12800, 8192},
+               {65535, 8192}};
+  for (const auto& c : cases) {
+    Track t = {{0, 0, 0xC1, 6, 0, 0, std::vector<uint8_t>(12800, 5)}};
+    std::vector<uint8_t> one = Extended({t}, 1);
+    one[256 + 0x18 + 6] = (uint8_t)c.declared, one[256 + 0x18 + 7] = (uint8_t)(c.declared >> 8);
+    ASSERT_EQ(Insert(one), 1) << c.declared;
+    EXPECT_EQ(DriveReadSector(0, 0, 0, 0, buffer.data(), 0x10000), c.stored) << c.declared;
+  }
 }
 
 TEST_F(DiskImage, WriterEdgeCases) {
@@ -284,7 +327,8 @@ TEST_F(DiskImage, HostileCountsAndTruncations) {
   ASSERT_EQ(Insert(many), 1);
   EXPECT_EQ(DriveSectorCount(0, 0, 0), 29);
   std::vector<uint8_t> buffer(8192);
-  EXPECT_EQ(DriveReadSector(0, 0, 0, 28, buffer.data(), 8192), 8192u);  // stored 65535, filler
+  // Declared 65535: the block's 2304-byte data area, the rest of it or the filler.
+  EXPECT_EQ(DriveReadSector(0, 0, 0, 28, buffer.data(), 8192), 2304u);
   std::vector<uint8_t> many_std = Standard(two, 1, 0x0B00);
   many_std[256 + 0x15] = 255;
   many_std[256 + 0x14] = 0;  // 255 x 128 bytes is more than the block: refused

@@ -13,7 +13,7 @@ tarnbox_add_test(orvane_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/boot_test.cp
   LIBS orvane_testhost orvane_core)
 
 # Z80 test programs, assembled when the tests are built.
-orvane_test_programs(orvane_testprogs ints paging screen crtcmove crtcread)
+orvane_test_programs(orvane_testprogs ints paging screen crtcmove crtcread crtclines)
 tarnbox_add_test(orvane_programs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/programs_test.cpp
   LIBS orvane_testhost orvane_core)
 add_dependencies(orvane_programs_test orvane_testprogs)

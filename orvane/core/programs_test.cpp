@@ -1,11 +1,13 @@
 // Z80 programs (assembled from testprogs/*.asm when the tests are built) run on the machine
 // from RAM with the ROMs paged out: raster interrupts at 300 a second and the line counter's
 // acknowledge, RAM configurations for each expansion, a screen pattern in modes 0, 1 and 2
-// decoded pixel by pixel, R1, R2, R7 and R12/R13 moving the picture, and the CRTC's register
-// and status reads by type.
+// decoded pixel by pixel, R1, R2, R7 and R12/R13 moving the picture, the CRTC's register
+// and status reads by type, and the lines and addresses of whole frames under timed register
+// writes (split screens, overscan, vertical adjust, interlace) by type.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -327,6 +329,182 @@ TEST_F(Programs, CrtcReadsByType) {
       EXPECT_EQ(reg(2) & 0xE0, 0xE0);  // status 1 outside VSYNC
       EXPECT_EQ(reg(3) & 0x1F, 0x1F);  // status 2
     }
+  }
+}
+
+// ---- Lines and addresses of whole frames, by CRTC type ----------------------------------------
+
+// One CRTC line as the first instruction inside it sees it.
+struct Line {
+  int vc, ra, adjust;
+  uint16_t row_start, raster_part;
+  int field, vdisp;
+};
+struct Rise {  // a VSYNC start: the character it came at and the lines since the last one
+  int hc, lines;
+};
+struct Observed {
+  std::vector<std::vector<Line>> frames;  // split where VC goes back to 0
+  std::vector<Rise> rises;
+};
+
+void ObserveLine(Z80Registers *, void *user) {
+  Observed *o = static_cast<Observed *>(user);
+  static int last_key = -1, last_vsync = 0, lines = 0, last_vc = -1;
+  if (!o) {
+    last_key = -1, last_vsync = 0, lines = 0, last_vc = -1;
+    return;
+  }
+  const CrtcState *st = GetCrtcState();
+  const int adjust = (st->flags & CRTC_ADJUST) ? 1 : 0;
+  const int key = st->vc << 16 | st->ra << 8 | adjust << 7 | st->adjust_counter;
+  if (key != last_key) {
+    if (st->vc == 0 && last_vc != 0) o->frames.emplace_back();
+    if (!o->frames.empty())
+      o->frames.back().push_back({st->vc, st->ra, adjust, CrtcGetRowStart(),
+                                  st->lat.raster_part, st->field,
+                                  (st->flags & CRTC_VDISP) ? 1 : 0});
+    last_key = key;
+    last_vc = st->vc;
+    lines++;
+  }
+  const int vsync = st->flags & CRTC_VSYNC;
+  if (vsync && !last_vsync) {
+    o->rises.push_back({st->hc, lines});
+    lines = 0;
+  }
+  last_vsync = vsync;
+}
+
+struct Timed {  // a register write this many microseconds after the previous one (or the VSYNC)
+  int us, reg, value;
+};
+
+// Split screens, overscan, vertical adjust and interlace: small programs write the registers at
+// set times of each frame, and the lines of a whole frame show the row addresses, the raster
+// addresses, the display enable and the VSYNC's place.  Row 0 reloads the start address on types
+// 1 and 4 only; an R6 written mid-row ends the display at once where the type checks it then.
+TEST_F(Programs, CrtcLinesAndAddressesByType) {
+  const int kLine = 64;
+  const int kToRow0 = 72 * kLine;  // from the standard VSYNC (row 30) to the next frame's row 0
+  // R12 written on row 0 (raster 2) and put back on row 5.
+  const std::vector<Timed> split = {{kToRow0 + 2 * kLine + 32, 12, 0x20}, {40 * kLine, 12, 0x30}};
+  // R6 put back at the VSYNC, then set to row 10 on its raster 3.
+  const std::vector<Timed> cut = {{8, 6, 25}, {kToRow0 + 83 * kLine + 20, 6, 10}};
+  auto row_starts = [](uint16_t base, bool from_row0) {
+    return [base, from_row0](const Observed &o) {
+      const std::vector<Line> &f = o.frames[3];
+      for (const Line &l : f) {
+        if (l.vc < 1 || l.vc > 4) continue;
+        EXPECT_EQ(l.row_start, (uint16_t)(base + 40 * l.vc)) << "row " << l.vc;
+      }
+      for (const Line &l : f) {
+        if (l.vc == 0 && l.ra >= 4) {
+          EXPECT_EQ(l.row_start, from_row0 ? base : 0x3000) << "row 0 raster " << l.ra;
+        }
+      }
+    };
+  };
+  auto displayed = [](int low, int high) {
+    return [low, high](const Observed &o) {
+      int n = 0;
+      for (const Line &l : o.frames[3]) n += l.vdisp;
+      EXPECT_GE(n, low);
+      EXPECT_LE(n, high);
+    };
+  };
+  auto frame_lines = [](int lines) {
+    return [lines](const Observed &o) {
+      ASSERT_GE(o.rises.size(), 5u);
+      for (size_t i = 2; i < o.rises.size(); i++) EXPECT_EQ(o.rises[i].lines, lines) << i;
+      EXPECT_EQ(o.frames[3].size(), (size_t)lines);
+    };
+  };
+  struct Case {
+    const char *what;
+    int type;
+    std::vector<uint8_t> setup;  // (register, value) pairs
+    std::vector<Timed> events;
+    std::function<void(const Observed &)> check;
+  } cases[] = {
+      {"R12 on row 0, type 0", 0, {}, split, row_starts(0x3000, false)},
+      {"R12 on row 0, type 1", 1, {}, split, row_starts(0x2000, true)},
+      {"R12 on row 0, type 2", 2, {}, split, row_starts(0x3000, false)},
+      {"R12 on row 0, type 3", 3, {}, split, row_starts(0x3000, false)},
+      {"R12 on row 0, type 4", 4, {}, split, row_starts(0x2000, true)},
+      {"R6 mid-row, type 0", 0, {}, cut, displayed(82, 86)},
+      {"R6 mid-row, type 1", 1, {}, cut, displayed(82, 86)},
+      {"R6 mid-row, type 2", 2, {}, cut, displayed(312, 312)},
+      {"R6 mid-row, type 3", 3, {}, cut, displayed(312, 312)},
+      {"vertical adjust of 6, type 0", 0, {5, 6}, {}, frame_lines(318)},
+      {"vertical adjust of 6, type 1", 1, {5, 6}, {}, frame_lines(318)},
+      {"overscan of 48 x 34 rows over 32 KB, type 0", 0,
+       {1, 48, 2, 50, 6, 34, 7, 35, 12, 0x0C}, {},
+       [](const Observed &o) {
+         const std::vector<Line> &f = o.frames[3];
+         int shown = 0;
+         for (const Line &l : f) {
+           shown += l.vdisp;
+           if (l.vc > 0 && l.vc < 34) {
+             EXPECT_EQ(l.row_start, (uint16_t)(0x0C00 + 48 * l.vc)) << "row " << l.vc;
+           }
+         }
+         EXPECT_EQ(shown, 34 * 8);
+         // Row 21 lies at the end of the first 16 KB; row 22 (address 0x1020) starts at 0x4040
+         // (both from the frame's first byte, whatever raster the chip is on).
+         auto from_start = [](int ma) {
+           return (uint16_t)(CrtcScreenAddress((uint16_t)ma) - CrtcScreenAddress(0x0C00));
+         };
+         EXPECT_EQ(from_start(0x0C00 + 48 * 21), 0x07E0);
+         EXPECT_EQ(from_start(0x0C00 + 48 * 22), 0x4040);
+       }},
+      {"interlace of sync and video, type 1", 1, {8, 3, 9, 7, 4, 77, 6, 50, 7, 60}, {},
+       [](const Observed &o) {
+         // Each field shows four rasters of every row: the even ones, then the odd ones.
+         for (int k = 2; k < 4; k++) {
+           const std::vector<Line> &f = o.frames[k];
+           ASSERT_FALSE(f.empty());
+           const int field = f[10].field;
+           EXPECT_NE(field, o.frames[k + 1][10].field) << "fields alternate";
+           // A field starts on the raster of its parity: the odd one's row 0 has three lines.
+           EXPECT_EQ(f.size(), 312u - field);
+           for (const Line &l : f) {
+             ASSERT_LT(l.ra, 4) << "row " << l.vc;
+             EXPECT_EQ(l.raster_part, ((l.ra * 2 + field) & 7) * 2048) << "row " << l.vc;
+           }
+         }
+         // The VSYNC of one field starts half a line after the other's.
+         ASSERT_GE(o.rises.size(), 5u);
+         const int a = o.rises[3].hc, b = o.rises[4].hc;
+         const int early = a < b ? a : b, late = a < b ? b : a;
+         EXPECT_LE(early, 8);
+         EXPECT_GE(late, 31);
+         EXPECT_LE(late, 40);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetMachine();
+    SetCrtcChipType(c.type);
+    std::vector<uint8_t> params(0x30, 0);
+    std::vector<uint8_t> setup = c.setup;
+    setup.push_back(0xFF);
+    memcpy(params.data(), setup.data(), setup.size());
+    for (const Timed &t : c.events) {
+      const int passes = t.us / 7 > 0 ? t.us / 7 : 1;
+      params.insert(params.end(), {(uint8_t)passes, (uint8_t)(passes >> 8), (uint8_t)t.reg,
+                                   (uint8_t)t.value});
+    }
+    params.insert(params.end(), {0xFF, 0xFF});
+    Load("crtclines", params);
+    Observed o;
+    ObserveLine(nullptr, nullptr);
+    InstructionHook *hook = AddInstructionHook(ObserveLine, &o);
+    Run(7);
+    RemoveInstructionHook(&hook);
+    EXPECT_EQ(Result(0), 1);
+    ASSERT_GE(o.frames.size(), 5u);
+    c.check(o);
   }
 }
 

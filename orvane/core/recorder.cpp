@@ -2,8 +2,9 @@
 // the sound module hands to the host to "wavout.tmp" and, when stopped, writes the target: a
 // 46-byte header (an 18-byte format chunk), the bytes copied in 32 KB blocks and pad bytes of
 // 0x80 to a multiple of four.  The YM recorder keeps a shadow of the sound chip's registers
-// 0-13, appends one 14-byte record per frame to "ymout.tmp" (register 13 as 255 in frames
-// that did not write it, so a player restarts the envelope only where the program did) and,
+// 0-13, taken from the chip when a recording starts, appends one 14-byte record per frame to
+// "ymout.tmp" (register 13 as 255 in frames that did not write it, so a player restarts the
+// envelope only where the program did; the first frame carries it) and,
 // when finished, de-interleaves the records into a YM3 or YM5 file.  Everything goes through
 // the host's file functions; nothing here shows a message.
 #include "recorder.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "orvane_host.h"
+#include "psg.h"
 
 namespace {
 
@@ -128,6 +130,32 @@ YmRecorder g_ym = {};
 
 void ClearShadows() { memset(g_ym.regs, 0, sizeof g_ym.regs); }
 
+// A recording starts from the sound chip's registers as they are (a tune already playing keeps
+// its tones and volumes); the first frame also carries register 13, the envelope's shape.
+void ShadowsFromChip() {
+  ClearShadows();
+  for (int r = 0; r < YM_REGISTERS; r++)
+    g_ym.regs[r].previous = g_ym.regs[r].current = PsgGetRegister(r);
+  g_ym.regs[13].written = 1;
+}
+
+// The temporary file's bytes in a new buffer (freed with free); null when it is empty or
+// cannot be read.  Read here rather than with HostLoadFile: a recording has no size limit.
+uint8_t* ReadTemporary(uint32_t* length) {
+  *length = 0;
+  HostFile in = HostOpenFile(g_ym.temporary, HOST_FILE_READ);
+  if (!in) return nullptr;
+  const uint32_t n = HostFileLength(in);
+  uint8_t* data = n ? static_cast<uint8_t*>(malloc(n)) : nullptr;
+  if (data && !HostReadFile(in, data, n)) {
+    free(data);
+    data = nullptr;
+  }
+  HostCloseFile(in);
+  if (data) *length = n;
+  return data;
+}
+
 void SetText(char** field, const char* text) {
   if (!text) return;
   if (!*text) {
@@ -139,11 +167,9 @@ void SetText(char** field, const char* text) {
 }
 
 void WriteYmTarget() {
-  uint8_t* data = nullptr;
   uint32_t length = 0;
-  int owned = 0;
-  // An empty recording cannot be loaded: it has no frames.
-  if (!HostLoadFile(g_ym.temporary, &data, &length, &owned)) length = 0;
+  // An empty recording cannot be read: it has no frames.
+  uint8_t* data = ReadTemporary(&length);
   const uint32_t frames = length / YM_REGISTERS;
   std::vector<uint8_t> out;
   if (g_ym.version == 3) {
@@ -170,7 +196,7 @@ void WriteYmTarget() {
     const char* end = "End!";
     out.insert(out.end(), end, end + 4);
   }
-  if (owned) FreeIfNotNull(data);
+  free(data);
   HostSaveFile(g_ym.target, out.data(), static_cast<uint32_t>(out.size()));
 }
 
@@ -240,7 +266,7 @@ void YmRecordStart(const char* target, int version) {
     g_ym.recording = 1;
   else
     Replace(&g_ym.target, nullptr);
-  ClearShadows();
+  ShadowsFromChip();
 }
 
 void YmNoteRegisterWrite(int reg, uint8_t value) {

@@ -125,6 +125,7 @@ TEST_F(Recorder, YmFilesOfScriptedWrites) {
   } cases[] = {{5, nullptr}, {5, "loop"}, {3, nullptr}};
   for (const Case& c : cases) {
     YmSetComment(c.comment ? c.comment : "");
+    PsgReset();  // each case from a chip of zeros
     YmRecordStart("song.ym", c.version);
     ASSERT_EQ(IsYmRecording(), 1);
     Write(0, 0x11);
@@ -183,6 +184,27 @@ TEST_F(Recorder, YmFilesOfScriptedWrites) {
     EXPECT_EQ(IsYmRecording(), 0);
   }
   EXPECT_EQ(TestHostGetStats()->open_files, 0);
+}
+
+// A recording started while a tune plays holds the chip's registers from its first frame on
+// (the envelope's shape in the first frame only), not zeros until each is written again.
+TEST_F(Recorder, YmStartedMidTuneStartsFromTheChip) {
+  const uint8_t tune[14] = {0x34, 0x01, 0x56, 0x02, 0x78, 0x03, 0x1F,
+                            0x38, 0x0F, 0x10, 0x0C, 0x20, 0x00, 0x0A};
+  for (int r = 0; r < 14; r++) Write(r, tune[r]);
+  YmRecordStart("mid.ym", 3);
+  YmRecordFrame();
+  Write(2, 0x99);
+  YmRecordFrame();
+  YmRecordFinish();
+  const std::vector<uint8_t>* f = TestHostGetFile("mid.ym");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->size(), 4u + 14 * 2);
+  for (int r = 0; r < 14; r++) {
+    EXPECT_EQ((*f)[4 + 2 * r], tune[r]) << "register " << r << ", frame 0";
+    const uint8_t later = r == 2 ? 0x99 : r == 13 ? 255 : tune[r];
+    EXPECT_EQ((*f)[4 + 2 * r + 1], later) << "register " << r << ", frame 1";
+  }
 }
 
 TEST_F(Recorder, YmTextsAndNoFrames) {

@@ -5,8 +5,8 @@ tarnbox_add_test(orvane_tape_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tape_test.cp
   LIBS orvane_testhost orvane_core)
 
 # A 6128 with its real ROMs loading a BASIC program from tapes that tools/cpc-tape writes in
-# the firmware's records (turbo and standard-speed blocks, a WAV) and sox converts (a 16-bit
-# stereo WAV, an 8-bit VOC).
+# the firmware's records (turbo and standard-speed blocks, direct recordings, a leader built
+# from a loop, a WAV) and sox converts (a 16-bit stereo WAV, an 8-bit VOC).
 set(_orvane_tapes ${CMAKE_CURRENT_BINARY_DIR}/tapes)
 set(_cpc_tape ${PROJECT_SOURCE_DIR}/tools/cpc-tape/cpc_tape.py)
 add_custom_command(OUTPUT ${_orvane_tapes}/hello.voc
@@ -15,6 +15,8 @@ add_custom_command(OUTPUT ${_orvane_tapes}/hello.voc
   COMMAND /usr/bin/python3 -c "open('${_orvane_tapes}/hello.bin','wb').write(bytes([16,0,10,0,0xBF,0x20])+b'\"TAPE OK\"'+bytes([0,0,0]))"
   COMMAND /usr/bin/python3 ${_cpc_tape} cdt ${_orvane_tapes}/hello.cdt HELLO 0 0x170 0 ${_orvane_tapes}/hello.bin
   COMMAND /usr/bin/python3 ${_cpc_tape} cdt10 ${_orvane_tapes}/hello10.cdt HELLO 0 0x170 0 ${_orvane_tapes}/hello.bin
+  COMMAND /usr/bin/python3 ${_cpc_tape} cdt15 ${_orvane_tapes}/hello15.cdt HELLO 0 0x170 0 ${_orvane_tapes}/hello.bin
+  COMMAND /usr/bin/python3 ${_cpc_tape} cdtloop ${_orvane_tapes}/helloloop.cdt HELLO 0 0x170 0 ${_orvane_tapes}/hello.bin
   COMMAND /usr/bin/python3 ${_cpc_tape} wav ${_orvane_tapes}/hello.wav HELLO 0 0x170 0 ${_orvane_tapes}/hello.bin
   COMMAND sox -q ${_orvane_tapes}/hello.wav -b 16 -c 2 ${_orvane_tapes}/hello16s.wav
   COMMAND sox -q ${_orvane_tapes}/hello.wav -t voc -b 8 -e unsigned-integer -c 1 ${_orvane_tapes}/hello.voc

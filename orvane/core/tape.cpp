@@ -1,5 +1,6 @@
 // Tape of the Orvane core (tape.h): the TZX/CDT check, the block player with its generators of
-// pulse trains, the data bit table, and the VOC and WAV sample reader with its 32 KB buffer.
+// pulse trains and its loops (0x24/0x25), the data bit table, and the VOC and WAV sample reader
+// with its 32 KB buffer.
 // The image lives whole in memory; every field the player reads lies inside a block that the
 // check found wholly inside the file.  The sample file is read through the host in pieces.
 #include "tape.h"
@@ -39,6 +40,8 @@ struct Player {
   uint32_t zero, one;  // data pulse lengths in cycles
   uint32_t data_at, data_bytes;
   int last_bits;
+  uint32_t loop_start;  // the block after the running loop's start block (0x24)
+  uint32_t loop_left;   // passes of the loop still to play after this one
 };
 
 Player g_tape;
@@ -148,10 +151,14 @@ int AdvanceTrain(uint64_t cycles) {
       if (t.count & 1) g_tape.polarity ^= 1;
       g_tape.level = g_tape.polarity;
     }
+    if (t.kind == TRAIN_LEVEL) g_tape.level = g_tape.polarity;
     t.kind = TRAIN_NONE;
     return 1;
   }
   if (t.kind == TRAIN_PULSES) g_tape.level = g_tape.polarity ^ (int)((t.elapsed / t.length) & 1);
+  // A sample holds its level for its whole length: each read starts at 1, so every step of
+  // the sample sets it again.
+  if (t.kind == TRAIN_LEVEL) g_tape.level = t.level;
   return 0;
 }
 
@@ -286,18 +293,36 @@ void StartGenerator() {
   g_tape.bit = 0;
 }
 
+// The block that follows the one at `at` in play order: a loop end (0x25) goes back to the
+// block after its loop start (0x24) while passes are left, so a loop of n plays its blocks n
+// times.  Loops do not nest: a loop start inside a loop begins a new one.  0 at the end.
+uint32_t FollowingBlock(uint32_t at) {
+  const uint8_t id = g_tape.image[at];
+  const uint64_t n = CheckedLength(g_tape.image, g_tape.length, at);
+  if (n == 0) return 0;
+  const uint32_t next = at + (uint32_t)n;
+  if (id == 0x24) {
+    const uint32_t count = W(g_tape.image + at + 1);
+    g_tape.loop_start = next;
+    g_tape.loop_left = count > 1 ? count - 1 : 0;
+  } else if (id == 0x25 && g_tape.loop_left > 0) {
+    g_tape.loop_left--;
+    return g_tape.loop_start;
+  }
+  return next < g_tape.length ? next : 0;
+}
+
 // Moves to the next playable block (from the current one when `from_current`).
 void NextPlayable(int from_current) {
   uint32_t at = g_tape.block;
   int first = from_current;
   for (;;) {
     if (!first) {
-      const uint64_t n = CheckedLength(g_tape.image, g_tape.length, at);
-      if (n == 0 || at + n >= g_tape.length) {
+      at = FollowingBlock(at);
+      if (at == 0) {
         g_tape.at_end = 1;
         return;
       }
-      at += (uint32_t)n;
     }
     first = 0;
     if (at >= g_tape.length) {
@@ -336,6 +361,7 @@ void PlayerStep() {
 // ---- the sample reader -------------------------------------------------------------------------
 
 enum { SAMPLE_BUFFER = 32768, KIND_VOC = 1, KIND_WAV = 2 };
+const uint32_t WAV_RATE_MIN = 4000, WAV_RATE_MAX = 192000;  // samples per second
 
 struct Sample {
   HostFile file;
@@ -507,6 +533,7 @@ void TapeRewind(void) {
   g_tape.level = g_tape.polarity = 0;
   g_tape.train.kind = TRAIN_NONE;
   g_tape.carry = 0;
+  g_tape.loop_start = g_tape.loop_left = 0;
   g_tape.block = 10;
   NextPlayable(1);
 }
@@ -590,7 +617,10 @@ int OpenTapeSample(const char* path) {
     g_sample.channels = (int)W(fmt + 2);
     g_sample.rate = D(fmt + 4);
     g_sample.bits = (int)W(fmt + 14);
-    if (W(fmt) != 1 || !FormatOk()) {
+    // A rate outside what recordings use is a damaged header: each read would process
+    // thousands of samples per emulated microsecond.
+    if (W(fmt) != 1 || !FormatOk() || g_sample.rate < WAV_RATE_MIN ||
+        g_sample.rate > WAV_RATE_MAX) {
       CloseTapeSample();
       return 0;
     }

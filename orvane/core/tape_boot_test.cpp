@@ -1,7 +1,8 @@
 // A CPC 6128 with its real ROMs loading from cassette: a small tokenised BASIC program written
 // in the firmware's own tape records (tools/cpc-tape) as turbo data blocks, as standard-speed
-// blocks, as the generator's 8-bit mono WAV and as the 16-bit stereo WAV and the 8-bit VOC sox
-// makes from it.  After |TAPE, RUN" and a key at the firmware's prompt the program loads and
+// blocks, as direct recordings (samples the firmware reads several times each), with leaders
+// built from loops, as the generator's 8-bit mono WAV and as the 16-bit stereo WAV and the
+// 8-bit VOC sox makes from it.  After |TAPE, RUN" and a key at the firmware's prompt the program loads and
 // runs; what it prints comes back through the firmware's text output.
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ TEST_F(TapeBoot, RunLoadsAndRunsFromEachTapeForm) {
   const struct {
     const char* file;
     bool sampled;
-  } tapes[] = {{"hello.cdt", false}, {"hello.wav", true}, {"hello16s.wav", true}, {"hello.voc", true}};
+  } tapes[] = {{"hello.cdt", false},    {"hello15.cdt", false}, {"helloloop.cdt", false},
+               {"hello.wav", true},     {"hello16s.wav", true}, {"hello.voc", true}};
   for (const auto& t : tapes) {
     SCOPED_TRACE(t.file);
     ASSERT_EQ(SetCpcType(2), 1);  // a fresh 6128 for each tape

@@ -258,6 +258,69 @@ TEST_F(Tape, BlocksThatEndAtOnce) {
   for (int k = 0; k < 12; k++) EXPECT_EQ(levels[k], want[k]) << k;
 }
 
+// A direct recording's sample holds its level however often the port is read: each read
+// answers the sample under its end (the firmware reads many times per sample).
+TEST_F(Tape, DirectRecordingHoldsEachSampleBetweenReads) {
+  Bytes drb = Header();
+  drb.push_back(0x15);
+  Put16(drb, 79), Put16(drb, 1);
+  drb.push_back(4);
+  Put24(drb, 2);
+  drb.insert(drb.end(), {0x0F, 0x50});  // 0000 1111 0101 (used bits 4)
+  const int sample[12] = {0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0, 1};
+  const uint64_t per = Cycles(79);
+  ASSERT_EQ(Load(drb), 1);
+  for (uint32_t step : {4u, 20u, 36u}) {
+    SCOPED_TRACE(step);
+    TapeRewind();
+    std::vector<int> levels;
+    PlayToEnd(step, 1000000, &levels);
+    int checked = 0;
+    for (size_t k = 0; k < levels.size(); k++) {
+      const uint64_t end = (k + 1) * (uint64_t)step;
+      if (end >= 12 * per) break;
+      if (end % per < 4 || end % per > per - 4) continue;  // at a sample's edge
+      ASSERT_EQ(levels[k], sample[end / per]) << "read ending at cycle " << end;
+      checked++;
+    }
+    EXPECT_GE(checked, (int)(12 * per / step) - 24);
+  }
+}
+
+// A loop (0x24 with its count, 0x25) plays the blocks between its start and end that many times;
+// a count of 0 or 1 plays them once, and an end without a start is passed over.
+TEST_F(Tape, LoopsRepeatTheirBlocks) {
+  struct Case {
+    const char* what;
+    uint32_t count;  // ~0u: no loop start block
+    uint64_t passes;
+  } cases[] = {
+      {"a loop of 3", 3, 3}, {"a loop of 185", 185, 185}, {"a loop of 1", 1, 1},
+      {"a loop of 0", 0, 1}, {"a loop end alone", ~0u, 1},
+  };
+  for (const Case& c : cases) {
+    Bytes t = Header();
+    if (c.count != ~0u) t.insert(t.end(), {0x24, (uint8_t)c.count, (uint8_t)(c.count >> 8)});
+    Tone(t, 1000, 2);
+    t.insert(t.end(), {0x13, 1});
+    Put16(t, 500);
+    t.push_back(0x25);
+    Tone(t, 700, 4);  // after the loop, once
+    Pause(t, 1);
+    ASSERT_EQ(Load(t), 1) << c.what;
+    std::vector<int> levels;
+    const uint64_t took = PlayToEnd(4, 400000000, &levels);
+    const uint64_t pulses = c.passes * (2 * Cycles(1000) + Cycles(500)) + 4 * Cycles(700);
+    EXPECT_GE(took + 4, pulses + 3500) << c.what;
+    EXPECT_LE(took, pulses + 3500 + 4) << c.what;
+    // One level change at each pulse boundary before the pause.
+    size_t edges = 0;
+    for (size_t i = 1; i < levels.size() && (i + 1) * 4 <= pulses; i++)
+      edges += levels[i] != levels[i - 1];
+    EXPECT_EQ(edges, (size_t)(c.passes * 3 + 4 - 1)) << c.what;
+  }
+}
+
 TEST_F(Tape, SharedTzxFiles) {
   const std::string folder = std::string(TARNBOX_TESTDATA) + "/tzx";
   DIR* d = opendir(folder.c_str());
@@ -402,6 +465,20 @@ TEST_F(Tape, SamplesRefused) {
   for (const Case& c : cases) {
     TestHostPutFile("bad.wav", c.file);
     EXPECT_EQ(OpenTapeSample("bad.wav"), 0) << c.what;
+  }
+  // The sample rate: 4000 to 192000 per second; a damaged one is refused, not played at
+  // thousands of samples per microsecond.
+  const struct {
+    uint32_t rate;
+    int opens;
+  } rates[] = {{1, 0}, {3999, 0}, {4000, 1}, {44100, 1}, {192000, 1}, {192001, 0},
+               {0x7FFFFFFF, 0}, {0xFFFFFFFF, 0}};
+  for (const auto& r : rates) {
+    Bytes w = Wav(8, 1, false);
+    for (int i = 0; i < 4; i++) w[24 + i] = (uint8_t)(r.rate >> (8 * i));
+    TestHostPutFile("rate.wav", w);
+    EXPECT_EQ(OpenTapeSample("rate.wav"), r.opens) << r.rate;
+    CloseTapeSample();
   }
   // Past the end of the file the level stops changing; a long gap without reads is fine.
   TestHostPutFile("s.wav", Wav(8, 1, false));

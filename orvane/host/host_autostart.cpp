@@ -8,8 +8,10 @@
 // Handshake: the hook at &BDCD (the firmware waits for a key) starts the thread once "Ready"
 // was seen; per character the thread presses the key and waits on an auto-reset event that the
 // hook sets on the echo (&BDD3, or &BDD9 for the final Return) while it holds the emulation
-// 10 ms.  While typing, the typing gate keeps the PC keyboard and the console's keys away from
-// the CPC.
+// 10 ms.  From creation until the typing ends, the typing gate keeps the PC keyboard and the
+// console's keys away from the CPC.  When "Ready" does not come (a program's menu first, another
+// prompt) the gate does not hold the keyboard for the whole run: the user's first key before the
+// typing starts, or 10 s of emulated time without it starting, ends the auto-start.
 #include <windows.h>
 
 #include <atomic>
@@ -27,11 +29,23 @@ enum {
   ECHO_WAIT_MS = 2000,    // a character the CPC never echoes is given up after this
   START_WAIT_MS = 2000,   // how long the hook holds the emulation for the thread to run
   KEY_GAP_MS = 100,
-  HOLD_MS = 10
+  HOLD_MS = 10,
+  WAIT_FRAMES = 501       // 10 s of emulated time, at 19968 microseconds a frame
 };
 const char kReady[] = "Ready";
 
-std::atomic<int> g_typing_gate{0};
+// Open: the keyboard reaches the CPC.  Waiting: an auto-start waits for "Ready" (or for its
+// snapshot's first instruction).  Typing: the thread types.  Changed by compare-and-swap, as the
+// console's input thread lifts it too.
+enum { GATE_OPEN = 0, GATE_WAITING = 1, GATE_TYPING = 2 };
+std::atomic<int> g_typing_gate{GATE_OPEN};
+int g_wait_frames;  // frames run while waiting (emulation thread)
+
+// Waiting becomes open; 1 when this call opened it.
+int OpenWaitingGate(void) {
+  int waiting = GATE_WAITING;
+  return g_typing_gate.compare_exchange_strong(waiting, GATE_OPEN);
+}
 // Shared by all auto-start objects: the match positions into "Ready" of the two firmware
 // entries that report printed characters, and the bytes the output-action entry still skips.
 int g_match[2];
@@ -50,13 +64,26 @@ struct AutoStart {
   size_t position;  // of the next character to type
 };
 
-int AutoTypingActive(void) { return g_typing_gate.load(std::memory_order_relaxed); }
+int AutoTypingActive(void) {
+  return g_typing_gate.load(std::memory_order_relaxed) != GATE_OPEN;
+}
+
+int AutoStartWaiting(void) {
+  return g_typing_gate.load(std::memory_order_relaxed) == GATE_WAITING;
+}
+
+void AutoStartUserKey(void) { OpenWaitingGate(); }
+
+void AutoStartFrame(void) {
+  if (g_typing_gate.load(std::memory_order_relaxed) != GATE_WAITING) return;
+  if (++g_wait_frames >= WAIT_FRAMES) OpenWaitingGate();
+}
 
 namespace {
 
 void EndTyping(AutoStart* a) {
   RemoveInstructionHook(&a->hook);
-  g_typing_gate.store(0, std::memory_order_relaxed);
+  g_typing_gate.store(GATE_OPEN, std::memory_order_relaxed);
 }
 
 DWORD WINAPI AutoTypeThread(LPVOID user) {
@@ -82,13 +109,21 @@ void Hold(void) { Sleep(HOLD_MS); }
 
 void AutoStartHook(Z80Registers* regs, void* user) {
   AutoStart* a = static_cast<AutoStart*>(user);
-  if (a->done) {
+  // Done, or given up before typing (the user's key, or the wait for "Ready" ran out).
+  if (a->done || (!a->thread && g_typing_gate.load(std::memory_order_relaxed) == GATE_OPEN)) {
+    a->done = 1;
     EndTyping(a);  // frees this hook's element: nothing below may touch it
     return;
   }
   switch (regs->pc) {
     case 0xBDCD:
       if (a->ready_seen && !a->thread) {
+        int waiting = GATE_WAITING;
+        if (!g_typing_gate.compare_exchange_strong(waiting, GATE_TYPING)) {
+          a->done = 1;  // given up a moment ago
+          EndTyping(a);
+          return;
+        }
         a->thread = CreateThread(nullptr, 1024, AutoTypeThread, a,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (!a->thread) {
@@ -176,12 +211,13 @@ AutoStart* AutoStartCreate(const char* text) {
   }
   g_match[0] = g_match[1] = 0;
   g_skip = 0;
+  g_wait_frames = 0;
   a->hook = AddInstructionHook(a->snapshot ? AutoLoadSnapshotHook : AutoStartHook, a);
   if (!a->hook) {
     AutoStartDestroy(&a);
     return nullptr;
   }
-  g_typing_gate.store(1, std::memory_order_relaxed);
+  g_typing_gate.store(GATE_WAITING, std::memory_order_relaxed);
   return a;
 }
 

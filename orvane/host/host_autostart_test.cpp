@@ -1,9 +1,11 @@
 // Auto-start of the command-line file with the real ROMs: through the frontend's driver row a
 // disc's program is started by typing its RUN command with no other input; the typing
 // handshake (each key after the previous echo, about 100 ms apart, '"' with SHIFT, the PC
-// keyboard kept away meanwhile and let through afterwards); a character the CPC never echoes
-// holds the typing only for a while; a ".sna" name of a missing file is typed; a snapshot
-// loads at the first instruction; closing the window while typing ends the run cleanly.
+// keyboard kept away meanwhile and let through afterwards); a program that never says "Ready"
+// gets the keyboard back after a bounded wait or at the user's first key; a character the CPC
+// never echoes holds the typing only for a while; a ".sna" name of a missing file is typed; a
+// snapshot loads at the first instruction; closing the window while typing ends the run
+// cleanly.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include "emu_driver.h"
 #include "host_internal.h"
 #include "host_test_util.h"
+#include "machine.h"
 #include "memory.h"
 #include "orvane_win.h"
 #include "ppi.h"
@@ -160,6 +163,75 @@ TEST_F(AutoStartRun, EachKeyWaitsForItsEchoAndThePcKeyboardWaitsForTheTyping) {
     TypeText("PRINT 7*6\r", 3, 3);
     EXPECT_TRUE(WaitForText(" 42", 20000, from)) << CapturedText().substr(from);
   });
+}
+
+// A program that shows its own menu instead of BASIC's "Ready": at the foreground ROM's entry
+// (&C006, once the firmware is set up) the CPU is sent to a few bytes in RAM that print "MENU"
+// and then echo every key (KM WAIT CHAR, TXT OUTPUT).
+const uint8_t kMenuProgram[] = {
+    0x21, 0x16, 0x40,        // ld hl,message
+    0x7E, 0xB7, 0x28, 0x06,  // next: ld a,(hl); or a; jr z,keys
+    0xCD, 0x5A, 0xBB,        // call TXT OUTPUT
+    0x23, 0x18, 0xF6,        // inc hl; jr next
+    0xCD, 0x06, 0xBB,        // keys: call KM WAIT CHAR
+    0xCD, 0x5A, 0xBB,        // call TXT OUTPUT
+    0x18, 0xF8, 0x00,        // jr keys
+    'M', 'E', 'N', 'U', '\r', '\n', 0};
+
+void DivertToMenu(Z80Registers* regs, void* user) {
+  int* diverted = static_cast<int*>(user);
+  if (regs->pc != 0xC006 || *diverted) return;
+  for (size_t i = 0; i < sizeof kMenuProgram; i++)
+    WriteMemory((uint16_t)(0x4000 + i), kMenuProgram[i]);
+  regs->pc = 0x4000;
+  *diverted = 1;
+}
+
+// Without "Ready" the keyboard is not kept from the CPC for the whole run: the wait gives up
+// after 10 s of emulated time, or at once on the user's first key; nothing is typed then.
+TEST_F(AutoStartRun, WithoutReadyTheKeyboardComesBack) {
+  const struct {
+    const char* what;
+    bool press_early;  // a key while the auto-start still waits
+  } cases[] = {{"the wait runs out", false}, {"the user's first key", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartTextCapture();
+    int diverted = 0;
+    InstructionHook* divert = AddInstructionHook(DivertToMenu, &diverted);
+    // Paced at the real speed, the early key lands long before 10 s of emulated time.
+    OrvaneSetLockSpeed(c.press_early ? 1 : 0);
+    uint32_t opened_at = 0;
+    Run("RUN\"GAME", [&] {
+      ASSERT_TRUE(WaitForText("MENU\r\n", 20000)) << CapturedText();
+      const size_t from = CapturedText().size();
+      if (c.press_early) {
+        Sleep(1000);  // the firmware takes keys only a moment after its start (paced: 1 s)
+        TapScan(16, 100);  // Q
+        ASSERT_TRUE(WaitForText("q", 10000, from)) << CapturedText().substr(from);
+        opened_at = GetCycleCounter();
+        EXPECT_FALSE(AutoTypingActive());
+      } else {
+        ASSERT_TRUE(WaitUntil([] { return !AutoTypingActive(); }, 60000));
+        opened_at = GetCycleCounter();
+        TypeText("q", 3, 3);
+        EXPECT_TRUE(WaitForText("q", 10000, from)) << CapturedText().substr(from);
+      }
+      WaitHostFrames(20);
+      EXPECT_EQ(CapturedText().find("RUN"), std::string::npos) << CapturedText();
+      Capture shot;
+      if (CaptureClientArea(FindEmulatorWindow(), &shot))
+        SaveBmp(shot, TestBinDir() + (c.press_early ? "/autostart_key.bmp"
+                                                    : "/autostart_wait.bmp"));
+    });
+    OrvaneSetLockSpeed(0);
+    RemoveInstructionHook(&divert);
+    EXPECT_EQ(diverted, 1);
+    if (c.press_early)
+      EXPECT_LT(opened_at, 10000000u);
+    else
+      EXPECT_GE(opened_at, 10000000u);
+  }
 }
 
 TEST_F(AutoStartRun, AnUnechoedCharacterHoldsTheTypingOnlyForAWhile) {

@@ -230,6 +230,7 @@ void HandleKeyEvent(ConsoleHostData* d, const KEY_EVENT_RECORD& key) {
     SetConsoleQuit(1);
     return;
   }
+  if (key.bKeyDown && AutoTypingActive()) AutoStartUserKey();
   if (AutoTypingActive()) return;
   PressedKey& p = d->pressed[vk];
   if (key.bKeyDown) {

@@ -252,7 +252,7 @@ void InsertCartridgeDialog(void) {
   if (!name) return;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", name);
-  if (!InsertCartridge(path)) MenuError(kCartridgeError);
+  if (!InsertCartridge(path)) MenuLoadError(path, kCartridgeError);
   UpdateMachineChecks();
 }
 

@@ -21,7 +21,16 @@ int g_rom_set = HOST_ROMSET_NONE;
 
 enum { ROM_HALF = 0x4000, ROM_WHOLE = 0x8000 };
 
+// The whole-file read serves discs, tapes, snapshots, cartridges, ROMs and the cheat database;
+// the largest, an extended disc image of 84 tracks on two sides, is under 11 MB.
+const long long kLoadLimit = HOST_LOAD_LIMIT;
+
+// The file that HostLoadFile last refused for its size ("" after any other load).
+char g_too_large[MAX_PATH];
+
 }  // namespace
+
+const char* HostLoadRefusedForSize(void) { return g_too_large[0] ? g_too_large : nullptr; }
 
 int ParseResourceName(const char* path, char* name, int size) {
   if (!path) return 0;
@@ -38,6 +47,7 @@ int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned)
   if (data) *data = nullptr;
   if (length) *length = 0;
   if (owned) *owned = 0;
+  g_too_large[0] = 0;
   if (!path || !*path || !data || !length) return 0;
   char resource[MAX_PATH];
   if (ParseResourceName(path, resource, sizeof resource))
@@ -45,8 +55,12 @@ int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned)
   FILE* f = fopen(path, "rb");
   if (!f) return 0;
   uint8_t* buffer = nullptr;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+  long long size = -1;
+  if (_fseeki64(f, 0, SEEK_END) == 0) size = _ftelli64(f);
+  if (size > kLoadLimit) {
+    snprintf(g_too_large, sizeof g_too_large, "%s", path);
+    size = -1;
+  }
   if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
     buffer = (uint8_t*)malloc((size_t)size);
     if (buffer && fread(buffer, 1, (size_t)size, f) != (size_t)size) {

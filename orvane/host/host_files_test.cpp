@@ -169,6 +169,43 @@ TEST_F(HostFiles, LoadWholeFiles) {
   EXPECT_EQ(HostReadFile(nullptr, buf, 1), 0);
 }
 
+// Whole-file loads stop at 16 MB, more than any medium holds: a larger file is not read, and
+// the refusal names it until the next load.
+TEST_F(HostFiles, LoadsLargerThanAnyMediumAreRefused) {
+  const std::string dir = TempDir("orvane_files_big");
+  const struct {
+    const char* name;
+    long long bytes;
+    int loads;
+  } cases[] = {{"limit.bin", HOST_LOAD_LIMIT, 1},
+               {"over.bin", HOST_LOAD_LIMIT + 1, 0},
+               {"huge.bin", 5LL << 30, 0}};  // past 32 bits
+  for (const auto& c : cases) {
+    const std::string path = dir + "\\" + c.name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << c.name;
+    LARGE_INTEGER at;
+    at.QuadPart = c.bytes;
+    SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(SetEndOfFile(f)) << c.name;
+    CloseHandle(f);
+    uint8_t* data = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(HostLoadFile(path.c_str(), &data, &length, nullptr), c.loads) << c.name;
+    EXPECT_EQ(length, c.loads ? (uint32_t)c.bytes : 0u) << c.name;
+    if (c.loads) {
+      EXPECT_EQ(HostLoadRefusedForSize(), nullptr) << c.name;
+    } else {
+      ASSERT_NE(HostLoadRefusedForSize(), nullptr) << c.name;
+      EXPECT_EQ(path, HostLoadRefusedForSize()) << c.name;
+    }
+    FreeIfNotNull(data);
+    DeleteFileA(path.c_str());
+  }
+  EXPECT_EQ(HostLoadFile((dir + "\\missing.bin").c_str(), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(HostLoadRefusedForSize(), nullptr);
+}
+
 TEST_F(HostFiles, SaveReplacesOnlyWhenWhole) {
   const std::string dir = TempDir("orvane_save");
   const std::string target = dir + "\\disc.dsk";

@@ -90,6 +90,8 @@ struct Input {
   LPDIRECTINPUTDEVICEA keyboard;
   LPDIRECTINPUTDEVICEA mouse;
   unsigned char state[256];
+  unsigned char seen[256];  // the state at the last NewKeyPressed
+  int seen_valid;
   int f4_down, print_down;
   int last_mouse_x, last_mouse_y;
   int real_joystick;
@@ -153,6 +155,7 @@ int StartInput(HINSTANCE instance) {
   if (g_input.input->CreateDevice(GUID_SysMouse, &g_input.mouse, nullptr) != DI_OK)
     g_input.mouse = nullptr;
   memset(g_input.state, 0, sizeof g_input.state);
+  g_input.seen_valid = 0;
   g_input.f4_down = g_input.print_down = 0;
   g_input.real_joystick = 0;
   return 1;
@@ -186,6 +189,17 @@ void PollKeyboard(void) {
     if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) g_input.keyboard->Acquire();
   }
   memset(g_input.state, 0, sizeof g_input.state);
+}
+
+int NewKeyPressed(void) {
+  int pressed = 0;
+  for (int scan = 0; scan < 256; scan++) {
+    const int down = (g_input.state[scan] & 0x80) != 0;
+    if (down && !(g_input.seen[scan] & 0x80) && g_input.seen_valid) pressed = 1;
+    g_input.seen[scan] = g_input.state[scan];
+  }
+  g_input.seen_valid = 1;
+  return pressed;
 }
 
 int IsKeyDown(int scan) {

@@ -100,6 +100,9 @@ void AcquireInput(void);
 void UnacquireInput(void);
 void PollKeyboard(void);
 int IsKeyDown(int scan);
+// 1 when a key is down in the last poll that was up at the previous call (a key already held
+// at the first call does not count).
+int NewKeyPressed(void);
 void PollFrameInput(void);
 void KeypadJoystick(void);
 void RealJoystick(void);
@@ -117,6 +120,11 @@ int DiskLight(void);
 
 // "<name.ext>" names a program resource: the upper-cased text between the brackets.
 int ParseResourceName(const char* path, char* name, int size);
+// HostLoadFile refuses files larger than this (more than any medium it serves holds).
+#define HOST_LOAD_LIMIT (16L * 1024 * 1024)
+// The path of the file that the last HostLoadFile refused for its size; null when the last
+// load was not refused so.  The menu's error boxes say so.
+const char* HostLoadRefusedForSize(void);
 
 // ---- Media paths (host_media.cpp) ---------------------------------------------------------
 
@@ -205,6 +213,13 @@ void MatchReadyPrompt(AutoStart* a, int character, int* position);
 // 1 while an auto-start object types or waits to: the PC keyboard and the console's keys are
 // kept from the CPC.
 int AutoTypingActive(void);
+// 1 while an auto-start object waits for "Ready" and has not begun to type.
+int AutoStartWaiting(void);
+// A key the user pressed (window or console): while the auto-start still waits for "Ready" it
+// gives up and the keyboard is the user's again; once typing has begun nothing changes.
+void AutoStartUserKey(void);
+// Once a frame: the wait for "Ready" gives up after 10 s of emulated time.
+void AutoStartFrame(void);
 
 // ---- Menu commands, dialogs, temporary folder (host_menu.cpp) ----------------------------
 
@@ -236,12 +251,16 @@ const char* RunOpenFileDialog(const char* title, const char* filter, int long_na
 int MenuBox(UINT type, const char* caption, const char* text);
 // An error box ("Emulator Error", OK) over the main window.
 void MenuError(const char* text);
+// The box of a failed load of path: when HostLoadFile refused that file for its size, a box
+// that says so; otherwise text's box (none for a null text).
+void MenuLoadError(const char* path, const char* text);
 // 1 when the message belonged to one of the modeless dialogs (and was handled).
 int MenuDialogMessage(MSG* msg);
 HWND ExpansionRomsDialog(void);
 
 // A modified disc offered for saving ("Orvane", Yes/No), then ejected; 0 when the save failed
-// and the disc was kept.  At the run's end a failed save may be retried or given up.
+// and the disc was kept.  At the run's end a failed save may be retried or given up, and the
+// disc is not ejected (the settings written next record it; the run's end frees the drives).
 int PromptSaveDisk(int drive);
 int PromptSaveDiskAtEnd(int drive);
 
@@ -250,6 +269,8 @@ int PromptSaveDiskAtEnd(int drive);
 void CreateTempFolder(void);
 void RemoveTempFolder(void);
 const char* TempFolder(void);
+// 1 when path lies inside the temporary folder (which the run's end empties).
+int InTempFolder(const char* path);
 // Every member of the zip archive whose name stays inside folder, subfolders made; a member
 // that cannot be read whole (or fails its CRC) is removed again.  The number written.
 int UnzipToFolder(const char* archive, const char* folder);

@@ -283,10 +283,11 @@ int RunEmulator(int windowed) {
     if (windowed) StartCoreSound(1);
     RunEmulationLoop(windowed);
     FreeDebuggerWindows();
-    SaveEmulatorSettings();
     MenuRunEnd();
+    // The settings follow the save prompts: a disc saved under a new name there is recorded.
     PromptSaveDiskAtEnd(0);
     PromptSaveDiskAtEnd(1);
+    SaveEmulatorSettings();
     CoreShutdown();
     g_running = 0;
     FreeMediaPaths();
@@ -317,7 +318,16 @@ int PumpMessages(void) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  if (!g_host.input_paused && !AutoTypingActive()) PollKeyboard();
+  if (!g_host.input_paused) {
+    if (!AutoTypingActive()) {
+      PollKeyboard();
+    } else if (AutoStartWaiting()) {
+      // A key pressed while auto-start waits for "Ready" gives the keyboard back to the user.
+      // (While it types the keyboard is not read: a key held then must not reach the CPC.)
+      PollKeyboard();
+      if (NewKeyPressed()) AutoStartUserKey();
+    }
+  }
   return 0;
 }
 
@@ -338,6 +348,7 @@ void ResumeSoundIfRunning(void) {
 
 void HostPaceFrame(int windowed) {
   g_frames++;
+  AutoStartFrame();
   if (!windowed) {
     Sleep(2);
   } else {

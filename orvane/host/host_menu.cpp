@@ -58,6 +58,12 @@ const char kSaveFailedAtEnd[] =
 const char* const kCpcTypeNames[6] = {"CPC 464",   "CPC 664",   "CPC 6128",
                                       "CPC 464+",  "CPC 6128+", "KC Compact"};
 const char kTypeRefused[] = "The %s cannot be chosen: its ROM images are missing.";
+const char kNoTempFolder[] =
+    "The zip archive has not been unpacked.\r\n\r\nThe temporary folder for its files could "
+    "not be made.";
+const char kTooLarge[] =
+    "%s\r\n\r\nThis file has not been read: it is larger than %d MB, more than any disc, "
+    "tape, snapshot or cartridge holds.";
 
 const UINT kCpcTypeItems[6] = {40020, 40021, 40022, 40028, 40029, 40127};
 const UINT kCrtcTypeItems[5] = {40025, 40026, 40027, 40030, 40032};
@@ -238,6 +244,14 @@ int MenuBox(UINT type, const char* caption, const char* text) {
 
 void MenuError(const char* text) { Box(MB_OK | MB_ICONERROR, kErrorCaption, "%s", text); }
 
+void MenuLoadError(const char* path, const char* text) {
+  const char* refused = HostLoadRefusedForSize();
+  if (refused && path && strcmp(refused, path) == 0)
+    Box(MB_OK | MB_ICONERROR, kErrorCaption, kTooLarge, path, (int)(HOST_LOAD_LIMIT >> 20));
+  else if (text)
+    MenuError(text);
+}
+
 namespace {
 
 // The preset of the dialog's kind into out ("" for none).
@@ -257,7 +271,7 @@ void RunMediaDialog(const FileDialog& d) {
   if (!RunFileDialog(d, MediaFolder(d.folder), preset)) return;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", g_name);
-  if (!d.open(path) && d.failure) MenuError(d.failure);
+  if (!d.open(path)) MenuLoadError(path, d.failure);
 }
 
 // ---- Temporary folder --------------------------------------------------------------------------
@@ -290,14 +304,6 @@ void EmptyTempFolder(void) {
   const DWORD a = GetFileAttributesA(g_menu.temp);
   if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return;
   EmptyFolder(g_menu.temp);
-}
-
-int InTempFolder(const char* path) {
-  if (!g_menu.temp[0] || !path) return 0;
-  char full[MAX_PATH];
-  if (!GetFullPathNameA(path, sizeof full, full, nullptr)) return 0;
-  const size_t n = strlen(g_menu.temp);
-  return _strnicmp(full, g_menu.temp, n) == 0 && (full[n] == '\\' || full[n] == '/');
 }
 
 // A member name that stays inside the target folder: no drive, no leading separator, no "."
@@ -353,7 +359,17 @@ void RemoveTempFolder(void) {
 
 const char* TempFolder(void) { return g_menu.temp; }
 
+int InTempFolder(const char* path) {
+  if (!g_menu.temp[0] || !path) return 0;
+  char full[MAX_PATH];
+  if (!GetFullPathNameA(path, sizeof full, full, nullptr)) return 0;
+  const size_t n = strlen(g_menu.temp);
+  return _strnicmp(full, g_menu.temp, n) == 0 && (full[n] == '\\' || full[n] == '/');
+}
+
 int UnzipToFolder(const char* archive, const char* folder) {
+  // Without a folder the members' names would start at the drive's root.
+  if (!folder || !*folder) return 0;
   unzFile zip = unzOpen64(archive);
   if (!zip) return 0;
   unsigned char* buffer = g_menu.copy ? g_menu.copy : (unsigned char*)malloc(COPY_BUFFER);
@@ -388,9 +404,19 @@ int UnzipToFolder(const char* archive, const char* folder) {
 
 namespace {
 
-// Empties the temporary folder and unpacks the archive there.  An archive that itself lies in
-// the temporary folder is moved out of it first.
-void UnzipIntoTempFolder(const char* archive) {
+// 1 when the temporary folder exists, made when missing.
+int TempFolderReady(void) {
+  if (!g_menu.temp[0]) return 0;
+  CreateDirectoryA(g_menu.temp, nullptr);
+  const DWORD a = GetFileAttributesA(g_menu.temp);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Empties the temporary folder and unpacks the archive there; 0 (nothing unpacked) when the
+// folder cannot be made.  An archive that itself lies in the temporary folder is moved out of
+// it first.
+int UnzipIntoTempFolder(const char* archive) {
+  if (!TempFolderReady()) return 0;
   char base[MAX_PATH], moved[MAX_PATH];
   const char* source = archive;
   moved[0] = 0;
@@ -402,6 +428,7 @@ void UnzipIntoTempFolder(const char* archive) {
   EmptyTempFolder();
   UnzipToFolder(source, g_menu.temp);
   if (moved[0]) DeleteFileA(moved);
+  return 1;
 }
 
 // A modified disc saved to where it came from, or (for a disc unpacked into the temporary
@@ -435,13 +462,15 @@ int SaveModifiedDisk(int drive, int at_end) {
   }
 }
 
+// At the run's end the disc stays in its drive (the run's end frees both), so that the settings
+// written afterwards record where it was saved.
 int PromptSaveDiskWith(int drive, int at_end) {
   if (drive < 0 || drive > 1) return 0;
   if (DriveImageModified(drive) &&
       Box(MB_YESNO | MB_ICONQUESTION, kCaption, kSaveQuestion, drive) == IDYES &&
       !SaveModifiedDisk(drive, at_end))
     return 0;
-  EjectDisk(drive);
+  if (!at_end) EjectDisk(drive);
   return 1;
 }
 
@@ -459,14 +488,17 @@ void InsertDiskDialog(int drive, const char* folder) {
     if (!RunFileDialog(kDiskDialog, start, MediaFile(kDiskDialog.preset))) return;
     const char* extension = FileExtension(g_name);
     if (extension && _stricmp(extension, "zip") == 0) {
-      UnzipIntoTempFolder(g_name);
+      if (!UnzipIntoTempFolder(g_name)) {
+        MenuError(kNoTempFolder);
+        return;
+      }
       snprintf(start, sizeof start, "%s", g_menu.temp);
       continue;
     }
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s", g_name);
     if (GetDriveSlot(drive)->image && !PromptSaveDisk(drive)) return;  // kept: not saved
-    if (!InsertDiskImage(drive, path)) MenuError(kDiscError);
+    if (!InsertDiskImage(drive, path)) MenuLoadError(path, kDiscError);
     return;
   }
 }

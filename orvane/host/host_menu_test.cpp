@@ -267,6 +267,139 @@ TEST_F(Menu, SnapshotsRecordingsScreenshotsDropsChecksAndRoms) {
   EXPECT_EQ(WaitForDialog("Expansion Roms", 200), nullptr);
 }
 
+std::string RegistryText(const char* key, const char* name) {
+  char value[MAX_PATH] = "";
+  DWORD size = sizeof value;
+  RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value, &size);
+  return value;
+}
+
+// A file of that many bytes (its end set, nothing written).
+void MakeFileOfSize(const std::string& path, LONGLONG bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
+  LARGE_INTEGER at;
+  at.QuadPart = bytes;
+  SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+  SetEndOfFile(f);
+  CloseHandle(f);
+}
+
+// A box captured into the build folder, for a look at what the user sees.
+void KeepShot(HWND box, const char* name) {
+  Capture shot;
+  if (CaptureClientArea(box, &shot)) SaveBmp(shot, TestBinDir() + "/" + name);
+}
+
+// A file larger than any medium is not read, and the box says why; without a temporary folder
+// a zip archive is not unpacked (into the drive's root, as an empty folder name would).
+TEST_F(Menu, RefusedFilesSayWhy) {
+  const std::string huge = Out() + "\\huge.dsk";
+  MakeFileOfSize(huge, 16 * 1024 * 1024 + 1);
+  char root[MAX_PATH];
+  GetFullPathNameA("\\GAME.DSK", sizeof root, root, nullptr);
+  DeleteFileA(root);
+  char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
+  GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
+  GetEnvironmentVariableA("TEMP", temp, sizeof temp);
+  // A temporary folder whose name leaves no room for "\Orvane" (the run makes none).
+  const std::string long_temp = "C:\\" + std::string(250, 't');
+  SetEnvironmentVariableA("TMP", long_temp.c_str());
+  SetEnvironmentVariableA("TEMP", long_temp.c_str());
+  Run([&] {
+    Command(40041);
+    AnswerFileDialog("Open Disk Image", huge);
+    HWND box = WaitForDialog("Emulator Error");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(Text(box, 0xFFFF).find("larger than 16 MB"), std::string::npos) << Text(box, 0xFFFF);
+    EXPECT_NE(Text(box, 0xFFFF).find("huge.dsk"), std::string::npos) << Text(box, 0xFFFF);
+    KeepShot(box, "menu_too_large.bmp");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(box));
+    EXPECT_FALSE(DiscInserted(0));
+
+    Command(40041);
+    AnswerFileDialog("Open Disk Image", Fixture("discs.zip"));
+    box = WaitForDialog("Emulator Error");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(Text(box, 0xFFFF).find("temporary folder"), std::string::npos) << Text(box, 0xFFFF);
+    KeepShot(box, "menu_no_temp_folder.bmp");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(box));
+    EXPECT_EQ(WaitForDialog("Open Disk Image", 500), nullptr);  // not opened again
+  });
+  SetEnvironmentVariableA("TMP", tmp[0] ? tmp : nullptr);
+  SetEnvironmentVariableA("TEMP", temp[0] ? temp : nullptr);
+  EXPECT_FALSE(Exists(root)) << root;
+  DeleteFileA(huge.c_str());
+}
+
+// Tapes through "Open Tape Image" on the first run's machine (a 464 with the disc ROM): a
+// program in direct-recording blocks and one whose leaders are loops load with |TAPE and RUN"
+// and run.
+TEST_F(Menu, TapesOfDirectRecordingsAndLoopsLoad) {
+  const char* const tapes[] = {"hello15.cdt", "helloloop.cdt"};
+  Run([&] {
+    for (const char* tape : tapes) {
+      SCOPED_TRACE(tape);
+      size_t from = CapturedText().size();
+      Command(40006);  // Reset
+      ASSERT_TRUE(WaitForText("Ready", 20000, from)) << CapturedText().substr(from);
+      Command(40120);
+      AnswerFileDialog("Open Tape Image", FullPath(std::string(ORVANE_TAPE_FIXTURES "/") + tape));
+      TypeLine("|TAPE\r");
+      from = CapturedText().size();
+      TypeText("RUN\"\r", 3, 3);
+      WaitHostFrames(25);  // the cassette's "Press PLAY then any key:" (not through the text hook)
+      TypeText(" ", 3, 3);
+      EXPECT_TRUE(WaitForText("TAPE OK", 60000, from)) << CapturedText().substr(from);
+      WaitHostFrames(5);
+      Capture shot;
+      if (CaptureClientArea(FindEmulatorWindow(), &shot))
+        SaveBmp(shot, TestBinDir() + "/menu_tape_" + tape + ".bmp");
+    }
+  });
+}
+
+// The settings are written after the end's save prompts: a zip's disc saved there under a new
+// name is what drive A records; a zip's disc left as it was is recorded as no disc (the run's
+// end empties the temporary folder it lies in).
+class MenuAtEnd : public Menu {
+ protected:
+  std::string save_as;
+  void Sweep(void) override {
+    if (HWND box = WaitForDialog("Orvane", 50)) PostMessageA(box, WM_COMMAND, IDYES, 0);
+    if (HWND save = WaitForDialog("Save Disk Image As", 50)) ChooseFile(save, save_as);
+  }
+  void RunWithZipDisc(bool modify) {
+    Run([&] {
+      Command(40041);
+      HWND first = WaitForDialog("Open Disk Image");
+      ChooseFile(first, Fixture("discs.zip"));
+      ASSERT_TRUE(WaitGone(first));
+      HWND again = WaitForDialog("Open Disk Image");
+      ASSERT_NE(again, nullptr);
+      ChooseFile(again, "GAME.DSK");
+      ASSERT_TRUE(WaitGone(again));
+      ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+      if (modify) TypeLine("SAVE\"ATEND\r");
+    });
+  }
+};
+
+TEST_F(MenuAtEnd, SettingsRecordTheDiscSavedAtTheEnd) {
+  save_as = Out() + "\\at_end.dsk";
+  DeleteFileA(save_as.c_str());
+  RunWithZipDisc(true);
+  EXPECT_TRUE(Exists(save_as));
+  EXPECT_EQ(_stricmp(RegistryText(SettingsKey(), "sDriveADiskImage").c_str(), save_as.c_str()), 0)
+      << RegistryText(SettingsKey(), "sDriveADiskImage");
+  RunWithZipDisc(false);
+  EXPECT_EQ(RegistryText(SettingsKey(), "sDriveADiskImage"), "");
+  EXPECT_EQ(RegistryText(SettingsKey(), "sDiskImagePath").find("\\Orvane\\"), std::string::npos)
+      << RegistryText(SettingsKey(), "sDiskImagePath");
+}
+
 TEST(MenuNames, YmVersionFollowsTheExtension) {
   const struct {
     const char* path;

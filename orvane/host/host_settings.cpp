@@ -1,7 +1,7 @@
 // Registry settings of the Orvane Windows host: the key HKEY_CURRENT_USER\Software\<settings
 // root> with its first-run defaults, typed reads and writes of its values ("i" REG_DWORD, "s"
 // REG_SZ), and the table of values that a run loads right after the core has started and saves
-// right after the main loop.  Called by RunEmulator (host_main.cpp).
+// after the main loop and the end's save prompts.  Called by RunEmulator (host_main.cpp).
 #include <windows.h>
 
 #include <cstdio>
@@ -74,9 +74,10 @@ void FreeLast(void) {
   g_last = nullptr;
 }
 
+// A file in the temporary folder is gone after the run: it is recorded as none.
 void WriteMediaPathSetting(const char* name, int kind) {
   char* path = MediaFullPath(kind);
-  ConfigWriteString(name, path ? path : "");
+  ConfigWriteString(name, path && !InTempFolder(path) ? path : "");
   free(path);
 }
 
@@ -234,7 +235,9 @@ void LoadEmulatorSettings(void) {
 void SaveEmulatorSettings(void) {
   if (!ConfigOpen()) return;
   for (const IntSetting& s : kIntSettings) ConfigWriteInt(s.name, s.save());
-  for (const FolderSetting& s : kSavedFolders) ConfigWriteString(s.name, MediaFolder(s.kind));
+  // The temporary folder is emptied at the run's end: a folder in it keeps its earlier value.
+  for (const FolderSetting& s : kSavedFolders)
+    if (!InTempFolder(MediaFolder(s.kind))) ConfigWriteString(s.name, MediaFolder(s.kind));
   WriteMediaPathSetting(kDriveValues[0], MEDIA_DRIVE_A);
   WriteMediaPathSetting(kDriveValues[1], MEDIA_DRIVE_B);
   WriteMediaPathSetting("sCartridge", MEDIA_CARTRIDGE);

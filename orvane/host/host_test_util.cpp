@@ -326,6 +326,7 @@ void TypeText(const std::string& text, int hold_frames, int gap_frames) {
     else if (ch == ',') scan = 51;
     else if (ch == '*') { scan = 39; shift = true; }  // the CPC's ':' '*' key
     else if (ch == '"') { scan = 3; shift = true; }   // the CPC's '2' '"' key
+    else if (ch == '|') { scan = 26; shift = true; }  // the CPC's '@' '|' key
     else if (ch >= '1' && ch <= '9') scan = (WORD)(2 + ch - '1');
     else if (ch == '0') scan = 11;
     else

@@ -16,6 +16,11 @@ Output forms:
             second low, then each record's pulses (the first one high) and its pause low
   cswwav    the csw form's levels as an 8-bit mono WAV at 44100 Hz (low 0x40, high 0xC0),
             without a pad byte after an odd data chunk
+  cdt15     TZX/CDT 1.20 with a direct-recording block (0x15) per record: samples of 79
+            T-states (about 44.3 kHz) of the same pulses, the first one high
+  cdtloop   TZX/CDT 1.20 whose records build their leader from a loop (0x24 of 2048 passes
+            over a pure tone of two pulses, 0x25), then the sync bit as a pure tone and the
+            bytes as a pure data block (0x14)
 
 Usage: cpc_tape.py [--pause MS] [--message TEXT] FORM OUT NAME TYPE LOAD EXEC FILE
   --pause MS      silence after each record (default 2000)
@@ -94,6 +99,42 @@ def cdt(recs, standard=False, pause=PAUSE_MS, message=None):
         else:
             out += b'\x11' + struct.pack('<HHHHHHBH', ONE, ZERO, ZERO, ZERO, ONE, 4096, 8, pause)
             out += struct.pack('<I', len(body))[:3] + body
+    return bytes(out)
+
+
+DIRECT_PERIOD = 79              # T-states per sample of a direct recording
+
+
+def cdt_direct(recs, pause=PAUSE_MS, period=DIRECT_PERIOD):
+    out = bytearray(b'ZXTape!\x1a\x01\x14')
+    for sync, payload in recs:
+        bits = []
+        t = 0
+        level = 0
+        for length in pulses(sync, payload):
+            level ^= 1
+            t += length
+            bits += [level] * (int(round(t / period)) - len(bits))
+        data = bytearray((len(bits) + 7) // 8)
+        for i, b in enumerate(bits):
+            if b:
+                data[i // 8] |= 0x80 >> (i % 8)
+        used = len(bits) % 8 or 8
+        out += b'\x15' + struct.pack('<HHB', period, pause, used)
+        out += struct.pack('<I', len(data))[:3] + data
+    return bytes(out)
+
+
+def cdt_loop(recs, pause=PAUSE_MS):
+    out = bytearray(b'ZXTape!\x1a\x01\x14')
+    for sync, payload in recs:
+        body = record_bytes(sync, payload)
+        out += b'\x24' + struct.pack('<H', 2048)
+        out += b'\x12' + struct.pack('<HH', ONE, 2)
+        out += b'\x25'
+        out += b'\x12' + struct.pack('<HH', ZERO, 2)
+        out += b'\x14' + struct.pack('<HHBH', ZERO, ONE, 8, pause)
+        out += struct.pack('<I', len(body))[:3] + body
     return bytes(out)
 
 
@@ -196,6 +237,10 @@ def main(argv):
         blob = cdt(recs, standard=True, pause=pause, message=message)
     elif form == 'wav':
         blob = wav(recs)
+    elif form == 'cdt15':
+        blob = cdt_direct(recs, pause)
+    elif form == 'cdtloop':
+        blob = cdt_loop(recs, pause)
     elif form == 'csw':
         blob = csw(recs, pause)
     elif form == 'cswwav':
