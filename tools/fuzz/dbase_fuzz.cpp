@@ -6,16 +6,15 @@
 
 #include "dbkit.h"
 #include "dbkit_memstream.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  size_t table = (size_t)(data[0] | data[1] << 8);
-  data += 2;
-  size -= 2;
-  if (table > size) table = size;
+  const uint8_t *table, *memo;
+  size_t table_size, memo_size;
+  if (!fuzz::split_table_and_memo(data, size, &table, &table_size, &memo, &memo_size)) return 0;
   memstream::Store store;
-  store.files["tarnbox.dbf"].data.assign(data, data + table);
-  store.files["tarnbox.dbt"].data.assign(data + table, data + size);
+  store.files["tarnbox.dbf"].data.assign(table, table + table_size);
+  store.files["tarnbox.dbt"].data.assign(memo, memo + memo_size);
   stream_table io = memstream::table(&store);
   if (dbk_start(10, 10, 12, 3000, 0xFC00) != 0) return 0;
   if (dbk_open("tarnbox.dbf", &io, DBK_OPEN_READONLY) >= 0) {

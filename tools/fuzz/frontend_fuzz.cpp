@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dbkit_memstream.h"
+#include "fuzz_support.h"
 #include "gamedb.h"
 #include "packages.h"
 #include "png_picture.h"
@@ -72,14 +73,12 @@ void ReadTable(CGameTable& table) {
 }
 
 void ReadGameDb(const uint8_t* data, size_t size) {
-  if (size < 2) return;
-  size_t length = (size_t)(data[0] | data[1] << 8);
-  data += 2;
-  size -= 2;
-  if (length > size) length = size;
+  const uint8_t *table_bytes, *memo;
+  size_t table_size, memo_size;
+  if (!fuzz::split_table_and_memo(data, size, &table_bytes, &table_size, &memo, &memo_size)) return;
   memstream::Store store;
-  store.files["tarnbox.dbf"].data.assign(data, data + length);
-  store.files["tarnbox.dbt"].data.assign(data + length, data + size);
+  store.files["tarnbox.dbf"].data.assign(table_bytes, table_bytes + table_size);
+  store.files["tarnbox.dbt"].data.assign(memo, memo + memo_size);
   stream_table io = memstream::table(&store);
   CGameTable table;
   if (table.OpenListed("tarnbox.dbf", &io, 1, 1)) ReadTable(table);

@@ -34,6 +34,22 @@ inline std::string write_input(const char* name, const uint8_t* data, size_t siz
   return path;
 }
 
+// The input of the dBase targets: its first two bytes give the table's length, the table
+// comes next and its memo file is the rest.  False when there are not two bytes.
+inline bool split_table_and_memo(const uint8_t* data, size_t size, const uint8_t** table,
+                                 size_t* table_size, const uint8_t** memo, size_t* memo_size) {
+  if (size < 2) return false;
+  size_t length = (size_t)(data[0] | data[1] << 8);
+  data += 2;
+  size -= 2;
+  if (length > size) length = size;
+  *table = data;
+  *table_size = length;
+  *memo = data + length;
+  *memo_size = size - length;
+  return true;
+}
+
 // Sends standard output to nowhere, once: some readers print every message they give.
 inline void quiet_stdout() {
   static bool done = false;

@@ -4,16 +4,11 @@
 
 #include "cartridge.h"
 #include "core.h"
+#include "orvane_fuzz_core.h"
 #include "testhost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    if (CoreInit() != 1) abort();
-    return true;
-  }();
-  (void)started;
+  fuzz::start_orvane_once();
   CartridgeValidate(data, (uint32_t)size);
   TestHostPutFile("fuzz.cpr", data, size);
   if (CartridgeLoad("fuzz.cpr") == 1) {

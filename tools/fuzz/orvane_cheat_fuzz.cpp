@@ -5,17 +5,12 @@
 #include "cheat.h"
 #include "core.h"
 #include "fuzz_support.h"
+#include "orvane_fuzz_core.h"
 #include "testhost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    fuzz::quiet_stdout();  // the parser prints its messages
-    TestHostReset();
-    TestHostServeDummyRoms();
-    if (CoreInit() != 1) abort();
-    return true;
-  }();
-  (void)started;
+  fuzz::quiet_stdout();  // the parser prints its messages
+  fuzz::start_orvane_once();
   TestHostPutFile("cheats.txt", data, size);
   if (CheatList* list = LoadCheatDatabase("cheats.txt")) {
     for (const CheatRecord* c = list->first; c; c = c->next) ApplyPokes(c);

@@ -4,16 +4,11 @@
 
 #include "core.h"
 #include "snapshot.h"
+#include "orvane_fuzz_core.h"
 #include "testhost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    TestHostReset();
-    TestHostServeDummyRoms();
-    if (CoreInit() != 1) abort();
-    return true;
-  }();
-  (void)started;
+  fuzz::start_orvane_once();
   if (SnapshotReadBytes(data, size) == 1) {
     TestHostQuitAfterFrames(TestHostGetStats()->pace_calls + 1);
     RunEmulationLoop(0);
