@@ -343,8 +343,9 @@ TEST_F(VexmoorMedia, ResaveLeavesATapeOfTheCommandLineAlone)
         std::vector<HWND> boxes = e2e::windows_of(p, "#32770");
         for (HWND box : boxes)
             ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
-        if (std::string(name) == "game.cdt")
+        if (std::string(name) == "game.cdt") {
             EXPECT_TRUE(e2e::screenshot(w, artifact("vexmoor95-tape-resave.bmp")));
+        }
         for (HWND box : boxes)
             e2e::press(box, IDOK);
         EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);

@@ -693,7 +693,9 @@ TEST(RoadBuiltIn, OrvaneScreenshotCarriesTheAuthorJustSet) {
   for (int press = 0; press < 2; press++) {
     HWND before = CurrentPage(sheet);
     Post(sheet, 12325);
-    if (press == 0) ASSERT_TRUE(WaitFor([&] { return CurrentPage(sheet) != before; }, 10000));
+    if (press == 0) {
+      ASSERT_TRUE(WaitFor([&] { return CurrentPage(sheet) != before; }, 10000));
+    }
   }
   HWND emulator = r.program.WaitWindow([&](HWND h) { return h != sheet && !IsMessageBox(h) && !IsSheet(h); }, 20000);
   ASSERT_TRUE(emulator) << "no emulator window";
