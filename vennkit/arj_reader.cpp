@@ -461,8 +461,7 @@ void arj_member_info(const arj_member* m, fs_info* info)
 
 /* ---- member stream --------------------------------------------------------------------------- */
 
-/* Names equal without case, '/' equal to '\\'. */
-static int same_name(const char* a, const char* b)
+int arj_same_name(const char* a, const char* b)
 {
     for (;; a++, b++) {
         char ca = *a == '\\' ? '/' : (char)tolower((unsigned char)*a);
@@ -527,7 +526,7 @@ arj_member* arj_member_open(arj_archive* a, const char* name)
         return NULL;
     while (arj_read_header(a, 0, a->archive_name)) {
         if (!a->name_cut && !(a->header.flags & ARJ_FLAG_GARBLED) &&
-            a->header.file_type != ARJ_TYPE_DIRECTORY && same_name(a->name, name)) {
+            a->header.file_type != ARJ_TYPE_DIRECTORY && arj_same_name(a->name, name)) {
             arj_member* m = (arj_member*)calloc(1, sizeof *m);
             if (!m)
                 break;

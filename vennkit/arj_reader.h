@@ -160,6 +160,8 @@ arj_member* arj_member_open(arj_archive* archive, const char* name);
 size_t   arj_member_read(arj_member* member, void* buffer, size_t count);
 int      arj_member_seek(arj_member* member, int64_t offset, int origin);
 void     arj_member_close(arj_member** member);
+/* Member names equal without case, '/' equal to '\\' (as arj_member_open compares them). */
+int      arj_same_name(const char* a, const char* b);
 
 /* Decoders (arj_decode.cpp).  start prepares a member of method 1..4; run fills the dictionary
  * from position 0 and returns the bytes produced: ARJ_DICSIZ when it stopped because the

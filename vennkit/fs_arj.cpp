@@ -9,7 +9,6 @@
 #include "vennkit.h"
 #include "arj_reader.h"
 
-#include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -106,19 +105,6 @@ static int load_cache(arj_data* d)
         arj_find_table.close(search);
     d->cached = 1;
     return 0;
-}
-
-/* Names equal without case, '/' equal to '\\' (as the reader's member open compares them). */
-static int same_name(const char* a, const char* b)
-{
-    for (;; a++, b++) {
-        char ca = *a == '\\' ? '/' : (char)tolower((unsigned char)*a);
-        char cb = *b == '\\' ? '/' : (char)tolower((unsigned char)*b);
-        if (ca != cb)
-            return 0;
-        if (!ca)
-            return 1;
-    }
 }
 
 /* ---- files ----------------------------------------------------------------------------------- */
@@ -330,7 +316,7 @@ static fs_file* arj_open_file(fs_system* fs, const char* name, int, const fs_inf
      * first member, so opening every member in turn does not read the archive over and over;
      * should it not be found from there, the walk from the first member decides. */
     for (int i = 0; i < d->entry_count; i++) {
-        if (!(d->entries[i].attributes & FS_ATTR_FOLDER) && same_name(d->entries[i].name, wanted)) {
+        if (!(d->entries[i].attributes & FS_ATTR_FOLDER) && arj_same_name(d->entries[i].name, wanted)) {
             arj_seek_header(d->archive, d->header_pos[i]);
             o->member = arj_member_open(d->archive, wanted);
             break;
