@@ -230,6 +230,10 @@ TEST(StartHelp, HelpPagesUnpackedAndIndexOpened) {
   EXPECT_EQ(help + "\\index.htm", ReportValue(ReadLines(report), "arg1"));
   EXPECT_EQ(ListFiles(WinPath(TARNBOX_SOURCE_DIR "/resources/help")), ListFiles(help));
   WriteFile(release, "");
+  // The viewer runs in the Help folder, which holds the folder while it runs; tarnbox does not
+  // wait for it, so the test does before ending tarnbox (a folder left by a viewer still open is
+  // removed at the next start, as StartWorkFolder shows).
+  EXPECT_TRUE(WaitProcessesGone("helpview.exe", 15000)) << "the viewer did not end";
   EXPECT_EQ(0, CancelSheet(f.program, sheet));
   EXPECT_FALSE(IsFolder(f.program.WorkFolder()));
 }

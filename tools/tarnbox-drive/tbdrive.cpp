@@ -1,6 +1,8 @@
 // tbdrive.cpp - the driver of tarnbox.exe for tests (see tbdrive.h).
 #include "tbdrive.h"
 
+#include <tlhelp32.h>
+
 #include <stdio.h>
 
 #include <algorithm>
@@ -148,6 +150,22 @@ bool WaitFor(const std::function<bool()>& pred, DWORD ms) {
     }
     ::Sleep(20);
   }
+}
+
+bool WaitProcessesGone(const std::string& exeName, DWORD ms) {
+  return WaitFor(
+      [&] {
+        HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snap == INVALID_HANDLE_VALUE) return false;
+        PROCESSENTRY32 entry;
+        entry.dwSize = sizeof(entry);
+        bool found = false;
+        for (BOOL more = ::Process32First(snap, &entry); more && !found; more = ::Process32Next(snap, &entry))
+          found = ::lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0;
+        ::CloseHandle(snap);
+        return !found;
+      },
+      ms);
 }
 
 namespace {

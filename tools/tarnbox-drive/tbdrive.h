@@ -37,6 +37,9 @@ bool RegHasValue(const std::string& key, const char* name);
 
 // Waits until pred() holds, pumping this thread's messages; false after ms.
 bool WaitFor(const std::function<bool()>& pred, DWORD ms);
+// Waits until no process runs from an executable of this file name (e.g. "helpview.exe"),
+// such as a program the one under test started and does not wait for; false after ms.
+bool WaitProcessesGone(const std::string& exeName, DWORD ms);
 
 // Top-level windows of a process (visible ones only unless asked), by class (null: any).
 std::vector<HWND> WindowsOf(DWORD pid, const char* cls = nullptr, bool visibleOnly = true);
