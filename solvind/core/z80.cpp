@@ -595,16 +595,22 @@ Z80_INLINE void exec_op(uint8_t op) {
   }
 }
 
-// Executes the opcode with its cycles: the main table's (X = 0) or those added by DD and FD
-// (X = 1, 2).  One case per opcode, each running exec_op on its constant.
+// Executes the constant opcode with its cycles: the main table's (X = 0) or those added by DD
+// and FD (X = 1, 2).
+template <int X, int Op>
+Z80_INLINE void exec_case(void) {
+  if constexpr (X == 0) z80.cycles = cc_main[Op];
+  else z80.cycles += cc_xy[Op];
+  exec_op<X>(Op);
+}
+
+// The opcode after DD or FD: one case per opcode.
 template <int X>
 Z80_INLINE void exec_main(uint8_t op) {
   switch (op) {
-#define Z80_MAIN_CASE(n)                           \
-  case n:                                          \
-    if constexpr (X == 0) z80.cycles = cc_main[n]; \
-    else z80.cycles += cc_xy[n];                   \
-    exec_op<X>(n);                                 \
+#define Z80_MAIN_CASE(n) \
+  case n:                \
+    exec_case<X, n>();   \
     return;
     Z80_CASES256(Z80_MAIN_CASE)
 #undef Z80_MAIN_CASE
@@ -784,28 +790,53 @@ void z80_init_tables(void) {
   }
 }
 
+namespace {
+
+// An EI delay or an interrupt request after an instruction: the delay counts down and sets
+// IFF1 and IFF2 at 0, taking a request at once; without a delay a request is taken when IFF1
+// is set.
+void interrupt_check(void) {
+  if (z80.ei_delay) {
+    if (--z80.ei_delay == 0) {
+      z80.iff1 = z80.iff2 = 1;
+      if (z80.int_pending) take_interrupt();
+    }
+  } else if (z80.iff1) {
+    take_interrupt();
+  }
+}
+
+// The end of every instruction: the devices advance by its cycles, interrupts (never between
+// the bytes of a prefix chain; with neither an EI delay nor a request, the common case, one
+// test), and the machine's exit check.
+Z80_INLINE int end_instruction(void) {
+  z80_step_devices(z80.cycles);
+  if (__builtin_expect((z80.ei_delay | z80.int_pending) != 0, 0) && !z80.prefix_chain) interrupt_check();
+  z80.reduced_ack = 0;
+  return z80_check_exit();
+}
+
+}  // namespace
+
+// Each opcode's case ends its instruction itself instead of jumping to one shared end: the
+// branches of every case's own end tell the processor's predictor which opcode ran before the
+// next dispatch.
 int z80_run(void) {
   for (;;) {
     z80.prefix_chain = 0;
     const uint8_t op = fetch();
     bump_r();
-    exec_main<0>(op);
-    z80_step_devices(z80.cycles);
-    // Interrupts: never between the bytes of a prefix chain.  With neither an EI delay nor a
-    // request there is nothing to do, the common case tested first.
-    if ((z80.ei_delay | z80.int_pending) && !z80.prefix_chain) {
-      if (z80.ei_delay) {
-        if (--z80.ei_delay == 0) {
-          z80.iff1 = z80.iff2 = 1;
-          if (z80.int_pending) take_interrupt();
-        }
-      } else if (z80.iff1) {
-        take_interrupt();
-      }
+    switch (op) {
+#define Z80_RUN_CASE(n)                     \
+  case n: {                                 \
+    exec_case<0, n>();                      \
+    const int exit = end_instruction();     \
+    if (exit) return exit;                  \
+    break;                                  \
+  }
+      Z80_CASES256(Z80_RUN_CASE)
+#undef Z80_RUN_CASE
     }
-    z80.reduced_ack = 0;
-    const int exit = z80_check_exit();
-    if (exit) return exit;
   }
 }
 
