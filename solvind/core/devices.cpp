@@ -21,12 +21,14 @@ void z80_step_devices(int c) {
   solvind_config.slice_cycles -= c;
 }
 
+// Called after every instruction; both exits are rare, so the hints keep the path that
+// continues free of taken branches.
 int z80_check_exit(void) {
-  if (frame_complete) {
+  if (__builtin_expect(frame_complete, 0)) {
     frame_complete = false;
     return EXIT_FRAME;
   }
-  if (solvind_config.slice_cycles <= 0) {
+  if (__builtin_expect(solvind_config.slice_cycles <= 0, 0)) {
     solvind_config.slice_cycles += 80000;
     return EXIT_SLICE;
   }

@@ -100,28 +100,38 @@ const uint8_t cc_xycb[256] = {
 
 namespace {
 
+// The helpers below are forced inline: each opcode's case of a dispatch switch runs them with
+// the opcode as a constant, which folds their decoding away.
+#define Z80_INLINE inline __attribute__((always_inline))
+
+// The 256 cases of a dispatch switch: M(n) for every byte value n.
+#define Z80_CASES4(M, n) M(n) M((n) + 1) M((n) + 2) M((n) + 3)
+#define Z80_CASES16(M, n) Z80_CASES4(M, n) Z80_CASES4(M, (n) + 4) Z80_CASES4(M, (n) + 8) Z80_CASES4(M, (n) + 12)
+#define Z80_CASES64(M, n) Z80_CASES16(M, n) Z80_CASES16(M, (n) + 16) Z80_CASES16(M, (n) + 32) Z80_CASES16(M, (n) + 48)
+#define Z80_CASES256(M) Z80_CASES64(M, 0) Z80_CASES64(M, 64) Z80_CASES64(M, 128) Z80_CASES64(M, 192)
+
 // ---- memory and fetch ----------------------------------------------------------------------
 
-inline uint8_t rd(uint16_t a) { return read_pages[a >> 14][a & 0x3FFF]; }
-inline void wr(uint16_t a, uint8_t v) { write_pages[a >> 14][a & 0x3FFF] = v; }
-inline uint16_t rd16(uint16_t a) { return static_cast<uint16_t>(rd(a) | rd(static_cast<uint16_t>(a + 1)) << 8); }
-inline void wr16(uint16_t a, uint16_t v) {
+Z80_INLINE uint8_t rd(uint16_t a) { return read_pages[a >> 14][a & 0x3FFF]; }
+Z80_INLINE void wr(uint16_t a, uint8_t v) { write_pages[a >> 14][a & 0x3FFF] = v; }
+Z80_INLINE uint16_t rd16(uint16_t a) { return static_cast<uint16_t>(rd(a) | rd(static_cast<uint16_t>(a + 1)) << 8); }
+Z80_INLINE void wr16(uint16_t a, uint16_t v) {
   wr(a, static_cast<uint8_t>(v));
   wr(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(v >> 8));
 }
-inline uint8_t fetch() { return rd(z80.pc.w++); }
-inline uint16_t fetch16() {
+Z80_INLINE uint8_t fetch() { return rd(z80.pc.w++); }
+Z80_INLINE uint16_t fetch16() {
   const uint16_t v = rd16(z80.pc.w);
   z80.pc.w = static_cast<uint16_t>(z80.pc.w + 2);
   return v;
 }
-inline void bump_r() { z80.r = static_cast<uint8_t>(z80.r + 1); }
-inline void push(uint16_t v) {
+Z80_INLINE void bump_r() { z80.r = static_cast<uint8_t>(z80.r + 1); }
+Z80_INLINE void push(uint16_t v) {
   z80.sp.w = static_cast<uint16_t>(z80.sp.w - 2);
   wr(static_cast<uint16_t>(z80.sp.w + 1), static_cast<uint8_t>(v >> 8));
   wr(z80.sp.w, static_cast<uint8_t>(v));
 }
-inline uint16_t pop() {
+Z80_INLINE uint16_t pop() {
   const uint16_t v = rd16(z80.sp.w);
   z80.sp.w = static_cast<uint16_t>(z80.sp.w + 2);
   return v;
@@ -132,19 +142,19 @@ inline uint16_t pop() {
 
 // ---- arithmetic ----------------------------------------------------------------------------
 
-inline void add8(uint8_t v, int carry) {
+Z80_INLINE void add8(uint8_t v, int carry) {
   const int r = A + v + carry;
   F = static_cast<uint8_t>(SZ[r & 0xFF] | ((r >> 8) & Cflag) | ((A ^ v ^ r) & Hflag) |
                            (((v ^ A ^ 0x80) & (v ^ r) & 0x80) >> 5));
   A = static_cast<uint8_t>(r);
 }
-inline uint8_t sub_flags(uint8_t v, int carry) {
+Z80_INLINE uint8_t sub_flags(uint8_t v, int carry) {
   const int r = A - v - carry;
   F = static_cast<uint8_t>(SZ[r & 0xFF] | ((r >> 8) & Cflag) | Nflag | ((A ^ v ^ r) & Hflag) |
                            (((v ^ A) & (A ^ r) & 0x80) >> 5));
   return static_cast<uint8_t>(r);
 }
-inline void alu(int op, uint8_t v) {
+Z80_INLINE void alu(int op, uint8_t v) {
   switch (op) {
     case 0: add8(v, 0); break;
     case 1: add8(v, F & Cflag); break;
@@ -159,23 +169,23 @@ inline void alu(int op, uint8_t v) {
       break;
   }
 }
-inline uint8_t inc8(uint8_t v) {
+Z80_INLINE uint8_t inc8(uint8_t v) {
   ++v;
   F = static_cast<uint8_t>((F & Cflag) | SZHV_INC[v]);
   return v;
 }
-inline uint8_t dec8(uint8_t v) {
+Z80_INLINE uint8_t dec8(uint8_t v) {
   --v;
   F = static_cast<uint8_t>((F & Cflag) | SZHV_DEC[v]);
   return v;
 }
-inline uint16_t add16(uint16_t a, uint16_t b) {
+Z80_INLINE uint16_t add16(uint16_t a, uint16_t b) {
   const uint32_t r = static_cast<uint32_t>(a) + b;
   F = static_cast<uint8_t>((F & (Sflag | Zflag | Pflag)) | (((a ^ b ^ r) >> 8) & Hflag) |
                            ((r >> 16) & Cflag) | ((r >> 8) & (Yflag | Xflag)));
   return static_cast<uint16_t>(r);
 }
-inline void adc16(uint16_t b) {
+Z80_INLINE void adc16(uint16_t b) {
   const uint16_t a = z80.hl.w;
   const uint32_t r = static_cast<uint32_t>(a) + b + (F & Cflag);
   F = static_cast<uint8_t>(((r >> 8) & (Sflag | Yflag | Xflag)) | ((r & 0xFFFF) ? 0 : Zflag) |
@@ -183,7 +193,7 @@ inline void adc16(uint16_t b) {
                            ((~(a ^ b) & (b ^ r) & 0x8000) >> 13));
   z80.hl.w = static_cast<uint16_t>(r);
 }
-inline void sbc16(uint16_t b) {
+Z80_INLINE void sbc16(uint16_t b) {
   const uint16_t a = z80.hl.w;
   const uint32_t r = static_cast<uint32_t>(a) - b - (F & Cflag);
   F = static_cast<uint8_t>(((r >> 8) & (Sflag | Yflag | Xflag)) | ((r & 0xFFFF) ? 0 : Zflag) |
@@ -192,20 +202,31 @@ inline void sbc16(uint16_t b) {
   z80.hl.w = static_cast<uint16_t>(r);
 }
 
-uint8_t (*const kRotates[8])(uint8_t) = {z80_rlc, z80_rrc, z80_rl, z80_rr,
-                                          z80_sla, z80_sra, z80_sll, z80_srl};
+// The rotate or shift of the CB group by its operation bits 5-3.
+Z80_INLINE uint8_t rotate(int y, uint8_t v) {
+  switch (y) {
+    case 0: return z80_rlc(v);
+    case 1: return z80_rrc(v);
+    case 2: return z80_rl(v);
+    case 3: return z80_rr(v);
+    case 4: return z80_sla(v);
+    case 5: return z80_sra(v);
+    case 6: return z80_sll(v);
+    default: return z80_srl(v);
+  }
+}
 
 // ---- register operands ---------------------------------------------------------------------
 
 // The 16-bit register HL, IX or IY by index mode (0, 1, 2).
 template <int X>
-inline uint16_t& hlx() {
+Z80_INLINE uint16_t& hlx() {
   if constexpr (X == 0) return z80.hl.w;
   else if constexpr (X == 1) return z80.ix.w;
   else return z80.iy.w;
 }
 template <int X>
-inline z80_pair& hlx_pair() {
+Z80_INLINE z80_pair& hlx_pair() {
   if constexpr (X == 0) return z80.hl;
   else if constexpr (X == 1) return z80.ix;
   else return z80.iy;
@@ -213,7 +234,7 @@ inline z80_pair& hlx_pair() {
 
 // 8-bit register r (0-7: B C D E H L - A); H and L are IXh and IXl under DD (IYh, IYl under FD).
 template <int X>
-inline uint8_t& reg8(int r) {
+Z80_INLINE uint8_t& reg8(int r) {
   switch (r) {
     case 0: return z80.bc.b.h;
     case 1: return z80.bc.b.l;
@@ -227,7 +248,7 @@ inline uint8_t& reg8(int r) {
 
 // The 16-bit register pair p (0-3: BC DE HL SP) and, for PUSH and POP, AF in place of SP.
 template <int X>
-inline uint16_t& rp(int p) {
+Z80_INLINE uint16_t& rp(int p) {
   switch (p) {
     case 0: return z80.bc.w;
     case 1: return z80.de.w;
@@ -236,11 +257,11 @@ inline uint16_t& rp(int p) {
   }
 }
 template <int X>
-inline uint16_t& rp2(int p) {
+Z80_INLINE uint16_t& rp2(int p) {
   return p == 3 ? z80.af.w : rp<X>(p);
 }
 
-inline bool cond(int c) {
+Z80_INLINE bool cond(int c) {
   switch (c) {
     case 0: return !(F & Zflag);
     case 1: return F & Zflag;
@@ -255,22 +276,19 @@ inline bool cond(int c) {
 
 // The address of the (HL) operand: HL, or IX/IY plus the displacement that follows.
 template <int X>
-inline uint16_t mem_operand() {
+Z80_INLINE uint16_t mem_operand() {
   if constexpr (X == 0) return z80.hl.w;
   else return static_cast<uint16_t>(hlx<X>() + static_cast<int8_t>(fetch()));
 }
 
 // ---- executors -----------------------------------------------------------------------------
 
-template <int X>
-void exec_main(uint8_t op);
-
-void exec_cb(uint8_t op, uint16_t addr, int target, bool indexed) {
+Z80_INLINE void exec_cb(uint8_t op, uint16_t addr, int target, bool indexed) {
   const int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
   // The operand: a register, or the byte at addr (DD CB/FD CB, or (HL)).
   uint8_t v = (!indexed && z != 6) ? reg8<0>(z) : rd(addr);
   switch (x) {
-    case 0: v = kRotates[y](v); break;
+    case 0: v = rotate(y, v); break;
     case 1:
       F = static_cast<uint8_t>((F & Cflag) | Hflag | SZ_BIT[v & (1 << y)]);
       return;
@@ -293,7 +311,7 @@ void block_io_flags(uint8_t v, unsigned k) {
                            (SZP[((k & 7) ^ b) & 0xFF] & Pflag));
 }
 
-void exec_ed(uint8_t op) {
+Z80_INLINE void exec_ed(uint8_t op) {
   const int y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
   if (op >= 0x40 && op < 0x80) {
     switch (z) {
@@ -404,32 +422,8 @@ void exec_ed(uint8_t op) {
   }
 }
 
-// DD or FD: the next byte is fetched; another prefix ends this one (it acts alone, and no
-// interrupt is taken before its successor), CB leads to the indexed bit operations, ED to the
-// ED set without the index, anything else runs with HL replaced.
 template <int X>
-void exec_index(void) {
-  const uint8_t op = rd(z80.pc.w);
-  if (op == 0xDD || op == 0xFD) {
-    z80.prefix_chain = 1;  // the prefix's own 4 cycles; the successor runs as its own step
-    return;
-  }
-  if (op == 0xED) {
-    z80.prefix_chain = 1;
-    return;
-  }
-  ++z80.pc.w;
-  bump_r();
-  if (op == 0xCB) {
-    if constexpr (X == 1) z80_pfx_ddcb(); else z80_pfx_fdcb();
-    return;
-  }
-  z80.cycles += cc_xy[op];
-  exec_main<X>(op);
-}
-
-template <int X>
-void exec_main(uint8_t op) {
+Z80_INLINE void exec_op(uint8_t op) {
   const int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
   switch (x) {
     case 0:
@@ -601,6 +595,51 @@ void exec_main(uint8_t op) {
   }
 }
 
+// Executes the constant opcode with its cycles: the main table's (X = 0) or those added by DD
+// and FD (X = 1, 2).
+template <int X, int Op>
+Z80_INLINE void exec_case(void) {
+  if constexpr (X == 0) z80.cycles = cc_main[Op];
+  else z80.cycles += cc_xy[Op];
+  exec_op<X>(Op);
+}
+
+// The opcode after DD or FD: one case per opcode.
+template <int X>
+Z80_INLINE void exec_main(uint8_t op) {
+  switch (op) {
+#define Z80_MAIN_CASE(n) \
+  case n:                \
+    exec_case<X, n>();   \
+    return;
+    Z80_CASES256(Z80_MAIN_CASE)
+#undef Z80_MAIN_CASE
+  }
+}
+
+// DD or FD: the next byte is fetched; another prefix ends this one (it acts alone, and no
+// interrupt is taken before its successor), CB leads to the indexed bit operations, ED to the
+// ED set without the index, anything else runs with HL replaced.
+template <int X>
+void exec_index(void) {
+  const uint8_t op = rd(z80.pc.w);
+  if (op == 0xDD || op == 0xFD) {
+    z80.prefix_chain = 1;  // the prefix's own 4 cycles; the successor runs as its own step
+    return;
+  }
+  if (op == 0xED) {
+    z80.prefix_chain = 1;
+    return;
+  }
+  ++z80.pc.w;
+  bump_r();
+  if (op == 0xCB) {
+    if constexpr (X == 1) z80_pfx_ddcb(); else z80_pfx_fdcb();
+    return;
+  }
+  exec_main<X>(op);
+}
+
 void take_interrupt(void) {
   bump_r();
   z80.iff1 = z80.iff2 = 0;
@@ -670,32 +709,57 @@ uint8_t z80_srl(uint8_t v) {
 
 // ---- prefix executors ----------------------------------------------------------------------
 
+// Each executor dispatches its operation byte through a switch of one case per value, so the
+// operation's decoding folds away in each case.
 void z80_pfx_cb(void) {
   const uint8_t op = fetch();
   bump_r();
-  z80.cycles += cc_cb[op];
-  exec_cb(op, z80.hl.w, op & 7, false);
+  switch (op) {
+#define Z80_CB_CASE(n)                    \
+  case n:                                 \
+    z80.cycles += cc_cb[n];               \
+    exec_cb(n, z80.hl.w, (n) & 7, false); \
+    return;
+    Z80_CASES256(Z80_CB_CASE)
+#undef Z80_CB_CASE
+  }
 }
 void z80_pfx_ed(void) {
   const uint8_t op = fetch();
   bump_r();
-  z80.cycles += cc_ed[op];
-  exec_ed(op);
+  switch (op) {
+#define Z80_ED_CASE(n)      \
+  case n:                   \
+    z80.cycles += cc_ed[n]; \
+    exec_ed(n);             \
+    return;
+    Z80_CASES256(Z80_ED_CASE)
+#undef Z80_ED_CASE
+  }
 }
 void z80_pfx_dd(void) { exec_index<1>(); }
 void z80_pfx_fd(void) { exec_index<2>(); }
-void z80_pfx_ddcb(void) {
-  const uint16_t a = static_cast<uint16_t>(z80.ix.w + static_cast<int8_t>(fetch()));
+
+namespace {
+
+// DD CB and FD CB on the address already formed from the index and the displacement.
+void exec_xycb(uint16_t a) {
   const uint8_t op = fetch();
-  z80.cycles += cc_xycb[op];
-  exec_cb(op, a, op & 7, true);
+  switch (op) {
+#define Z80_XYCB_CASE(n)          \
+  case n:                         \
+    z80.cycles += cc_xycb[n];     \
+    exec_cb(n, a, (n) & 7, true); \
+    return;
+    Z80_CASES256(Z80_XYCB_CASE)
+#undef Z80_XYCB_CASE
+  }
 }
-void z80_pfx_fdcb(void) {
-  const uint16_t a = static_cast<uint16_t>(z80.iy.w + static_cast<int8_t>(fetch()));
-  const uint8_t op = fetch();
-  z80.cycles += cc_xycb[op];
-  exec_cb(op, a, op & 7, true);
-}
+
+}  // namespace
+
+void z80_pfx_ddcb(void) { exec_xycb(static_cast<uint16_t>(z80.ix.w + static_cast<int8_t>(fetch()))); }
+void z80_pfx_fdcb(void) { exec_xycb(static_cast<uint16_t>(z80.iy.w + static_cast<int8_t>(fetch()))); }
 
 // ---- tables and the run loop ---------------------------------------------------------------
 
@@ -726,28 +790,53 @@ void z80_init_tables(void) {
   }
 }
 
+namespace {
+
+// An EI delay or an interrupt request after an instruction: the delay counts down and sets
+// IFF1 and IFF2 at 0, taking a request at once; without a delay a request is taken when IFF1
+// is set.
+void interrupt_check(void) {
+  if (z80.ei_delay) {
+    if (--z80.ei_delay == 0) {
+      z80.iff1 = z80.iff2 = 1;
+      if (z80.int_pending) take_interrupt();
+    }
+  } else if (z80.iff1) {
+    take_interrupt();
+  }
+}
+
+// The end of every instruction: the devices advance by its cycles, interrupts (never between
+// the bytes of a prefix chain; with neither an EI delay nor a request, the common case, one
+// test), and the machine's exit check.
+Z80_INLINE int end_instruction(void) {
+  z80_step_devices(z80.cycles);
+  if (__builtin_expect((z80.ei_delay | z80.int_pending) != 0, 0) && !z80.prefix_chain) interrupt_check();
+  z80.reduced_ack = 0;
+  return z80_check_exit();
+}
+
+}  // namespace
+
+// Each opcode's case ends its instruction itself instead of jumping to one shared end: the
+// branches of every case's own end tell the processor's predictor which opcode ran before the
+// next dispatch.
 int z80_run(void) {
   for (;;) {
     z80.prefix_chain = 0;
     const uint8_t op = fetch();
     bump_r();
-    z80.cycles = cc_main[op];
-    exec_main<0>(op);
-    z80_step_devices(z80.cycles);
-    // Interrupts: never between the bytes of a prefix chain.
-    if (!z80.prefix_chain) {
-      if (z80.ei_delay) {
-        if (--z80.ei_delay == 0) {
-          z80.iff1 = z80.iff2 = 1;
-          if (z80.int_pending) take_interrupt();
-        }
-      } else if (z80.int_pending && z80.iff1) {
-        take_interrupt();
-      }
+    switch (op) {
+#define Z80_RUN_CASE(n)                     \
+  case n: {                                 \
+    exec_case<0, n>();                      \
+    const int exit = end_instruction();     \
+    if (exit) return exit;                  \
+    break;                                  \
+  }
+      Z80_CASES256(Z80_RUN_CASE)
+#undef Z80_RUN_CASE
     }
-    z80.reduced_ack = 0;
-    const int exit = z80_check_exit();
-    if (exit) return exit;
   }
 }
 

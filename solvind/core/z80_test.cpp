@@ -1,7 +1,7 @@
 // The Z80's timing and control in the CPU-only machine: cycles of every table (main, CB, ED,
 // DD/FD, DD CB) with the conditional and repeating extras, the acknowledge costs with and
-// without the reduced-acknowledge flag, EI's delay, HALT, the IM 2 vector, R counting, the
-// frame and slice exits, and a chain of prefixes over all of memory.
+// without the reduced-acknowledge flag, EI's delay (also across a prefix chain), HALT, the IM 2
+// vector, R counting, the frame and slice exits, and a chain of prefixes over all of memory.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -143,6 +143,24 @@ TEST(SolvindZ80Interrupts, EiThenRetTakesTheRequestAfterTheRet) {
   EXPECT_EQ(z80.pc.w, 0x0038);
   EXPECT_EQ(flat::m.ram[0xC000], 0x00);  // the return address pushed is the RET's target
   EXPECT_EQ(flat::m.ram[0xC001], 0x70);
+}
+
+// EI's delay counts instructions, not prefix bytes: after EI, a DD that hands over to FD does
+// not end the delay, so the request is taken after the whole LD IY,nn.
+TEST(SolvindZ80Interrupts, EiDelayWaitsForTheEndOfAPrefixChain) {
+  Start({0xFB, 0xDD, 0xFD, 0x21, 0x34, 0x12, 0x00}, 0, 0);
+  z80.im = 1;
+  z80.int_pending = 1;
+  flat::step();  // EI
+  flat::step();  // DD, a prefix of its own
+  EXPECT_EQ(z80.pc.w, 0x8002);
+  EXPECT_EQ(flat::m.acknowledges, 0);
+  EXPECT_EQ(z80.iff1, 0);
+  flat::step();  // FD 21 34 12, then the interrupt
+  EXPECT_EQ(z80.iy.w, 0x1234);
+  EXPECT_EQ(flat::m.acknowledges, 1);
+  EXPECT_EQ(z80.pc.w, 0x0038);
+  EXPECT_EQ(flat::m.ram[0xBFFE] | flat::m.ram[0xBFFF] << 8, 0x8006);
 }
 
 TEST(SolvindZ80Interrupts, HaltIsLeftToTheNextInstruction) {

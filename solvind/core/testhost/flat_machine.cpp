@@ -24,16 +24,20 @@ void z80_step_devices(int c) {
   flat::m.slice_cycles -= c;
 }
 
+// Called after every instruction.  Frame and slice exits are rare, while the stop flag is how
+// the harness runs one instruction at a time (step, the Z80 benchmark): the hints keep that
+// path free of taken branches.
 int z80_check_exit(void) {
-  if (flat::m.frame_at >= 0 && flat::m.cycles >= static_cast<uint64_t>(flat::m.frame_at)) {
+  if (__builtin_expect(flat::m.frame_at >= 0, 0) &&
+      flat::m.cycles >= static_cast<uint64_t>(flat::m.frame_at)) {
     flat::m.frame_at = -1;
     return EXIT_FRAME;
   }
-  if (flat::m.slice_length && flat::m.slice_cycles <= 0) {
+  if (__builtin_expect(flat::m.slice_length != 0, 0) && flat::m.slice_cycles <= 0) {
     flat::m.slice_cycles += flat::m.slice_length;
     return EXIT_SLICE;
   }
-  if (flat::m.stop) {
+  if (__builtin_expect(flat::m.stop, 1)) {
     flat::m.stop = false;
     return EXIT_SLICE;
   }
