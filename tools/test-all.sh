@@ -48,6 +48,12 @@ ctest --test-dir "$builds/fuzz" --output-on-failure --no-tests=error -j"$jobs" -
 echo "[test] builds and native tests took $(( $(date +%s) - start )) s; x86_64 build under wine64:"
 bash tools/test.sh "$builds/x86_64" -LE long || status=1
 collect_skips "$builds/x86_64"
+# Programs Wine failed to start, which tools/wine-run.sh started a second time.
+restarts=$(tr -d '\r' <"$builds/x86_64/Testing/Temporary/LastTest.log" 2>/dev/null | grep '^wine-run: started again: ')
+if [ -n "$restarts" ]; then
+  echo "[test] programs started a second time (Wine ended the first start at once, printing nothing):"
+  echo "$restarts" | sed 's/^wine-run: started again: /  /'
+fi
 
 testdata=$(sed -n 's/^TARNBOX_TESTDATA:PATH=//p' "$builds/x86_64/CMakeCache.txt")
 missing='shared test data missing: '

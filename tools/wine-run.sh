@@ -17,9 +17,23 @@ WINE64=/usr/lib/wine/wine64
 # outlive the program.  Were they to inherit ctest's output pipe, ctest would wait for them
 # forever; so the program writes into a file that is shown once it has ended.
 out=$(mktemp "${TMPDIR:-/tmp}/tarnbox-run.XXXXXX")
-timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@" </dev/null >"$out" 2>&1
+run() {
+  timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@" </dev/null >"$out" 2>&1
+}
+start=$SECONDS
+run "$@"
 rc=$?
+# A test program always prints before its first case.  One that fails within seconds having
+# printed nothing never ran a case: Wine did not start it (seen about once in a few hundred
+# starts under load, always at once, with no message).  It is started once more, and the line
+# below stays in the test's log, where tools/test-all.sh finds it and lists it at the end.
+if [ $rc -ne 0 ] && [ $rc -ne 124 ] && [ ! -s "$out" ] && [ $((SECONDS - start)) -lt 5 ]; then
+  echo "wine-run: started again: $1 ended with exit status $rc after $((SECONDS - start)) s, printing nothing"
+  run "$@"
+  rc=$?
+fi
 cat "$out"
 rm -f "$out"
 [ $rc -eq 124 ] && echo "wine-run: timed out after ${TARNBOX_TEST_TIMEOUT:-600} s" >&2
+[ $rc -ne 0 ] && echo "wine-run: exit status $rc" >&2
 exit $rc
