@@ -350,10 +350,15 @@ std::string FullPath(const std::string& path) {
   return n && n < sizeof full ? std::string(full) : path;
 }
 
+// True as soon as done() holds: a condition seen once is not asked again (a picture caught on
+// the screen may be gone by a second look).
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   const DWORD end = GetTickCount() + ms;
-  while (!done() && (LONG)(GetTickCount() - end) < 0) Sleep(20);
-  return done();
+  for (;;) {
+    if (done()) return true;
+    if ((LONG)(GetTickCount() - end) >= 0) return false;
+    Sleep(20);
+  }
 }
 
 bool WaitGone(HWND w, DWORD ms) {
