@@ -301,17 +301,21 @@ void BlitToClientArea(void) {
     g_video.back->ReleaseDC(from);
     if (copied) return;
   }
+  // From here on a failed copy leaves the window as it was: everything goes next time.
   if (hr == DDERR_SURFACELOST) {
     RestoreLostSurfaces();
+    g_video.whole_due = 1;
     return;
   }
-  if (!g_video.primary) return;
+  if (!g_video.primary) {
+    g_video.whole_due = 1;
+    return;
+  }
   POINT origin = {0, 0};
   ClientToScreen(g_host.window, &origin);
   RECT dst = {origin.x, origin.y + src.top, origin.x + src.right, origin.y + src.bottom};
   hr = g_video.primary->Blt(&dst, g_video.back, &src, DDBLT_WAIT, nullptr);
   if (hr == DDERR_SURFACELOST) RestoreLostSurfaces();
-  // A failed copy leaves the window as it was: try everything again next time.
   if (hr != DD_OK) g_video.whole_due = 1;
 }
 
