@@ -553,6 +553,7 @@ struct native_handle {
     int      console;   /* standard input or output: never closed */
     int      own_console;   /* a console stream opened here ("CONIN$", "CONOUT$"): closed */
     int      writable;  /* opened in a mode that writes ("r+b", "wb", standard output) */
+    int      fresh;     /* made by this open (create_new_file): no attributes of its own yet */
     char     path[FS_PATH_MAX];
 };
 
@@ -610,6 +611,7 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     stream_table stdio;
     fs_fill_stdio_table(&stdio);
     bool own_console = false;
+    bool fresh = false;
     if (_stricmp(path, "$CONIN") == 0 || _stricmp(path, "$CONOUT") == 0) {
         const bool output = _stricmp(path, "$CONOUT") == 0;
         fp = console_stream(output);
@@ -623,6 +625,7 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
         if ((mode & FS_MODE_CREATE) && !(mode & FS_MODE_EXISTING) &&
             (mode & (FS_MODE_READ | FS_MODE_WRITE)) != FS_MODE_READ)
             fp = create_new_file(path);
+        fresh = fp != nullptr;
         if (!fp && (mode & FS_MODE_CREATE)) {
             /* A read-only file is neither removed nor replaced (not every file system that
              * Windows programs run on refuses to unlink one by itself). */
@@ -646,6 +649,7 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     h->fp = fp;
     h->console = console;
     h->own_console = own_console;
+    h->fresh = fresh;
     h->writable = console ? _stricmp(path, "$CONOUT") == 0
                           : (mode & (FS_MODE_READ | FS_MODE_WRITE)) != FS_MODE_READ;
     copy_text(h->path, sizeof h->path, path);
@@ -692,6 +696,37 @@ static bool apply_times_by_handle(FILE* fp, const fs_info* info)
     return w && SetFileTime(handle, c ? &fc : nullptr, a ? &fa : nullptr, &fw);
 }
 
+/* Gives a file this open made (nothing else has set its attributes) the times and settable
+ * attributes of its information through its open, flushed handle, in one call; false when it
+ * could not (the file then takes the way by path).  Under Wine each query or change by path
+ * costs a round trip and a path lookup, which a package's hundreds of files pay twice. */
+static bool apply_info_to_fresh_file(FILE* fp, const fs_info* info)
+{
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(fp));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_BASIC_INFO basic = {};
+    uint64_t t;
+    /* A time of 0 leaves that time as it is. */
+    if (info->written) {
+        fs_time_to_filetime(info->written, &t);
+        basic.LastWriteTime.QuadPart = (LONGLONG)t;
+    }
+    if (info->accessed) {
+        fs_time_to_filetime(info->accessed, &t);
+        basic.LastAccessTime.QuadPart = (LONGLONG)t;
+    }
+    if (info->created) {
+        fs_time_to_filetime(info->created, &t);
+        basic.CreationTime.QuadPart = (LONGLONG)t;
+    }
+    if (info->written && !basic.LastWriteTime.QuadPart)
+        return false;
+    DWORD wanted = info->attributes & kSettable;
+    basic.FileAttributes = wanted ? wanted : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
 static native_handle* H(fs_file* f)
 {
     return (native_handle*)f->handle;
@@ -714,10 +749,13 @@ static void native_close(fs_file** file)
             /* A written file takes the times of its information through the handle it was
              * written with (nothing is written after the flush), which spares opening it
              * again; its attributes follow once it is closed. */
-            bool timed = h->written && h->info && h->writable && flushed == 0 &&
-                         apply_times_by_handle(h->fp, h->info);
+            bool ready = h->written && h->info && h->writable && flushed == 0;
+            bool whole = ready && h->fresh && apply_info_to_fresh_file(h->fp, h->info);
+            bool timed = ready && !whole && apply_times_by_handle(h->fp, h->info);
             if ((fclose(h->fp) != 0 || flushed != 0) && h->writable)
                 fs_note_write_failure();   /* the last buffered bytes never reached the file */
+            if (whole)
+                h->written = 0;
             if (timed) {
                 DWORD attributes = GetFileAttributesA(h->path);
                 DWORD wanted = h->info->attributes & kSettable;
