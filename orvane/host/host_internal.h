@@ -56,6 +56,8 @@ int CreateFullScreenSurfaces(int width, int height);
 void LeaveVideoMode(void);
 int LockBackSurface(void);
 void UnlockBackSurface(void);
+// The window's client area was painted over (WM_PAINT): the next present copies all of it.
+void ShowWholePictureNext(void);
 void PresentFrame(void);
 void ClearSurfaces(void);
 void RestoreLostSurfaces(void);

@@ -463,6 +463,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       DragFinish((HDROP)wparam);
       return 0;
     case WM_PAINT:
+      // What was painted over is not repainted here: the next present sends the whole picture.
+      ShowWholePictureNext();
       ValidateRect(window, nullptr);
       return 0;
     case WM_CREATE:

@@ -541,6 +541,66 @@ TEST_F(Run, MinimisedWindowPresentsNothing) {
   EXPECT_TRUE(picture_back);
 }
 
+// The window is given only the lines that changed: a patch painted over an unchanging part of
+// the picture (below "Ready") stays while the run goes on, and the window's WM_PAINT brings the
+// whole picture back.
+TEST_F(Run, WindowGetsOnlyChangedLines) {
+  REQUIRE_REAL_ROMS();
+  struct Case {
+    const char* what;
+    bool invalidate;
+    int patch_pixels_left;  // -1: all of them
+  };
+  const Case cases[] = {
+      {"painted over, no WM_PAINT", false, -1},
+      {"painted over, then WM_PAINT", true, 0},
+  };
+  const RECT patch = {100, 420, 300, 500};
+  const COLORREF kMagenta = RGB(255, 0, 255);
+  HANDLE result = nullptr;
+  Capture before;
+  std::vector<Capture> after(sizeof cases / sizeof cases[0]);
+  RunWatched([&] { result = RunOnce(); },
+             [&] {
+               HWND w = WaitForEmulatorWindow(30000);
+               if (!w || !WaitForText("Ready", 60000)) return;
+               WaitFrames(10);
+               CaptureClientArea(w, &before);
+               for (size_t i = 0; i < after.size(); i++) {
+                 HDC dc = GetDC(w);
+                 HBRUSH brush = CreateSolidBrush(kMagenta);
+                 FillRect(dc, &patch, brush);
+                 DeleteObject(brush);
+                 GdiFlush();
+                 ReleaseDC(w, dc);
+                 if (cases[i].invalidate) InvalidateRect(w, nullptr, FALSE);
+                 WaitFrames(25);
+                 CaptureClientArea(w, &after[i]);
+               }
+             },
+             120000);
+  ExpectCleanEnd(result);
+  ASSERT_EQ(before.width, 768);
+  ASSERT_EQ(before.height, 544);
+  const int patch_pixels = (patch.right - patch.left) * (patch.bottom - patch.top);
+  for (size_t i = 0; i < after.size(); i++) {
+    const Capture& a = after[i];
+    ASSERT_EQ(a.width, before.width) << cases[i].what;
+    ASSERT_EQ(a.height, before.height) << cases[i].what;
+    int magenta = 0, unlike_before = 0;
+    for (int y = patch.top; y < patch.bottom; y++)
+      for (int x = patch.left; x < patch.right; x++) {
+        if ((a.at(x, y) & 0xFFFFFF) == 0xFF00FF) magenta++;
+        if ((a.at(x, y) & 0xFFFFFF) != (before.at(x, y) & 0xFFFFFF)) unlike_before++;
+      }
+    const int left = cases[i].patch_pixels_left < 0 ? patch_pixels : cases[i].patch_pixels_left;
+    EXPECT_EQ(magenta, left) << cases[i].what;
+    if (left == 0) {
+      EXPECT_EQ(unlike_before, 0) << cases[i].what;
+    }
+  }
+}
+
 // ---- Pieces without a run ---------------------------------------------------------------
 
 TEST(Pump, QuitIsStickyForTheRun) {

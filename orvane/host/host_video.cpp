@@ -1,7 +1,10 @@
 // DirectDraw video of the Orvane Windows host, loaded at run time from "ddraw.dll": in a window
 // a primary surface clipped to the window and an off-screen back surface copied to the client
-// area (through the surface's device context); in full screen an exclusive display mode with a flip chain (or a plain primary and an
-// off-screen back surface when no chain can be made).  The core's renderer draws into the back
+// area (through the surface's device context); in full screen an exclusive display mode with a
+// flip chain (or a plain primary and an off-screen back surface when no chain can be made).
+// Without a flip chain only the lines that changed since the last copy go to the window: the
+// window keeps what it was given, and each byte sent costs under Wine, where every copy to the
+// window is an image sent to the X server.  The core's renderer draws into the back
 // surface through HostLockSurface and presents it through HostPresentSurface; the window
 // procedure, F4 and the "&Modes" popup switch between the two displays.  Every wrapper does
 // nothing while its DirectDraw object is missing (the window is shown before video starts).
@@ -48,6 +51,14 @@ struct Video {
   int full_width, full_height, full_depth;  // the mode for the next switch to full screen
   DDSURFACEDESC lock;
   int locked;
+  // The back surface's lines as the window was last given them (system memory, so that
+  // comparing costs no read from video memory), and which lines differ from the window.
+  uint8_t* shown;
+  size_t shown_line_bytes;
+  int shown_lines;
+  int shown_valid;        // 0: the copy is stale (surface new, filled or restored)
+  int whole_due;          // the next copy to the window sends the whole client area
+  int band_first, band_last;  // surface lines changed since that copy; first > last: none
 };
 
 Video g_video = {};
@@ -107,9 +118,74 @@ HRESULT WINAPI OnDisplayMode(LPDDSURFACEDESC desc, LPVOID) {
   return DDENUMRET_OK;
 }
 
+// The window no longer shows the back surface as the copy says (new, filled or restored
+// surfaces, or the window's client area was painted over): the next copy sends everything.
+void ForgetShownLines(void) {
+  g_video.shown_valid = 0;
+  g_video.whole_due = 1;
+}
+
+void NoBand(void) {
+  g_video.band_first = 1;
+  g_video.band_last = 0;
+}
+
+void AddToBand(int first, int last) {
+  if (g_video.band_first > g_video.band_last) {
+    g_video.band_first = first;
+    g_video.band_last = last;
+    return;
+  }
+  if (first < g_video.band_first) g_video.band_first = first;
+  if (last > g_video.band_last) g_video.band_last = last;
+}
+
+// While the surface is still locked after the renderer's copy: compares each line with what
+// the window was given and keeps the band of lines that differ.  Without the copy of the lines
+// (no memory for it) every present sends the whole client area.
+void NoteChangedLines(const DDSURFACEDESC& lock) {
+  if (g_video.flip_chain || !lock.lpSurface || lock.lPitch <= 0) return;
+  const size_t bytes = (size_t)lock.dwWidth * ((lock.ddpfPixelFormat.dwRGBBitCount + 7) / 8);
+  const int lines = (int)lock.dwHeight;
+  if (bytes == 0 || lines <= 0) return;
+  if (!g_video.shown || g_video.shown_line_bytes != bytes || g_video.shown_lines != lines) {
+    free(g_video.shown);
+    g_video.shown = (uint8_t*)malloc(bytes * (size_t)lines);
+    g_video.shown_line_bytes = bytes;
+    g_video.shown_lines = lines;
+    g_video.shown_valid = 0;
+    if (!g_video.shown) {
+      g_video.whole_due = 1;
+      return;
+    }
+  }
+  const uint8_t* line = (const uint8_t*)lock.lpSurface;
+  uint8_t* copy = g_video.shown;
+  if (!g_video.shown_valid) {
+    for (int y = 0; y < lines; y++, line += lock.lPitch, copy += bytes) memcpy(copy, line, bytes);
+    g_video.shown_valid = 1;
+    AddToBand(0, lines - 1);
+    return;
+  }
+  int first = lines, last = -1;
+  for (int y = 0; y < lines; y++, line += lock.lPitch, copy += bytes) {
+    if (memcmp(copy, line, bytes) == 0) continue;
+    memcpy(copy, line, bytes);
+    if (y < first) first = y;
+    last = y;
+  }
+  if (last >= 0) AddToBand(first, last);
+}
+
 void ReleaseSurfaces(void) {
   if (g_video.locked && g_video.back) g_video.back->Unlock(nullptr);
   g_video.locked = 0;
+  free(g_video.shown);
+  g_video.shown = nullptr;
+  g_video.shown_line_bytes = 0;
+  g_video.shown_lines = 0;
+  ForgetShownLines();
+  NoBand();
   if (g_video.primary) g_video.primary->SetClipper(nullptr);
   // The attached back buffer of a flip chain goes with its primary.
   Release(g_video.back);
@@ -125,11 +201,12 @@ int CreatePrimary(void) {
   return g_video.draw2->CreateSurface(&desc, &g_video.primary, nullptr) == DD_OK;
 }
 
+// In system memory: the host reads its lines back at every present (NoteChangedLines).
 int CreateOffscreen(int width, int height) {
   DDSURFACEDESC desc = {};
   desc.dwSize = sizeof desc;
   desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
   desc.dwWidth = (DWORD)(width > 0 ? width : 1);
   desc.dwHeight = (DWORD)(height > 0 ? height : 1);
   return g_video.draw2->CreateSurface(&desc, &g_video.back, nullptr) == DD_OK;
@@ -183,9 +260,11 @@ void FillBack(void) {
   fx.dwSize = sizeof fx;
   fx.dwFillColor = 0;
   g_video.back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+  ForgetShownLines();
 }
 
-// The back surface's top-left part of the client area's size goes to the client area through
+// The back surface's top-left part of the client area's size goes to the client area (only the
+// band of lines that changed since the last copy, or nothing when none did) through
 // the surface's own device context, in one copy that the window's visible region clips.  (A
 // blit to the primary costs more under Wine: it uploads the surface into a texture, draws the
 // primary and presents that, and the next lock waits for all of it.)  Only a 32-bit surface
@@ -202,26 +281,42 @@ void BlitToClientArea(void) {
   RECT src = {0, 0, client.right, client.bottom};
   if (src.right > (LONG)desc.dwWidth) src.right = (LONG)desc.dwWidth;
   if (src.bottom > (LONG)desc.dwHeight) src.bottom = (LONG)desc.dwHeight;
+  if (!g_video.whole_due) {
+    if (g_video.band_first > g_video.band_last) return;
+    if (g_video.band_first > src.top) src.top = g_video.band_first;
+    if (g_video.band_last + 1 < src.bottom) src.bottom = g_video.band_last + 1;
+  }
+  g_video.whole_due = 0;
+  NoBand();
+  if (src.top >= src.bottom) return;
+  const int height = src.bottom - src.top;
   HDC from = nullptr;
   HRESULT hr = DDERR_GENERIC;
   if (desc.ddpfPixelFormat.dwRGBBitCount == 32) hr = g_video.back->GetDC(&from);
   if (hr == DD_OK) {
     HDC to = GetDC(g_host.window);
-    const BOOL copied = to && BitBlt(to, 0, 0, src.right, src.bottom, from, 0, 0, SRCCOPY);
+    const BOOL copied =
+        to && BitBlt(to, 0, src.top, src.right, height, from, 0, src.top, SRCCOPY);
     if (to) ReleaseDC(g_host.window, to);
     g_video.back->ReleaseDC(from);
     if (copied) return;
   }
+  // From here on a failed copy leaves the window as it was: everything goes next time.
   if (hr == DDERR_SURFACELOST) {
     RestoreLostSurfaces();
+    g_video.whole_due = 1;
     return;
   }
-  if (!g_video.primary) return;
+  if (!g_video.primary) {
+    g_video.whole_due = 1;
+    return;
+  }
   POINT origin = {0, 0};
   ClientToScreen(g_host.window, &origin);
-  RECT dst = {origin.x, origin.y, origin.x + src.right, origin.y + src.bottom};
+  RECT dst = {origin.x, origin.y + src.top, origin.x + src.right, origin.y + src.bottom};
   hr = g_video.primary->Blt(&dst, g_video.back, &src, DDBLT_WAIT, nullptr);
   if (hr == DDERR_SURFACELOST) RestoreLostSurfaces();
+  if (hr != DD_OK) g_video.whole_due = 1;
 }
 
 }  // namespace
@@ -368,10 +463,11 @@ int LockBackSurface(void) {
   if (g_video.locked) UnlockBackSurface();
   memset(&g_video.lock, 0, sizeof g_video.lock);
   g_video.lock.dwSize = sizeof g_video.lock;
-  HRESULT hr = g_video.back->Lock(nullptr, &g_video.lock, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
+  // Not write-only: UnlockBackSurface reads the lines back.
+  HRESULT hr = g_video.back->Lock(nullptr, &g_video.lock, DDLOCK_WAIT, nullptr);
   if (hr == DDERR_SURFACELOST) {
     RestoreLostSurfaces();
-    hr = g_video.back->Lock(nullptr, &g_video.lock, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
+    hr = g_video.back->Lock(nullptr, &g_video.lock, DDLOCK_WAIT, nullptr);
   }
   if (hr != DD_OK) return 0;
   g_video.locked = 1;
@@ -379,9 +475,14 @@ int LockBackSurface(void) {
 }
 
 void UnlockBackSurface(void) {
-  if (g_video.back && g_video.locked) g_video.back->Unlock(nullptr);
+  if (g_video.back && g_video.locked) {
+    NoteChangedLines(g_video.lock);
+    g_video.back->Unlock(nullptr);
+  }
   g_video.locked = 0;
 }
+
+void ShowWholePictureNext(void) { g_video.whole_due = 1; }
 
 void PresentFrame(void) {
   if (!g_video.flip_chain) {
@@ -405,9 +506,14 @@ void ClearSurfaces(void) {
 }
 
 void RestoreLostSurfaces(void) {
-  if (g_video.primary && g_video.primary->IsLost() == DDERR_SURFACELOST)
+  if (g_video.primary && g_video.primary->IsLost() == DDERR_SURFACELOST) {
     g_video.primary->Restore();
-  if (g_video.back && g_video.back->IsLost() == DDERR_SURFACELOST) g_video.back->Restore();
+    ForgetShownLines();
+  }
+  if (g_video.back && g_video.back->IsLost() == DDERR_SURFACELOST) {
+    g_video.back->Restore();
+    ForgetShownLines();
+  }
 }
 
 // ---- Display modes -------------------------------------------------------------------------
