@@ -307,11 +307,19 @@ bool Shows(const Capture& c, int x, int y, bool (*colour)(uint32_t)) {
   return colour(c.at(x, y)) || colour(c.at(x, y + 1));
 }
 
-// The window shows the program's picture: yellow in the middle, the border in two corners.
+bool IsDark(uint32_t p) { return Dark(R(p)) && Dark(G(p)) && Dark(B(p)); }
+
+// The window shows the program's picture: yellow in the middle, the border in two corners,
+// and nothing anywhere but the border, yellow and the dark lines between (no line left from an
+// earlier picture).
 bool ShowsPicture(bool (*border)(uint32_t), Capture* c) {
   if (!CaptureClientArea(FindEmulatorWindow(), c) || c->width < 64 || c->height < 64) return false;
-  return Shows(*c, c->width / 2, c->height / 2, IsYellow) && Shows(*c, 4, 4, border) &&
-         Shows(*c, c->width - 5, c->height - 6, border);
+  if (!Shows(*c, c->width / 2, c->height / 2, IsYellow) || !Shows(*c, 4, 4, border) ||
+      !Shows(*c, c->width - 5, c->height - 6, border))
+    return false;
+  for (uint32_t p : c->pixels)
+    if (!border(p) && !IsYellow(p) && !IsDark(p)) return false;
+  return true;
 }
 
 TEST_F(Extras, CartridgesFromTheDialogDroppedRefusedAndTheMissingSystemCartridge) {
