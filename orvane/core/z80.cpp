@@ -16,7 +16,10 @@
 namespace {
 
 Z80Registers R;
-bool g_bus_mode = false;  // IM 0: the bus byte runs without advancing PC
+
+// The small helpers below are forced inline: with hundreds of handlers the compiler's own
+// growth limits would otherwise leave calls to them on every operand and stack access.
+#define Z80_INLINE inline __attribute__((always_inline))
 
 enum : uint8_t { FC = 0x01, FN = 0x02, FPV = 0x04, F3 = 0x08, FH = 0x10, F5 = 0x20, FZ = 0x40, FS = 0x80 };
 constexpr uint8_t F53 = F5 | F3;
@@ -114,35 +117,36 @@ constexpr uint8_t TimeEd(int op) {
 
 // ---- Bus access --------------------------------------------------------------------------
 
-inline uint8_t Fetch() {
+// Bus: the IM 0 bus byte's form of a handler, whose operand fetches leave PC where it is.
+template <bool Bus = false> Z80_INLINE uint8_t Fetch() {
   const uint8_t v = BusFetch(static_cast<uint16_t>(R.pc));
-  if (!g_bus_mode) R.pc = (R.pc + 1) & 0xFFFF;
+  if constexpr (!Bus) R.pc = (R.pc + 1) & 0xFFFF;
   return v;
 }
-inline uint16_t Fetch16() {
-  const uint8_t lo = Fetch();
-  return static_cast<uint16_t>(lo | Fetch() << 8);
+template <bool Bus = false> Z80_INLINE uint16_t Fetch16() {
+  const uint8_t lo = Fetch<Bus>();
+  return static_cast<uint16_t>(lo | Fetch<Bus>() << 8);
 }
-inline uint8_t Rd(uint16_t a) { return bus_detail::routines->read(a); }
-inline void Wr(uint16_t a, uint8_t v) { bus_detail::routines->write(a, v); }
-inline uint16_t Rd16(uint16_t a) {
+Z80_INLINE uint8_t Rd(uint16_t a) { return bus_detail::routines->read(a); }
+Z80_INLINE void Wr(uint16_t a, uint8_t v) { bus_detail::routines->write(a, v); }
+Z80_INLINE uint16_t Rd16(uint16_t a) {
   const uint8_t lo = Rd(a);
   return static_cast<uint16_t>(lo | Rd(static_cast<uint16_t>(a + 1)) << 8);
 }
-inline void Wr16(uint16_t a, uint16_t v) {
+Z80_INLINE void Wr16(uint16_t a, uint16_t v) {
   Wr(a, static_cast<uint8_t>(v));
   Wr(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(v >> 8));
 }
-inline uint8_t In(uint16_t p) { return bus_detail::routines->port_in(p); }
-inline void Out(uint16_t p, uint8_t v) { bus_detail::routines->port_out(p, v); }
+Z80_INLINE uint8_t In(uint16_t p) { return bus_detail::routines->port_in(p); }
+Z80_INLINE void Out(uint16_t p, uint8_t v) { bus_detail::routines->port_out(p, v); }
 
-inline void Push(uint16_t v) {
+Z80_INLINE void Push(uint16_t v) {
   R.sp = static_cast<uint16_t>(R.sp - 1);
   Wr(R.sp, static_cast<uint8_t>(v >> 8));
   R.sp = static_cast<uint16_t>(R.sp - 1);
   Wr(R.sp, static_cast<uint8_t>(v));
 }
-inline uint16_t Pop() {
+Z80_INLINE uint16_t Pop() {
   const uint16_t v = Rd16(R.sp);
   R.sp = static_cast<uint16_t>(R.sp + 2);
   return v;
@@ -221,7 +225,7 @@ template <int M> inline uint16_t MemAddr() {
   }
 }
 
-inline bool Condition(int cc) {
+Z80_INLINE bool Condition(int cc) {
   switch (cc) {
     case 0: return !(R.f & FZ);
     case 1: return R.f & FZ;
@@ -237,7 +241,7 @@ inline bool Condition(int cc) {
 // ---- Arithmetic --------------------------------------------------------------------------
 
 // ALU operation y on A: ADD ADC SUB SBC AND XOR OR CP.  Arithmetic and CP keep bits 5 and 3.
-inline void Alu(int y, uint8_t v) {
+Z80_INLINE void Alu(int y, uint8_t v) {
   const int a = R.a;
   int res;
   switch (y) {
@@ -274,23 +278,23 @@ inline void Alu(int y, uint8_t v) {
   }
 }
 
-inline uint8_t Inc8(uint8_t v) {
+Z80_INLINE uint8_t Inc8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v + 1);
   R.f = static_cast<uint8_t>((R.f & FC) | kSZ53[r] | ((v & 0x0F) == 0x0F ? FH : 0) | (v == 0x7F ? FPV : 0));
   return r;
 }
-inline uint8_t Dec8(uint8_t v) {
+Z80_INLINE uint8_t Dec8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v - 1);
   R.f = static_cast<uint8_t>((R.f & FC) | kSZ53[r] | FN | ((v & 0x0F) == 0 ? FH : 0) | (v == 0x80 ? FPV : 0));
   return r;
 }
 
-inline uint16_t Add16(uint16_t a, uint16_t b) {
+Z80_INLINE uint16_t Add16(uint16_t a, uint16_t b) {
   const uint32_t res = static_cast<uint32_t>(a) + b;
   R.f = static_cast<uint8_t>((R.f & (FS | FZ | FPV)) | (((a ^ b ^ res) >> 8) & FH) | (res > 0xFFFF ? FC : 0));
   return static_cast<uint16_t>(res);
 }
-inline void Adc16(uint16_t b) {
+Z80_INLINE void Adc16(uint16_t b) {
   const uint16_t a = HL();
   const uint32_t res = static_cast<uint32_t>(a) + b + (R.f & FC);
   const uint16_t r16 = static_cast<uint16_t>(res);
@@ -298,7 +302,7 @@ inline void Adc16(uint16_t b) {
                              (((a ^ ~b) & (a ^ res) & 0x8000) ? FPV : 0) | (res > 0xFFFF ? FC : 0));
   SetHL(r16);
 }
-inline void Sbc16(uint16_t b) {
+Z80_INLINE void Sbc16(uint16_t b) {
   const uint16_t a = HL();
   const int32_t res = static_cast<int32_t>(a) - b - (R.f & FC);
   const uint16_t r16 = static_cast<uint16_t>(res);
@@ -308,7 +312,7 @@ inline void Sbc16(uint16_t b) {
 }
 
 // CB rotates and shifts (y: RLC RRC RL RR SLA SRA SLL SRL).  Rotates clear bits 5 and 3.
-inline uint8_t RotShift(int y, uint8_t v) {
+Z80_INLINE uint8_t RotShift(int y, uint8_t v) {
   uint8_t r, c;
   switch (y) {
     case 0: c = v >> 7; r = static_cast<uint8_t>(v << 1 | c); break;
@@ -324,7 +328,7 @@ inline uint8_t RotShift(int y, uint8_t v) {
   return r;
 }
 
-inline void Bit(int n, uint8_t v) {
+Z80_INLINE void Bit(int n, uint8_t v) {
   R.f = static_cast<uint8_t>((R.f & FC) | FH | (v & (FS | F53)) | ((v & (1 << n)) ? 0 : FZ));
 }
 
@@ -335,7 +339,7 @@ int PrefixEd(void);
 int PrefixIx(void);
 int PrefixIy(void);
 
-template <int M, int Op> int Exec() {
+template <int M, int Op, bool B = false> int Exec() {
   constexpr int x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7, p = y >> 1, q = y & 1;
   constexpr int T = M == 0 ? kTimeMain[Op] : kTimeIndex[Op];
   if constexpr (Op == 0xCB) {
@@ -348,7 +352,7 @@ template <int M, int Op> int Exec() {
     return PrefixIy();
   } else if constexpr (x == 1) {
     if constexpr (Op == 0x76) {  // HALT: stay on the opcode
-      if (!g_bus_mode) R.pc = (R.pc - 1) & 0xFFFF;
+      if constexpr (!B) R.pc = (R.pc - 1) & 0xFFFF;
       R.int_state |= Z80_INT_HALTED;
     } else if constexpr (y == 6) {
       const uint16_t a = MemAddr<M>();
@@ -371,17 +375,17 @@ template <int M, int Op> int Exec() {
         SetAF(R.af_alt);
         R.af_alt = t;
       } else if constexpr (y == 2) {  // DJNZ
-        const int8_t e = static_cast<int8_t>(Fetch());
+        const int8_t e = static_cast<int8_t>(Fetch<B>());
         SetHi(R.bc, static_cast<uint8_t>(Hi(R.bc) - 1));
         if (Hi(R.bc)) {
           R.pc = (R.pc + e) & 0xFFFF;
           return T + 1;
         }
       } else if constexpr (y == 3) {  // JR
-        const int8_t e = static_cast<int8_t>(Fetch());
+        const int8_t e = static_cast<int8_t>(Fetch<B>());
         R.pc = (R.pc + e) & 0xFFFF;
       } else {
-        const int8_t e = static_cast<int8_t>(Fetch());
+        const int8_t e = static_cast<int8_t>(Fetch<B>());
         if (Condition(y - 4)) {
           R.pc = (R.pc + e) & 0xFFFF;
           return T + 1;
@@ -389,20 +393,20 @@ template <int M, int Op> int Exec() {
       }
       return T;
     } else if constexpr (z == 1) {
-      if constexpr (q == 0) SetRp<M, p>(Fetch16());
+      if constexpr (q == 0) SetRp<M, p>(Fetch16<B>());
       else SetXY<M>(Add16(XY<M>(), GetRp<M, p>()));
       return T;
     } else if constexpr (z == 2) {
       if constexpr (q == 0) {
         if constexpr (p == 0) Wr(R.bc, R.a);
         else if constexpr (p == 1) Wr(R.de, R.a);
-        else if constexpr (p == 2) Wr16(Fetch16(), XY<M>());
-        else Wr(Fetch16(), R.a);
+        else if constexpr (p == 2) Wr16(Fetch16<B>(), XY<M>());
+        else Wr(Fetch16<B>(), R.a);
       } else {
         if constexpr (p == 0) R.a = Rd(R.bc);
         else if constexpr (p == 1) R.a = Rd(R.de);
-        else if constexpr (p == 2) SetXY<M>(Rd16(Fetch16()));
-        else R.a = Rd(Fetch16());
+        else if constexpr (p == 2) SetXY<M>(Rd16(Fetch16<B>()));
+        else R.a = Rd(Fetch16<B>());
       }
       return T;
     } else if constexpr (z == 3) {
@@ -420,9 +424,9 @@ template <int M, int Op> int Exec() {
     } else if constexpr (z == 6) {
       if constexpr (y == 6) {
         const uint16_t a = MemAddr<M>();
-        Wr(a, Fetch());
+        Wr(a, Fetch<B>());
       } else {
-        Set8<M, y>(Fetch());
+        Set8<M, y>(Fetch<B>());
       }
       return T;
     } else {
@@ -477,17 +481,17 @@ template <int M, int Op> int Exec() {
       }
       return T;
     } else if constexpr (z == 2) {
-      const uint16_t nn = Fetch16();
+      const uint16_t nn = Fetch16<B>();
       if (Condition(y)) R.pc = nn;
       return T;
     } else if constexpr (z == 3) {
       if constexpr (y == 0) {
-        R.pc = Fetch16();
+        R.pc = Fetch16<B>();
       } else if constexpr (y == 2) {
-        const uint8_t n = Fetch();
+        const uint8_t n = Fetch<B>();
         Out(static_cast<uint16_t>(R.a << 8 | n), R.a);
       } else if constexpr (y == 3) {
-        const uint8_t n = Fetch();
+        const uint8_t n = Fetch<B>();
         R.a = In(static_cast<uint16_t>(R.a << 8 | n));
       } else if constexpr (y == 4) {
         const uint16_t v = Rd16(R.sp);
@@ -506,7 +510,7 @@ template <int M, int Op> int Exec() {
       }
       return T;
     } else if constexpr (z == 4) {
-      const uint16_t nn = Fetch16();
+      const uint16_t nn = Fetch16<B>();
       if (Condition(y)) {
         Push(static_cast<uint16_t>(R.pc));
         R.pc = nn;
@@ -518,13 +522,13 @@ template <int M, int Op> int Exec() {
         if constexpr (p == 3) Push(AF());
         else Push(GetRp<M, p>());
       } else {
-        const uint16_t nn = Fetch16();  // CALL nn (the prefixes never reach here)
+        const uint16_t nn = Fetch16<B>();  // CALL nn (the prefixes never reach here)
         Push(static_cast<uint16_t>(R.pc));
         R.pc = nn;
       }
       return T;
     } else if constexpr (z == 6) {
-      Alu(y, Fetch());
+      Alu(y, Fetch<B>());
       return T;
     } else {
       Push(static_cast<uint16_t>(R.pc));
@@ -689,10 +693,25 @@ template <int Op> int ExecEd() {
 typedef int (*Handler)(void);
 typedef int (*IndexCbHandler)(uint16_t);
 
-template <int M, size_t... I>
+// The unprefixed handlers run for most steps: they go to the hot text section, together, so
+// that they share the instruction cache rather than lie among the index and bus forms.
+template <int Op> __attribute__((hot, flatten)) int ExecMain() { return Exec<0, Op>(); }
+
+template <size_t... I>
 constexpr auto MakeMain(std::index_sequence<I...>) {
   struct T { Handler h[256]; };
+  return T{{&ExecMain<static_cast<int>(I)>...}};
+}
+template <int M, size_t... I>
+constexpr auto MakeIndex(std::index_sequence<I...>) {
+  struct T { Handler h[256]; };
   return T{{&Exec<M, static_cast<int>(I)>...}};
+}
+// The bus byte's handlers: only even opcodes are put on the bus, so entry i is opcode 2 i.
+template <size_t... I>
+constexpr auto MakeBus(std::index_sequence<I...>) {
+  struct T { Handler h[128]; };
+  return T{{&Exec<0, static_cast<int>(2 * I), true>...}};
 }
 template <size_t... I>
 constexpr auto MakeCb(std::index_sequence<I...>) {
@@ -710,9 +729,10 @@ constexpr auto MakeIndexCb(std::index_sequence<I...>) {
   return T{{&ExecIndexCb<static_cast<int>(I)>...}};
 }
 
-constexpr auto kMain = MakeMain<0>(std::make_index_sequence<256>());
-constexpr auto kIx = MakeMain<1>(std::make_index_sequence<256>());
-constexpr auto kIy = MakeMain<2>(std::make_index_sequence<256>());
+constexpr auto kMain = MakeMain(std::make_index_sequence<256>());
+constexpr auto kIx = MakeIndex<1>(std::make_index_sequence<256>());
+constexpr auto kIy = MakeIndex<2>(std::make_index_sequence<256>());
+constexpr auto kBus = MakeBus(std::make_index_sequence<128>());
 constexpr auto kCb = MakeCb(std::make_index_sequence<256>());
 constexpr auto kEd = MakeEd(std::make_index_sequence<256>());
 constexpr auto kIndexCb = MakeIndexCb(std::make_index_sequence<256>());
@@ -778,7 +798,7 @@ void Z80Reset(void) {
   R.int_state &= ~(Z80_INT_DONE | Z80_INT_LINE | Z80_INT_HALTED | Z80_INT_PENDING);
 }
 
-int Z80ExecuteInstruction(void) {
+__attribute__((hot)) int Z80ExecuteInstruction(void) {
   if (InstructionHooksInstalled()) RunInstructionHooks(&R);
   R.int_state |= Z80_INT_DONE;  // EI, DI and a lone prefix clear it again
   // The step never runs in bus mode (that is only inside Z80ExecuteBusOpcode), so the opcode
@@ -824,10 +844,7 @@ int Z80ExecuteBusOpcode(uint8_t opcode) {
     return 4;
   }
   if (opcode & 1) return 0;  // only the even opcodes are put on the bus
-  g_bus_mode = true;
-  const int t = kMain.h[opcode]();
-  g_bus_mode = false;
-  return t;
+  return kBus.h[opcode >> 1]();
 }
 
 void Z80Nmi(void) {

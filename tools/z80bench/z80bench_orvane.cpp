@@ -18,6 +18,7 @@ uint8_t In(uint16_t p) { return static_cast<uint8_t>(p >> 8); }
 void Out(uint16_t, uint8_t) {}
 void Ack(void) {}
 const MachineBus kBus = {Read, Write, In, Out, Ack};
+const Z80Registers* const g_regs = Z80GetRegisterRecord();
 
 struct Orvane {
   static void Load() {
@@ -31,7 +32,8 @@ struct Orvane {
     Z80SetRegister(Z80_REG_PC, 0x100);
     Z80SetRegister(Z80_REG_SP, 0xF000);
   }
-  static uint16_t Pc() { return static_cast<uint16_t>(Z80GetRegister(Z80_REG_PC)); }
+  // The head of the register record, as the host's instruction hooks read it.
+  static uint16_t Pc() { return static_cast<uint16_t>(g_regs->pc); }
   static int C() { return Z80GetRegister(Z80_REG_BC) & 0xFF; }
   static uint16_t De() { return static_cast<uint16_t>(Z80GetRegister(Z80_REG_DE)); }
   static const uint8_t* Ram() { return g_ram; }
