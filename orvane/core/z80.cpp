@@ -798,6 +798,12 @@ void Z80Reset(void) {
   R.int_state &= ~(Z80_INT_DONE | Z80_INT_LINE | Z80_INT_HALTED | Z80_INT_PENDING);
 }
 
+namespace {
+// The step's end when an interrupt is due, out of line so that the common path keeps nothing
+// across the handler's call.
+__attribute__((noinline)) int AcceptAfter(int t) { return t + Z80AcceptInterrupt(); }
+}  // namespace
+
 __attribute__((hot)) int Z80ExecuteInstruction(void) {
   if (InstructionHooksInstalled()) RunInstructionHooks(&R);
   R.int_state |= Z80_INT_DONE;  // EI, DI and a lone prefix clear it again
@@ -806,9 +812,9 @@ __attribute__((hot)) int Z80ExecuteInstruction(void) {
   const uint8_t op = BusFetch(static_cast<uint16_t>(R.pc));
   R.pc = (R.pc + 1) & 0xFFFF;
   R.r++;
-  int t = kMain.h[op]();
+  const int t = kMain.h[op]();
   if ((R.int_state & (Z80_INT_DONE | Z80_INT_LINE)) == (Z80_INT_DONE | Z80_INT_LINE))
-    t += Z80AcceptInterrupt();
+    return AcceptAfter(t);
   return t;
 }
 
