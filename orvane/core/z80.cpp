@@ -693,9 +693,19 @@ template <int Op> int ExecEd() {
 typedef int (*Handler)(void);
 typedef int (*IndexCbHandler)(uint16_t);
 
-// The unprefixed handlers run for most steps: they go to the hot text section, together, so
-// that they share the instruction cache rather than lie among the index and bus forms.
-template <int Op> __attribute__((hot, flatten)) int ExecMain() { return Exec<0, Op>(); }
+int AcceptAfter(int t);
+
+// The handlers of the step's table: the instruction, then the step's end (an interrupt taken
+// when one is due after an instruction that completed), so that the step jumps to its handler
+// and each handler's own test predicts well.  They run for most steps: they go to the hot
+// text section, together, so that they share the instruction cache rather than lie among the
+// index and bus forms.
+template <int Op> __attribute__((hot, flatten)) int ExecMain() {
+  const int t = Exec<0, Op>();
+  if (__builtin_expect((R.int_state & (Z80_INT_DONE | Z80_INT_LINE)) == (Z80_INT_DONE | Z80_INT_LINE), 0))
+    return AcceptAfter(t);
+  return t;
+}
 
 template <size_t... I>
 constexpr auto MakeMain(std::index_sequence<I...>) {
@@ -799,11 +809,11 @@ void Z80Reset(void) {
 }
 
 namespace {
-// The step's end when an interrupt is due, out of line so that the common path keeps nothing
-// across the handler's call.
-__attribute__((noinline)) int AcceptAfter(int t) { return t + Z80AcceptInterrupt(); }
+// The step's end when an interrupt is due, out of line: it is rare.
+__attribute__((noinline, cold)) int AcceptAfter(int t) { return t + Z80AcceptInterrupt(); }
 }  // namespace
 
+// The handler ends the step (ExecMain), so the step ends in a jump to it.
 __attribute__((hot)) int Z80ExecuteInstruction(void) {
   if (InstructionHooksInstalled()) RunInstructionHooks(&R);
   R.int_state |= Z80_INT_DONE;  // EI, DI and a lone prefix clear it again
@@ -812,10 +822,7 @@ __attribute__((hot)) int Z80ExecuteInstruction(void) {
   const uint8_t op = BusFetch(static_cast<uint16_t>(R.pc));
   R.pc = (R.pc + 1) & 0xFFFF;
   R.r++;
-  const int t = kMain.h[op]();
-  if ((R.int_state & (Z80_INT_DONE | Z80_INT_LINE)) == (Z80_INT_DONE | Z80_INT_LINE))
-    return AcceptAfter(t);
-  return t;
+  return kMain.h[op]();
 }
 
 int Z80AcceptInterrupt(void) {
