@@ -1,6 +1,7 @@
 // The Orvane Z80 (z80.h).  One file-scope register record; one instruction per call of
-// Z80ExecuteInstruction, dispatched through tables of handlers (unprefixed, CB, ED, and the
-// DD/FD forms for IX and IY, each generated from one body per opcode), with flags from
+// Z80ExecuteInstruction, dispatched through tables of handlers (unprefixed, CB, ED, the DD/FD
+// forms for IX and IY, and the even opcodes that the IM 0 bus byte runs, each generated from
+// one body per opcode), with flags from
 // 256-entry tables and a constant DAA table, and times in microseconds from the tables below.
 // Fetches read the machine's 8 KB read pages directly; data and ports go through the installed
 // bus routines (machine.h).  Documented flags follow the Zilog manual; bits 5 and 3 follow this
@@ -339,6 +340,7 @@ int PrefixEd(void);
 int PrefixIx(void);
 int PrefixIy(void);
 
+// M: 0 HL, 1 IX, 2 IY; B: the bus byte's form (operand fetches do not advance PC).
 template <int M, int Op, bool B = false> int Exec() {
   constexpr int x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7, p = y >> 1, q = y & 1;
   constexpr int T = M == 0 ? kTimeMain[Op] : kTimeIndex[Op];
