@@ -21,6 +21,14 @@ case $target in
               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
+# Two builds of one folder at once (the run and the test command started together) would
+# configure and write the same files: the second waits for the first, then finds little to do.
+mkdir -p "$dir"
+exec 9<"$dir"
+if ! flock -n 9; then
+  echo "[build] another build of $dir is running: waiting for it to end" >&2
+  flock 9
+fi
 if [ $# -gt 0 ] || [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/Makefile" ]; then
   cmake -S "$root" -B "$dir" "${opts[@]}" "$@" >/dev/null
 fi

@@ -44,9 +44,28 @@ installed_state() {
   done
   return 0
 }
-if [ -f "$STAMP" ] && [ "$(installed_state)" = "$(cat "$STAMP")" ]; then
+set_up_already() {
+  [ -f "$STAMP" ] && [ "$(installed_state)" = "$(cat "$STAMP")" ] || return 1
   say "set up already (nothing changed since $(date -r "$STAMP" '+%Y-%m-%d %H:%M'))"
-  exit 0
+}
+set_up_already && exit 0
+
+# The cache folder belongs to the user running the set-up; one under a root-owned folder (the
+# default) is made through sudo.  An existing folder the user cannot write is used only for
+# reading: a step that would have to write into it stops with a message.
+if [ ! -e "$DEPS" ] && ! mkdir -p "$DEPS" 2>/dev/null; then
+  say "making $DEPS for $(id -un) (through sudo)"
+  as_root install -d -o "$(id -u)" -g "$(id -g)" "$DEPS"
+fi
+# Two set-ups at once (the run and the test command started together) would unpack and build
+# into the same folders of the cache: the second waits here for the first, holding a lock on
+# the cache folder itself (a lock on the folder needs no write access to it), and then finds
+# the work done.
+exec 9<"$DEPS" || die "cannot open $DEPS"
+if ! flock -n 9; then
+  say "another set-up is running on $DEPS: waiting for it to end"
+  flock 9 || die "could not lock $DEPS"
+  set_up_already && exit 0
 fi
 
 missing=()
@@ -89,14 +108,7 @@ ensure_deb_src() {
   apt_has_sources || die "apt still lists no source packages after adding a deb-src entry"
 }
 
-# The cache folder belongs to the user running the set-up; one under a root-owned folder (the
-# default) is made through sudo.  An existing folder the user cannot write is used only for
-# reading: a step that would have to write into it stops with a message.
 LOGS=$DEPS/logs
-if [ ! -e "$DEPS" ] && ! mkdir -p "$DEPS" 2>/dev/null; then
-  say "making $DEPS for $(id -un) (through sudo)"
-  as_root install -d -o "$(id -u)" -g "$(id -g)" "$DEPS"
-fi
 need_writable() { # what is to be written
   [ -w "$DEPS" ] || die "$DEPS is not writable by $(id -un), and $1 is not in it yet: make it writable or set TARNBOX_DEPS to another folder"
   mkdir -p "$LOGS"
