@@ -233,6 +233,10 @@ TEST(RoadImages, BuiltinNames) {
   }
 }
 
+// The shell's own answers: the query is the shell's executable type of the file named, and an
+// MS-DOS program is one only where the shell answers "MZ" for it.  Under Wine the shell answers
+// the bytes swapped (0x4D5A) for every MS-DOS program, which is no MS-DOS answer; Windows
+// answers "MZ" (0x5A4D).
 TEST(RoadPrograms, DosProgramTest) {
   std::string f = Fixtures();
   // An MS-DOS program: "MZ" and a header with no new-executable part.
@@ -248,14 +252,23 @@ TEST(RoadPrograms, DosProgramTest) {
   fclose(out);
   char self[MAX_PATH];
   ::GetModuleFileNameA(nullptr, self, sizeof self);
-  EXPECT_FALSE(is_dos_program(self));
-  EXPECT_FALSE(is_dos_program((f + "\\road.zip").c_str()));
-  EXPECT_FALSE(is_dos_program((f + "\\missing.exe").c_str()));
+  const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  struct Case {
+    std::string program;
+    DWORD_PTR low;  // the low word of the shell's answer
+    int dos;
+  } cases[] = {
+      {self, 0x4550, 0},  // "PE": this program
+      {dos, wine ? 0x4D5Au : 0x5A4Du, wine ? 0 : 1},
+      {f + "\\road.zip", 0, 0},
+      {f + "\\missing.exe", 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.program);
+    EXPECT_EQ(k.low, LOWORD(exe_type_query(k.program.c_str()))) << std::hex << exe_type_query(k.program.c_str());
+    EXPECT_EQ(k.dos, is_dos_program(k.program.c_str()));
+  }
   EXPECT_FALSE(is_dos_program(""));
-  // The platform's shell answers "MZ" for an MS-DOS program; Wine's answers the bytes swapped
-  // (0x4D5A) for a .com, which is no MS-DOS answer: the classification follows the shell.
-  DWORD_PTR type = ::SHGetFileInfoA(dos.c_str(), 0, nullptr, 0, SHGFI_EXETYPE);
-  EXPECT_EQ(type == 0x5A4D, is_dos_program(dos.c_str()) != 0) << std::hex << type;
 }
 
 // The classification of the shell's answers, with a stand-in answering for the shell: only "MZ"
@@ -348,3 +361,4 @@ TEST(RoadImages, ACollectionsDatabaseStandsForItsFolder) {
   collection.Open(c.context, (Fixtures() + "\\src\\tarnwick\\file_id.diz").c_str(), nullptr, 0);
   EXPECT_NE(PACKAGE_COLLECTION, collection.m_nKind);
 }
+
