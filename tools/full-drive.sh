@@ -10,7 +10,8 @@ shift
 skip=77
 folder=$(mktemp -d /tmp/tarnbox-full.XXXXXX) || exit 1
 finish() {
-  umount "$folder" 2>/dev/null
+  # A file still open there (a program that did not end) keeps the mount busy: detached then.
+  umount "$folder" 2>/dev/null || umount -l "$folder" 2>/dev/null
   rmdir "$folder" 2>/dev/null
 }
 trap finish EXIT
