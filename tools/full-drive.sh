@@ -16,7 +16,9 @@ finish() {
 }
 trap finish EXIT
 if ! mount -t tmpfs -o "size=${size}k,mode=0777" tmpfs "$folder" 2>/dev/null; then
-  echo "[tarnbox-skip] $(basename "$1"): no full drive: mounting a tmpfs needs root"
+  program=$1
+  for a in "$@"; do case $a in *.exe) program=$a; break ;; esac; done
+  echo "[tarnbox-skip] $(basename "$program"): no full drive: mounting a tmpfs needs root"
   exit $skip
 fi
 TARNBOX_FULL_DRIVE=$folder "$@"
