@@ -44,6 +44,14 @@ add_custom_target(road_fixtures ALL DEPENDS ${TARNBOX_ROAD_FIXTURES}/road.zip)
 tarnbox_add_test(frontend_road_test SOURCES road_test.cpp $<TARGET_OBJECTS:tarnbox_resources> LIBS tarnbox_app shell32)
 target_compile_definitions(frontend_road_test PRIVATE ROAD_FIXTURES="${TARNBOX_ROAD_FIXTURES}")
 add_dependencies(frontend_road_test road_fixtures)
+# Its drive images made on a full drive (a small tmpfs, tools/full-drive.sh) run as an entry of
+# their own, which skips where no tmpfs can be mounted.
+set_tests_properties(frontend_road_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-RoadFullDrive.*")
+add_test(NAME frontend_road_full_drive
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/full-drive.sh 64 ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:frontend_road_test> --gtest_filter=RoadFullDrive.*)
+set_tests_properties(frontend_road_full_drive PROPERTIES LABELS quick TIMEOUT 120
+  SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
 # The application test opens the file property sheet on one of the road's disk images.
 target_compile_definitions(frontend_app_test PRIVATE ROAD_FIXTURES="${TARNBOX_ROAD_FIXTURES}")
 add_dependencies(frontend_app_test road_fixtures)

@@ -24,4 +24,11 @@ add_test(NAME frontend_console_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/console_shell_test.sh $<TARGET_FILE:frontend_console_test>
           ${PROJECT_SOURCE_DIR} ${TARNBOX_CONSOLE_FIXTURES})
 set_tests_properties(frontend_console_test PROPERTIES LABELS quick TIMEOUT 120
+  SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT} ENVIRONMENT "GTEST_FILTER=-ConsoleFullDrive.*")
+# Its delete from an image on a full drive (a small tmpfs, tools/full-drive.sh), an entry of its
+# own that skips where no tmpfs can be mounted.
+add_test(NAME frontend_console_full_drive
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/full-drive.sh 256 ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:frontend_console_test> --gtest_filter=ConsoleFullDrive.*)
+set_tests_properties(frontend_console_full_drive PROPERTIES LABELS quick TIMEOUT 120
   SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})

@@ -167,12 +167,33 @@ void cmd_open(console_session* s, int argc, char** argv) {
 
 void cmd_help(console_session* s, int, char**);
 
+// A disk image holds its changes in memory and writes them into its container when it is
+// released: the session's image is released now, which writes it, and opened again.  0 when
+// the write did not complete (the image opened again is the one on the disc, as it was); a
+// session whose image no longer opens ends.
+int write_image_now(console_session* s) {
+  fs_system* container = s->fs->container;
+  char path[FS_PATH_MAX];
+  copy_text(path, sizeof path, s->fs->path);
+  const unsigned failures = fs_write_failures();
+  s->fs->ops->release(&s->fs);
+  const int written = fs_write_failures() == failures;
+  s->fs = fs_dsk_ops.open(s->context, container, path, 0, nullptr);
+  if (!s->fs) {
+    console_printf(s, "Failed to open %s\n", path);
+    s->running = 0;
+  }
+  return written;
+}
+
 void cmd_delete(console_session* s, int argc, char** argv) {
   int ok = 0;
   if (argc >= 1) {
     char name[FS_PATH_MAX];
     join_current(s, argv[0], name);
     ok = s->fs->ops->remove(s->fs, name, 0) == 0;
+    // The file is gone only once the image that held it is written.
+    if (ok && s->fs->ops == &fs_dsk_ops && s->fs->container && s->fs->refs == 1) ok = write_image_now(s);
   }
   console_printf(s, "%s\n", ok ? "Success" : "Failed");
 }

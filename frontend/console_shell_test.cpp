@@ -196,6 +196,21 @@ TEST(ConsoleShell, DeleteReportsSuccessAndFailure) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// A file deleted from a disk image is gone from the image on the disc: a later session no
+// longer lists it.
+TEST(ConsoleShell, DeleteFromAnImageWritesTheImage) {
+  REQUIRE_FIXTURES();
+  char base[MAX_PATH];
+  GetTempPathA(sizeof base, base);
+  char image[MAX_PATH];
+  _fullpath(image, (std::string(base) + "tbconsole_del" + std::to_string(GetCurrentProcessId()) + ".dsk").c_str(),
+            sizeof image);
+  ASSERT_TRUE(CopyFileA(full("user.dsk").c_str(), image, FALSE));
+  EXPECT_EQ(fill("~>Success\n~>Failed\n~>", image), transcript(image, {"del GAME.BAS", "del GAME.BAS", "x"}));
+  EXPECT_EQ(fill("~>File not found\n~>", image), transcript(image, {"dir GAME.BAS", "x"}));
+  DeleteFileA(image);
+}
+
 TEST(ConsoleShell, DiskImageWithUserArea) {
   REQUIRE_FIXTURES();
   run_cases("", {
@@ -303,3 +318,51 @@ TEST(ConsoleShell, FtpFolder) {
 }
 
 }  // namespace
+
+// A delete from a disk image on a full drive (tools/full-drive.sh mounts one): the image
+// cannot be written, so the delete failed, and the file is still there for a later session.
+namespace {
+
+std::string full_drive() {
+  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
+  if (!unix_path || !*unix_path) return "";
+  std::string path = std::string("Z:") + unix_path;
+  for (char& ch : path)
+    if (ch == '/') ch = '\\';
+  return path;
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  FILE* in = fopen(path.c_str(), "rb");
+  if (!in) return "<missing>";
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+  fclose(in);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(ConsoleFullDrive, DeleteFromAnImageThatCannotBeWrittenFails) {
+  REQUIRE_FIXTURES();
+  const std::string drive = full_drive();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  const std::string image = drive + "\\user.dsk";
+  ASSERT_TRUE(CopyFileA(full("user.dsk").c_str(), image.c_str(), FALSE));
+  // The rest of the drive filled: no room for the image written anew.
+  HANDLE h = CreateFileA((drive + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  std::string block(4096, 'f');
+  for (DWORD size = 4096; size > 0; size /= 2) {
+    DWORD written = 0;
+    while (WriteFile(h, block.data(), size, &written, nullptr) && written == size) {
+    }
+  }
+  CloseHandle(h);
+  EXPECT_EQ(fill("~>Failed\n~>", image), transcript(image, {"del GAME.BAS", "x"}));
+  const std::string listing = transcript(image, {"dir GAME.BAS", "x"});
+  EXPECT_NE(std::string::npos, listing.find("GAME.BAS                    256")) << listing;
+  EXPECT_EQ(read_file(full("user.dsk")), read_file(image)) << "the image on the disc changed";
+}

@@ -438,6 +438,8 @@ int CTarnwickPropertySheet::PrepareImages(int shortPaths) {
   if (ok) return 1;
   if (!failure.missing_disk.IsEmpty())
     MessageBoxFormat(nullptr, MB_ICONERROR, "Internal disk <%s> not found", (LPCSTR)failure.missing_disk);
+  else if (!failure.reason.IsEmpty())
+    MessageBoxFormat(nullptr, MB_ICONERROR, "%s", (LPCSTR)failure.reason);
   const int d = failure.drive < 0 ? 0 : failure.drive;
   // The failing drive's image; its entry when no image was made at all.
   CString name = m_strImages[d].IsEmpty() ? m_pSetup->m_strDrive[d] : m_strImages[d];

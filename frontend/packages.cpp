@@ -365,6 +365,27 @@ int CGamePackage::Fail(LPCSTR format, ...) {
   return 0;
 }
 
+// A new image at target in root made of the files of the package's folder (Tarnwick packages).
+// The image is written when it is released: only a write that completed makes it the answer,
+// so an older image of that name is never taken for it.
+int CGamePackage::BuildImage(fs_system* root, const CString& target, const CString& folder) {
+  fs_system* image = fs_dsk_ops.open(m_pContext, root, target, 2, nullptr);
+  if (!image) return Fail("Failed to make %s", (LPCSTR)target);
+  CString failed;
+  int ok = copy_folder_to_image(image, m_pFS, folder, &failed, 0);
+  image->modified = 1;
+  const unsigned failures = fs_write_failures();
+  release(&image);
+  if (!ok) {
+    root->ops->remove(root, target, 0);   // no half-filled image is left behind
+    return Fail("Failed to copy %s into %s", (LPCSTR)failed, (LPCSTR)target);
+  }
+  fs_info info;
+  if (fs_write_failures() != failures || root->ops->stat(root, target, &info) != 0 || info.size <= 0)
+    return Fail("Failed to write %s", (LPCSTR)target);
+  return 1;
+}
+
 CString CGamePackage::ExtractDisks(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder) {
   m_strError.Empty();
   return ExtractDepth(title, output_folder, game_folder, 0);
@@ -437,19 +458,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
   if (count == 0) {
     CString name = safe_title.IsEmpty() ? base : safe_title;
     CString target = join(out, name + ".dsk", '\\');
-    fs_system* image = fs_dsk_ops.open(m_pContext, root, target, 2, nullptr);
-    if (!image) return Fail("Failed to make %s", (LPCSTR)target), none;
-    CString failed;
-    int ok = copy_folder_to_image(image, m_pFS, "", &failed, 0);
-    image->modified = 1;
-    release(&image);
-    if (!ok) {
-      root->ops->remove(root, target, 0);   // no half-filled image is left behind
-      return Fail("Failed to copy %s into %s", (LPCSTR)failed, (LPCSTR)target), none;
-    }
-    fs_info info;
-    if (root->ops->stat(root, target, &info) != 0 || info.size <= 0)
-      return Fail("Failed to write %s", (LPCSTR)target), none;
+    if (!BuildImage(root, target, "")) return none;
     return target;
   }
   CString first;
@@ -460,19 +469,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     CString target = join(out, number, '\\');
     if (n == 0) first = target;
     if (is_disk_folder_name(disk, 0)) {
-      fs_system* image = fs_dsk_ops.open(m_pContext, root, target, 2, nullptr);
-      if (!image) return Fail("Failed to make %s", (LPCSTR)target), none;
-      CString failed;
-      int ok = copy_folder_to_image(image, m_pFS, disk, &failed, 0);
-      image->modified = 1;
-      release(&image);
-      if (!ok) {
-      root->ops->remove(root, target, 0);   // no half-filled image is left behind
-      return Fail("Failed to copy %s into %s", (LPCSTR)failed, (LPCSTR)target), none;
-    }
-      fs_info info;
-      if (root->ops->stat(root, target, &info) != 0 || info.size <= 0)
-        return Fail("Failed to write %s", (LPCSTR)target), none;
+      if (!BuildImage(root, target, disk)) return none;
     } else if (!fs_copy_file(root, m_pFS, target, disk, nullptr)) {
       return Fail("Failed to copy %s to %s", (LPCSTR)disk, (LPCSTR)target), none;
     }

@@ -75,6 +75,7 @@ class CGamePackage {
  protected:
   CString ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder, int depth);
   int Fail(LPCSTR format, ...);
+  int BuildImage(fs_system* root, const CString& target, const CString& folder);
 };
 
 // The whole "file_id.diz" of the package's top level (at most DIZ_READ_LIMIT bytes) into

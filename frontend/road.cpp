@@ -74,12 +74,18 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
       return 0;
     }
     CString target = JoinPath(output, name + ".dsk");
-    // A new 40-track data disk.
+    // A new 40-track data disk, written when it is released: an image of that name left by an
+    // earlier run is no copy of this one unless that write completed.
     fs_system* disk = fs_dsk_ops.open(context, root, target, 1, nullptr);
     int ok = disk && fs_copy_files(disk, "", zip, "*.*", nullptr);
     if (disk) {
       disk->modified = 1;
+      const unsigned failures = fs_write_failures();
       disk->ops->release(&disk);
+      if (fs_write_failures() != failures) {
+        failure->reason.Format("Failed to write %s", (LPCSTR)target);
+        ok = 0;
+      }
     }
     zip->ops->detach(&zip);
     if (!ok) return 0;
@@ -88,6 +94,7 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
   }
   if (src.package && src.package->m_pFS) {
     image = src.package->ExtractDisks(src.title, output, src.folder.IsEmpty() ? nullptr : (LPCSTR)src.folder);
+    if (image.IsEmpty()) failure->reason = src.package->GetError();
     return !image.IsEmpty();
   }
   fs_system* zip = src.entry.IsEmpty() ? nullptr : fs_zip_ops.open(context, nullptr, src.entry, 0, nullptr);
@@ -133,6 +140,7 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
   if (!failure) failure = &ignored;
   failure->drive = -1;
   failure->missing_disk.Empty();
+  failure->reason.Empty();
   if (!context || !context->root) return 0;
   for (int d = 0; d < 2; d++) {
     if (!sources[d].enabled) continue;

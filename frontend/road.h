@@ -33,6 +33,8 @@ struct drive_source {
 struct prepare_failure {
   int drive;                   // the drive that failed (0 A, 1 B), -1 when none did
   CString missing_disk;        // the NAME of a built-in disk that the program does not carry
+  CString reason;              // why the image could not be made, when that is known ("Failed
+                               // to write %s" for an image whose write did not complete)
 };
 
 // The name between '<' and '>' of a built-in disk entry, made upper case; empty when the entry

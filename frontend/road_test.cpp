@@ -233,6 +233,10 @@ TEST(RoadImages, BuiltinNames) {
   }
 }
 
+// The shell's own answers: the query is the shell's executable type of the file named, and an
+// MS-DOS program is one only where the shell answers "MZ" for it.  Under Wine the shell answers
+// the bytes swapped (0x4D5A) for every MS-DOS program, which is no MS-DOS answer; Windows
+// answers "MZ" (0x5A4D).
 TEST(RoadPrograms, DosProgramTest) {
   std::string f = Fixtures();
   // An MS-DOS program: "MZ" and a header with no new-executable part.
@@ -248,14 +252,23 @@ TEST(RoadPrograms, DosProgramTest) {
   fclose(out);
   char self[MAX_PATH];
   ::GetModuleFileNameA(nullptr, self, sizeof self);
-  EXPECT_FALSE(is_dos_program(self));
-  EXPECT_FALSE(is_dos_program((f + "\\road.zip").c_str()));
-  EXPECT_FALSE(is_dos_program((f + "\\missing.exe").c_str()));
+  const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  struct Case {
+    std::string program;
+    DWORD_PTR low;  // the low word of the shell's answer
+    int dos;
+  } cases[] = {
+      {self, 0x4550, 0},  // "PE": this program
+      {dos, wine ? 0x4D5Au : 0x5A4Du, wine ? 0 : 1},
+      {f + "\\road.zip", 0, 0},
+      {f + "\\missing.exe", 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.program);
+    EXPECT_EQ(k.low, LOWORD(exe_type_query(k.program.c_str()))) << std::hex << exe_type_query(k.program.c_str());
+    EXPECT_EQ(k.dos, is_dos_program(k.program.c_str()));
+  }
   EXPECT_FALSE(is_dos_program(""));
-  // The platform's shell answers "MZ" for an MS-DOS program; Wine's answers the bytes swapped
-  // (0x4D5A) for a .com, which is no MS-DOS answer: the classification follows the shell.
-  DWORD_PTR type = ::SHGetFileInfoA(dos.c_str(), 0, nullptr, 0, SHGFI_EXETYPE);
-  EXPECT_EQ(type == 0x5A4D, is_dos_program(dos.c_str()) != 0) << std::hex << type;
 }
 
 // The classification of the shell's answers, with a stand-in answering for the shell: only "MZ"
@@ -347,4 +360,95 @@ TEST(RoadImages, ACollectionsDatabaseStandsForItsFolder) {
   // A file of another name is opened as itself.
   collection.Open(c.context, (Fixtures() + "\\src\\tarnwick\\file_id.diz").c_str(), nullptr, 0);
   EXPECT_NE(PACKAGE_COLLECTION, collection.m_nKind);
+}
+
+// A full drive under the output folder (tools/full-drive.sh mounts it): a drive image whose
+// write does not complete is no image for the run, even where an older image of that name
+// lies in the output folder; the failure says which image could not be written, and the
+// older image stays as it was.
+namespace {
+
+// The Windows form of the drive tools/full-drive.sh mounted, or "" when there is none.
+std::string FullDrive() {
+  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
+  if (!unix_path || !*unix_path) return "";
+  std::string path = std::string("Z:") + unix_path;
+  for (char& ch : path)
+    if (ch == '/') ch = '\\';
+  return path;
+}
+
+// Fills the drive of the folder: a file grown until no byte more fits.
+void Fill(const std::string& folder) {
+  HANDLE h = ::CreateFileA((folder + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  std::string block(4096, 'f');
+  for (DWORD size = 4096; size > 0; size /= 2) {
+    DWORD written = 0;
+    while (::WriteFile(h, block.data(), size, &written, nullptr) && written == size) {
+    }
+  }
+  ::CloseHandle(h);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  FILE* in = fopen(path.c_str(), "rb");
+  if (!in) return "<missing>";
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  fclose(in);
+  return text;
+}
+
+}  // namespace
+
+TEST(RoadFullDrive, AnImageNotWrittenIsNoImageForTheRun) {
+  const std::string drive = FullDrive();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  Context c;
+  ASSERT_TRUE(c.context);
+  const std::string f = Fixtures();
+  CGamePackage folder;
+  ASSERT_TRUE(folder.Open(c.context, (f + "\\Zorblax").c_str(), nullptr, 0));
+  ASSERT_EQ(PACKAGE_TARNWICK, folder.m_nKind);
+  CGameCollection collection;
+  ASSERT_TRUE(collection.Open(c.context, (f + "\\road.zip").c_str(), nullptr, 0));
+  struct Case {
+    const char* name;
+    std::string entry;
+    CGamePackage* package;
+    const char* image;  // what the preparation makes in the output folder
+  } cases[] = {
+      {"builtin", "<tarnbox>", nullptr, "TARNBOX.dsk"},
+      {"folder-package", f + "\\Zorblax", &folder, "Zorblax 1.dsk"},
+      {"collection", f + "\\road.zip", &collection, "Zorblax 1.dsk"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string out = drive + "\\" + k.name;
+    ASSERT_TRUE(::CreateDirectoryA(out.c_str(), nullptr));
+    const std::string image = out + "\\" + k.image;
+    FILE* older = fopen(image.c_str(), "wb");
+    ASSERT_TRUE(older);
+    fputs("an older image", older);
+    fclose(older);
+    Fill(drive);
+    drive_source sources[2];
+    sources[0].enabled = 1;
+    sources[0].entry = k.entry.c_str();
+    sources[0].package = k.package;
+    sources[0].title = "Zorblax";
+    sources[0].folder = "Arcade";
+    sources[1].enabled = 0;
+    CString images[2];
+    prepare_failure failure;
+    EXPECT_FALSE(prepare_drive_images(c.context, sources, out.c_str(), 0, images, &failure, nullptr))
+        << "the run would start on " << (LPCSTR)images[0];
+    EXPECT_EQ(0, failure.drive);
+    EXPECT_EQ("Failed to write " + image, std::string(failure.reason));
+    EXPECT_EQ("an older image", ReadAll(image));
+    ::DeleteFileA((drive + "\\fill").c_str());
+  }
 }

@@ -268,8 +268,14 @@ int CTarnwickPropertySheet::CreateDisk() {
     }
   }
   all->ops->release(&all);
-  // Releasing the image writes it into its file.
+  // Releasing the image writes it into its file: the files copied above are on the disc only
+  // when that write completed.
+  const unsigned failuresBefore = fs_write_failures();
   image->ops->release(&image);
+  if (fs_write_failures() != failuresBefore) {
+    m_pLog->Print("Failed to write %s\n", (LPCSTR)output);
+    ok = 0;
+  }
   return ok;
 }
 

@@ -2,7 +2,11 @@
 # Tests of the run command (tools/run.sh, tools/run-folder.sh), run by ctest:
 #   untouched BUILD EMULATOR PROGRAM...  runs the test programs that write settings and stand-in
 #       emulators beside themselves, then fails when the run command's folder holds a file
-#       that they wrote;
+#       that they wrote; a missing folder is laid out first (as the run command lays it out),
+#       so a program that writes there is caught on a fresh clone too;
+#   untouched-catches BUILD  the check of untouched itself: a program that writes beside the
+#       run folder's tarnbox.exe whenever that folder exists makes untouched fail, also where
+#       no run folder was laid out before;
 #   lay-out BUILD FOLDER  lays out a fresh run folder at FOLDER, as the run command does for its
 #       own (the first-start road test of tools/tarnbox-drive drives it);
 #   unix-path ROOT BUILD YM  starts lutebox95 through the run command with the Unix path of a
@@ -18,6 +22,9 @@ case ${1:-} in
     build=$2 emulator=$3
     shift 3
     folder=$(run_folder "$build")
+    if [ ! -d "$folder" ]; then
+      run_folder_lay_out "$build" "$folder" || fail "the run folder $folder could not be laid out"
+    fi
     mark=$(mktemp "${TMPDIR:-/tmp}/run-untouched.XXXXXX")
     trap 'rm -f "$mark"' EXIT
     sleep 1  # file times in whole seconds: nothing written from here on is as old as the mark
@@ -28,10 +35,23 @@ case ${1:-} in
       # 77: a case skipped; the folder is what this test judges.
       [ $rc -eq 0 ] || [ $rc -eq 77 ] || fail "$(basename "$program") failed (exit status $rc)"
     done
-    [ -d "$folder" ] || { echo "the run folder $folder does not exist: nothing can have been written there"; exit 0; }
+    [ -d "$folder" ] || fail "the run folder $folder is gone"
     written=$(find "$folder" -newer "$mark" -print)
     [ -z "$written" ] || fail "the test programs wrote into the run command's folder $folder:"$'\n'"$written"
     echo "the run command's folder $folder holds nothing that the test programs wrote" ;;
+
+  untouched-catches)
+    build=$2
+    work=$(mktemp -d "${TMPDIR:-/tmp}/run-untouched-catches.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    # A program as Windows runs one: its write into a folder that does not exist fails quietly.
+    printf '[ -d %q ] && printf x >%q\nexit 0\n' "$work/run" "$work/run/tarnbox.ini" >"$work/writer.sh"
+    TARNBOX_RUN_FOLDER=$work/run bash "$0" untouched "$build" bash "$work/writer.sh" >"$work/out" 2>&1
+    rc=$?
+    cat "$work/out"
+    [ $rc -ne 0 ] && grep -q 'wrote into the run command' "$work/out" ||
+      fail "untouched passed although a program wrote into the run folder $work/run"
+    echo "untouched caught the program that wrote into $work/run" ;;
 
   lay-out)
     rm -rf "$3"
@@ -68,5 +88,5 @@ case ${1:-} in
     fi
     echo "lutebox95 played $work/tunes/tune.ym through the run command ($size bytes recorded)" ;;
 
-  *) echo "usage: $0 untouched|lay-out|unix-path ..." >&2; exit 2 ;;
+  *) echo "usage: $0 untouched|untouched-catches|lay-out|unix-path ..." >&2; exit 2 ;;
 esac

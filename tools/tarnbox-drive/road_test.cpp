@@ -980,3 +980,57 @@ TEST(RoadFirstStart, EachBuiltEmulatorRunsFromItsDefaultPath) {
   }
   ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane");
 }
+
+// The output folder on a full drive (tools/full-drive.sh mounts one) that holds an older
+// TARNBOX.dsk: the built-in disk made anew cannot be written, the message names it, no
+// emulator starts on the older image and that image is left as it was.
+TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
+  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
+  if (!unix_path || !*unix_path) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  std::string drive = std::string("Z:") + unix_path;
+  std::replace(drive.begin(), drive.end(), '/', '\\');
+  const std::string older = drive + "\\TARNBOX.dsk";
+  ASSERT_TRUE(WriteFile(older, "an older image"));
+  HANDLE fill = ::CreateFileA((drive + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, fill);
+  const std::string block(4096, 'f');
+  for (DWORD size = 4096; size > 0; size /= 2) {
+    DWORD written = 0;
+    while (::WriteFile(fill, block.data(), size, &written, nullptr) && written == size) {
+    }
+  }
+  ::CloseHandle(fill);
+  Road r("full-drive");
+  // The images go to the output folder on that drive, not to the work folder.
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfile) + "\\Settings").c_str(), 0,
+                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+  const DWORD work = 0;
+  ::RegSetValueExA(key, "EnableTempOutput", 0, REG_DWORD, (const BYTE*)&work, sizeof work);
+  ::RegSetValueExA(key, "OutputFolder", 0, REG_SZ, (const BYTE*)drive.c_str(), (DWORD)drive.size() + 1);
+  ::RegCloseKey(key);
+  ASSERT_TRUE(r.Start(""));
+  HWND sheet = WaitSheet(r.program);
+  ASSERT_TRUE(sheet);
+  HWND setup = CurrentPage(sheet);
+  Click(setup, 1172);  // CPCEMU
+  if (!::IsDlgButtonChecked(setup, 1020)) Click(setup, 1020);
+  SetItemText(setup, 1100, "<tarnbox>");
+  Post(sheet, 12325);
+  HWND box = r.program.WaitBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ("Failed to write " + older, BoxText(box));
+  Shot(box, "road-full-drive");
+  Post(box, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
+  box = r.program.WaitBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ("Failed to open <tarnbox>", BoxText(box));
+  Post(box, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
+  EXPECT_EQ(setup, CurrentPage(sheet)) << "the Setup page stays";
+  EXPECT_FALSE(FileExists(r.program.Folder() + "\\cpcemu\\cpcemu.report")) << "an emulator started";
+  EXPECT_EQ("an older image", ReadFile(older));
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+}

@@ -297,6 +297,69 @@ TEST(ToolsCreate, FromAPatternAndFromQuotedNames) {
   WriteFile(fx + "\\created.txt", out + "\n");
 }
 
+// Tool 1 onto a full drive (tools/full-drive.sh mounts one): every file reaches the image in
+// memory, the image cannot be written, and the log's last line says so; no image is left.
+namespace {
+
+// The drive's folder as Wine reaches it: Z: is the Unix root.
+std::string FullDrive() {
+  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
+  if (!unix_path || !*unix_path) return "";
+  std::string path = std::string("Z:") + unix_path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// A file grown until the drive takes no byte more.
+void FillDrive(const std::string& folder) {
+  HANDLE h = ::CreateFileA((folder + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  std::string block(4096, 'f');
+  for (DWORD size = 4096; size > 0; size /= 2) {
+    DWORD written = 0;
+    while (::WriteFile(h, block.data(), size, &written, nullptr) && written == size) {
+    }
+  }
+  ::CloseHandle(h);
+}
+
+}  // namespace
+
+TEST(ToolsFullDrive, CreateSaysTheImageWasNotWritten) {
+  REQUIRE_FIXTURES();
+  const std::string drive = FullDrive();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  FillDrive(drive);
+  const std::string bas = Fixtures() + "\\bas";
+  ToolsRun r("create-full");
+  ASSERT_TRUE(r.Open());
+  struct Run {
+    const char* name;
+    std::string input;
+    std::string image;
+  } runs[] = {
+      {"pattern", bas + "\\*.bas", drive + "\\pattern.dsk"},
+      {"quoted names", "\"" + bas + "\\ONE.BAS\" \"" + bas + "\\OTHER.TXT\"", drive + "\\quoted.dsk"},
+  };
+  std::string log;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    if (CurrentPage(r.sheet) != r.page) {
+      Post(r.sheet, 12323);
+      ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+    }
+    r.Go(1, {{1081, run.input}, {1091, run.image}});
+    const std::string last = "Failed to write " + run.image + "\r\n";
+    log = r.LogHaving(last);
+    EXPECT_NE(std::string::npos, log.find("ONE.BAS")) << log;
+    ASSERT_GE(log.size(), last.size()) << log;
+    EXPECT_EQ(last, log.substr(log.size() - last.size())) << "the log's last line: " << log;
+    EXPECT_FALSE(FileExists(run.image));
+  }
+  Shot(r.sheet, "tools-create-full-drive");
+  r.Close();
+}
+
 // Three files chosen together in "Select input files" fill the field with each path quoted,
 // and the disk is made of all three.
 TEST(ToolsCreate, ThreeFilesChosenInTheDialog) {
