@@ -455,9 +455,10 @@ TEST(ToolsExplore, TheNewConsoleServesWhateverStreamsWereInherited) {
       << screen;
   EXPECT_FALSE(::IsWindowVisible(r.sheet)) << "the session ended at once";
   ASSERT_TRUE(ConsoleType("dir\r"));
-  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find("Directory of " + image) != std::string::npos; },
-                      10000))
+  // The listing is whole once its closing line stands.
+  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find("1 Dir 3 Files") != std::string::npos; }, 10000))
       << screen;
+  EXPECT_NE(std::string::npos, screen.find("Directory of " + image)) << screen;
   EXPECT_NE(std::string::npos, screen.find("DATA.BIN")) << screen;
   if (HWND console = ::GetConsoleWindow()) Shot(console, "tools-explore-streams");
   ASSERT_TRUE(ConsoleType("x\r"));
