@@ -1,8 +1,9 @@
 # The application object (start-up, command line, modes, help), the emulator settings pages
-# and the main sheet with its pages and the window-free logic of its road (road.cpp).  Their
-# dialogs and strings are in resources/ (tarnbox.rc), whose objects each program that shows these
-# windows links whole.
-add_library(tarnbox_app STATIC app.cpp emu_pages.cpp main_sheet.cpp setup_page.cpp run_pages.cpp road.cpp)
+# and the main sheet with its pages and the window-free logic of its road (road.cpp), and the
+# run's copies in the work folder (work_copies.cpp).  Their dialogs and strings are in
+# resources/ (tarnbox.rc), whose objects each program that shows these windows links whole.
+add_library(tarnbox_app STATIC app.cpp emu_pages.cpp main_sheet.cpp setup_page.cpp run_pages.cpp road.cpp
+  work_copies.cpp)
 target_include_directories(tarnbox_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/resources)
 target_link_libraries(tarnbox_app PUBLIC uilib afx vennkit dbkit tarnbox_settings tarnbox_drivers tarnbox_basic
   tarnbox_packages tarnbox_gamedb tarnbox_owner_lists tarnbox_about tarnbox_file_dialog shell32)

@@ -1,6 +1,6 @@
 // app.cpp - the application object (see app.h): start-up in its fixed order, the command
 // line, the four modes, help, and the end that writes the shared settings back and removes the
-// process's work folder.
+// process's work folder (left whole while a file in it is still open).
 #include "app.h"
 
 #include <afxres.h>
@@ -16,6 +16,7 @@
 #include "main_sheet.h"
 #include "uihelpers.h"
 #include "lists.h"
+#include "work_copies.h"
 #ifdef TARNBOX_HAVE_ORVANE_DRIVERS
 #include "orvane_win.h"
 #endif
@@ -225,7 +226,8 @@ CString CApp::GetWorkFolder() const {
 
 // The work folder is "<temp>\<title>\<process id>": every process has its own, so one that
 // ends never removes the disk images another one's emulator is using.  Folders left by
-// processes that no longer run are removed here.
+// processes that no longer run are removed here, unless a file in them is still open (an
+// emulator that outlived the process that started it still plays its disc there).
 BOOL CApp::OpenWorkFolder() {
   CString shared = GetTempPathStr();
   TrimPathSlashes(shared);
@@ -242,7 +244,8 @@ BOOL CApp::OpenWorkFolder() {
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
       DWORD pid = work_subfolder_pid(fd.cFileName);
       if (pid == 0 || pid == ::GetCurrentProcessId() || ProcessRuns(pid)) continue;
-      RemoveTree(m_pWorkFolder->root, shared + "\\" + fd.cFileName);
+      const CString folder = shared + "\\" + fd.cFileName;
+      if (!folder_in_use(folder)) RemoveTree(m_pWorkFolder->root, folder);
     } while (::FindNextFileA(h, &fd));
     ::FindClose(h);
   }
@@ -252,7 +255,9 @@ BOOL CApp::OpenWorkFolder() {
 void CApp::CloseWorkFolder() {
   if (!m_pWorkFolder) return;
   CString own = GetWorkFolder();
-  RemoveTree(m_pWorkFolder->root, own);
+  // A folder still in use (a file in it open: an emulator this process started and that still
+  // runs) is left whole rather than emptied under it; a later start removes it once free.
+  if (!folder_in_use(own)) RemoveTree(m_pWorkFolder->root, own);
   fs_close_context(&m_pWorkFolder);
 }
 

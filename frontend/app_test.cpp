@@ -20,6 +20,7 @@
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
+#include "work_copies.h"
 #ifdef TARNBOX_HAVE_ORVANE_DRIVERS
 #include "orvane_win.h"
 #endif
@@ -55,6 +56,13 @@ std::string Slurp(const std::string& path) {
   while ((n = fread(b, 1, sizeof(b), f)) > 0) s.append(b, n);
   fclose(f);
   return s;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,6 +276,72 @@ TEST(AppWorkFolder, OnlyProcessNumbersNameAProcessFolder) {
   EXPECT_EQ(1234u, work_subfolder_pid(work_subfolder_name(1234)));
   EXPECT_EQ(4294967295u, work_subfolder_pid("4294967295"));
   for (const char* name : {"", "Help", "12a", "-5", "4294967296", "99999999999"}) EXPECT_EQ(0u, work_subfolder_pid(name)) << name;
+}
+
+// The copies of a run: only a changed content counts; a kept copy replaces the target whole or
+// leaves it as it was (read-only, held open without delete sharing, the copy itself), with no
+// scratch file left either way; the Save dialog starts in the output folder, else beside the
+// original.
+TEST(WorkCopies, ChangedContentKeptWholeOrNotAtAll) {
+  const std::string folder = Temp("copies");
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string copy = folder + "\\game.dsk", same = folder + "\\same.dsk", gone = folder + "\\gone.dsk";
+  for (const std::string& f : {copy, same, gone}) {
+    ::SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(WriteBytes(f, "image"));
+  }
+  const std::vector<work_file_state> before = note_work_files(folder.c_str());
+  ASSERT_EQ(3u, before.size());
+  ASSERT_TRUE(WriteBytes(copy, "image saved"));
+  ASSERT_TRUE(WriteBytes(same, "image"));  // written again, the same bytes
+  ::DeleteFileA(gone.c_str());
+  const std::vector<CString> changed = changed_work_files(before);
+  ASSERT_EQ(1u, changed.size());
+  EXPECT_STREQ(copy.c_str(), changed[0]);
+
+  const std::string out = Temp("copies-out");
+  ::CreateDirectoryA(out.c_str(), nullptr);
+  const std::string target = out + "\\kept.dsk";
+  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(WriteBytes(target, "older"));
+  CString error;
+  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(0, keep_work_copy(copy.c_str(), target.c_str(), &error));
+  EXPECT_STREQ("File is read-only", error);
+  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("older", Slurp(target));
+  HANDLE held = ::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_EQ(0, keep_work_copy(copy.c_str(), target.c_str(), &error));
+  EXPECT_FALSE(error.IsEmpty());
+  ::CloseHandle(held);
+  EXPECT_EQ("older", Slurp(target));
+  EXPECT_EQ(0, keep_work_copy(copy.c_str(), copy.c_str(), &error));
+  EXPECT_EQ("image saved", Slurp(copy));
+  EXPECT_EQ(1, keep_work_copy(copy.c_str(), target.c_str(), &error)) << (LPCSTR)error;
+  EXPECT_EQ("image saved", Slurp(target));
+  WIN32_FIND_DATAA fd;
+  HANDLE find = ::FindFirstFileA((out + "\\*.tmp").c_str(), &fd);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, find) << "scratch file left: " << fd.cFileName;
+  if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+
+  const std::string work = Temp("copies-work");
+  ::CreateDirectoryA(work.c_str(), nullptr);
+  struct Case {
+    std::string output, original, start;
+  } cases[] = {
+      {out, copy, out},                   // the output folder named on the Settings page
+      {out + "\\", copy, out},
+      {work, copy, folder},               // the work folder is no place to keep it: beside the original
+      {out + "\\missing", copy, folder},
+      {"", folder, folder},               // a folder package or collection folder
+      {"", "<BLANK>", ""},                // a built-in disk has no original
+      {"", out + "\\missing\\x.zip", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(c.start.c_str(), keep_start_folder(c.output.c_str(), work.c_str(), c.original.c_str()))
+        << c.output << " " << c.original;
 }
 
 TEST(AppStart, OldCommonControlsEndStartUpAndTheEndStillRuns) {

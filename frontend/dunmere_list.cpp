@@ -12,6 +12,7 @@
 #include "resource.h"
 #include "road.h"
 #include "uihelpers.h"
+#include "work_copies.h"
 
 IMPLEMENT_DYNCREATE(CCpcZipView, CListViewEx)
 
@@ -232,6 +233,7 @@ void CCpcZipView::OnRun() {
   options.SetProgram(options.m_nSelected, program);
   CWaitCursor wait;
   CString image = package.m_pFS ? package.ExtractDisks(title, dunmere_work_folder(), type) : CString();
+  options.m_strKeepFolder = keep_start_folder(nullptr, dunmere_work_folder(), package.m_strPath);
   if (package.m_nKind == PACKAGE_DISK_IMAGE) package.Close();
   if (!image.IsEmpty() && dos) image = GetShortPathNameStr(image);
   const int enable[2] = {1, 0};

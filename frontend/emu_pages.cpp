@@ -10,6 +10,7 @@
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
+#include "work_copies.h"
 #ifdef TARNBOX_HAVE_ORVANE_DRIVERS
 #include "orvane_win.h"
 #endif
@@ -263,6 +264,9 @@ int CEmulatorPropertyPage::StartEmulator(LPCSTR file) {
   CWnd* main = AfxGetMainWnd();
   HWND mainWnd = main ? main->GetSafeHwnd() : nullptr;
   HANDLE result = nullptr;
+  // The copies the run plays on, as they are before it.
+  CApp* app = get_app();
+  const std::vector<work_file_state> before = note_work_files(app ? app->GetWorkFolder() : CString());
   if (d && d->run && (m_nSelected == EMU_SLOT_SOLVIND_BUILTIN || m_nSelected == EMU_SLOT_ORVANE_BUILTIN)) {
     char console[] = "-console";
     CString start = file ? file : "";
@@ -287,6 +291,8 @@ int CEmulatorPropertyPage::StartEmulator(LPCSTR file) {
     MessageBoxFormat(nullptr, MB_ICONERROR, "Failed to run %s", (LPCSTR)EmulatorName(m_nSelected));
     return 0;
   }
+  // What the emulator saved there goes when the work folder is emptied: the user is told.
+  offer_changed_copies(main, changed_work_files(before), m_strKeepFolder);
   return 1;
 }
 

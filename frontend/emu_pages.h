@@ -69,8 +69,10 @@ class CEmulatorPropertyPage : public CxPropertyPage {
   int SetDrives(const int* enable, const CString* images);
   // Runs the selected emulator with the main window hidden until it ends: in process (slots 6
   // and 7, with "-console" and the file to start), or as a program waited for.  0 when it did
-  // not start ("Failed to run %s" shown).
+  // not start ("Failed to run %s" shown).  After the run, each copy in the work folder that
+  // the run changed is told, with the offer to keep it (work_copies.h) in m_strKeepFolder.
   int StartEmulator(LPCSTR file);
+  CString m_strKeepFolder;                  // where that offer's Save dialog starts (empty: its own)
   CString GetConfigFile();
   CString EmulatorName(int slot);
   const emu_driver* SlotDriver(int slot) const;

@@ -13,6 +13,7 @@
 #include "profile_store.h"
 #include "resource.h"
 #include "uihelpers.h"
+#include "work_copies.h"
 
 IMPLEMENT_DYNAMIC(CTarnwickPropertySheet, CxPropertySheet)
 
@@ -503,6 +504,12 @@ int CTarnwickPropertySheet::LaunchEmulator(BOOL prepare, LPCSTR file) {
     for (int d = 0; d < 2; d++)
       if (m_pSetup->m_bDrive[d] && !m_strImages[d].IsEmpty()) m_strImages[d] = GetShortPathNameStr(m_strImages[d]);
   if (!m_pSetup->SetDrives(m_pSetup->m_bDrive, m_strImages)) return 0;
+  // A copy the run changes in the work folder is offered for keeping beside its original.
+  const int d = m_pSetup->m_bDrive[0] ? 0 : 1;
+  CTarnwickPropertyPage_Browse* browse = m_pBrowse[d];
+  CApp* app = get_app();
+  m_pSetup->m_strKeepFolder = keep_start_folder(m_strOutputFolder, app ? app->GetWorkFolder() : CString(),
+                                                browse->m_pFS ? browse->m_strPath : m_pSetup->m_strDrive[d]);
   int started = m_pSetup->StartEmulator(file);
   const int kind = GetActivePageKind();
   if (started && (kind == PAGE_KIND_RUN || kind == PAGE_KIND_RUN_FILE)) OnBack();

@@ -288,7 +288,11 @@ int CTarnwickPropertySheet::ExploreInConsole() {
   const CString path = m_pTools->m_fields[6].m_strText;
   const CString script = ReadExploreScript();
   const BOOL made = ::AllocConsole();
-  // The context's console files reach the new console ("$CONIN", "$CONOUT" open it anew).
+  // The context's console files reach the new console ("$CONIN", "$CONOUT" open it anew).  A
+  // console made here is the session's whatever standard streams the program inherited (a
+  // start with its input from an empty file or its output to a pipe would otherwise read
+  // nothing and write where nobody looks).
+  context->console_window = made;
   fs_context_open_console(context);
   g_explore_stop = 0;
   g_explore_close = 0;
@@ -317,6 +321,7 @@ int CTarnwickPropertySheet::ExploreInConsole() {
   if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
   ShowWindow(SW_SHOW);
   if (made) ::FreeConsole();
+  context->console_window = 0;
   fs_context_open_console(context);
   return opened;
 }

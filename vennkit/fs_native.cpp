@@ -1,7 +1,8 @@
 /* fs_native.cpp - the native folder backend: a folder of the Windows file system (or, with
  * an empty path, all drives) behind fs_system_ops.  Files are C library streams; "$CONIN"
  * and "$CONOUT" in the all-drives file system are the process's standard input and output,
- * or its console when it has no standard streams (a Windows program that made a console).
+ * or its console when it has no standard streams or the context asks for its console (a
+ * Windows program that made a console).
  * Fills fs_native_ops and fs_native_file_ops; the context's root is one of these. */
 #include "vennkit.h"
 
@@ -557,16 +558,18 @@ struct native_handle {
     char     path[FS_PATH_MAX];
 };
 
-/* The console behind "$CONIN" or "$CONOUT" when the standard stream has no descriptor: a
- * program of the Windows subsystem starts without standard streams, and once it has a
- * console (AllocConsole, AttachConsole) reopening them on "CONIN$" or "CONOUT$" fails under
- * some systems while opening these names as new streams works.  Null when the standard
- * stream serves (it has a handle) or there is no console; the output is unbuffered. */
-static FILE* console_stream(bool output)
+/* The console behind "$CONIN" or "$CONOUT": always when the context says the process's own
+ * console is wanted (a program that made a console reads and writes that one, not the file or
+ * pipe it inherited as a standard stream), else when the standard stream has no descriptor: a
+ * program of the Windows subsystem starts without standard streams, and once it has a console
+ * (AllocConsole, AttachConsole) reopening them on "CONIN$" or "CONOUT$" fails under some
+ * systems while opening these names as new streams works.  Null when the standard stream
+ * serves or there is no console; the output is unbuffered. */
+static FILE* console_stream(bool output, bool window)
 {
     FILE* standard = output ? stdout : stdin;
     int fd = _fileno(standard);
-    if (fd >= 0) {
+    if (!window && fd >= 0) {
         intptr_t handle = _get_osfhandle(fd);
         if (handle != -1 && handle != -2 && handle != 0)
             return nullptr;
@@ -614,7 +617,7 @@ static fs_file* native_open_file(fs_system* fs, const char* name, int mode, cons
     bool fresh = false;
     if (_stricmp(path, "$CONIN") == 0 || _stricmp(path, "$CONOUT") == 0) {
         const bool output = _stricmp(path, "$CONOUT") == 0;
-        fp = console_stream(output);
+        fp = console_stream(output, fs->context && fs->context->console_window);
         own_console = fp != nullptr;
         if (!fp)
             fp = output ? stdout : stdin;

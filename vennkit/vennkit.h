@@ -222,6 +222,9 @@ struct fs_context {
     fs_file*   debug_out;     /* only printf is filled: to the debugger output */
     char       separator;     /* '\\': joins names when the caller names none */
     char*      work_folder;   /* heap copy of the folder given at open, or null */
+    int        console_window; /* non-zero: "$CONIN" and "$CONOUT" are the process's console
+                                * ("CONIN$", "CONOUT$") whatever standard streams it inherited;
+                                * set by a caller that made that console */
 };
 
 struct fs_system {
@@ -279,7 +282,7 @@ extern const fs_system_ops fs_ftp_ops;       /* FTP folders */
  * opens the console files and the debug output. */
 fs_context* fs_open_context(const char* work_folder);
 /* (Re)opens "$CONIN" (mode 1) and "$CONOUT" (mode 2) in the root, closing open ones first;
- * 0 when both opened, else -1. */
+ * 0 when both opened, else -1.  With console_window set they are the console's own. */
 int fs_context_open_console(fs_context* context);
 /* Closes the console files, releases the root, frees the rest; clears *context. */
 void fs_close_context(fs_context** context);

@@ -8,8 +8,9 @@
 // then waits until that file exists (at most FAKE_EMU_HOLD_LIMIT seconds, 60 when unset), so a
 // test can look at its caller while the "emulator" runs.  With FAKE_EMU_KEEP naming a folder,
 // each argument that names a file is copied there under its own file name first (the caller may
-// remove its files when it ends).  Then it exits with the code given in the environment
-// variable FAKE_EMU_EXIT (0 when unset).
+// remove its files when it ends).  With FAKE_EMU_CHANGE set, each argument that names a file
+// then gets that text appended, as an emulator that saves onto its disc before it ends.  Then it
+// exits with the code given in the environment variable FAKE_EMU_EXIT (0 when unset).
 #include <windows.h>
 
 #include <stdio.h>
@@ -97,6 +98,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         DWORD start = GetTickCount();
         while (GetFileAttributesA(hold) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < ms)
             Sleep(20);
+    }
+    const char *change = getenv("FAKE_EMU_CHANGE");
+    if (change && *change) {
+        for (int i = 1; i < __argc; i++) {
+            if (GetFileAttributesA(__argv[i]) == INVALID_FILE_ATTRIBUTES)
+                continue;
+            FILE *f = fopen(__argv[i], "ab");
+            if (f) {
+                fputs(change, f);
+                fclose(f);
+            }
+        }
     }
     const char *code = getenv("FAKE_EMU_EXIT");
     return code ? atoi(code) : 0;

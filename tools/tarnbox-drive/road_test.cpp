@@ -197,6 +197,76 @@ TEST(RoadCollection, FromTheGameListToTheEmulatorAndBack) {
     EXPECT_TRUE(f.find(".tmp") == std::string::npos && f.find('~') == std::string::npos) << f;
 }
 
+// The emulator saves onto the game's disc: the disc is a copy in the work folder, which the
+// program empties at its end.  Back from the run the program says so and offers to keep it; the
+// copy kept is the changed one, whole.  A run that changes nothing asks nothing.
+TEST(RoadCollection, AChangedCopyInTheWorkFolderIsOfferedForKeeping) {
+  Road r("keep-changed");
+  const std::string kept = r.program.Folder() + "\\Zorblax saved.dsk";
+  auto onlySheet = [&](HWND sheet) {
+    const std::vector<HWND> shown = r.program.Dialogs();
+    return shown.size() == 1 && shown[0] == sheet;
+  };
+  for (const char* change : {"", "SAVED BY THE EMULATOR"}) {
+    SCOPED_TRACE(*change ? "changed" : "unchanged");
+    ::DeleteFileA(r.release.c_str());
+    ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", change);
+    ASSERT_TRUE(r.Start("\"" + Collection() + "\""));
+    ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", nullptr);
+    HWND sheet = WaitSheet(r.program);
+    ASSERT_TRUE(sheet);
+    Click(CurrentPage(sheet), 1172);  // CPCEMU
+    Post(sheet, 12325);
+    ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 10000)) << Text(sheet);
+    HWND list = PageList(sheet);
+    PostKey(list, VK_DOWN);
+    ASSERT_TRUE(WaitFor([&] { return ListSelected(list) == 1; }, 5000));
+    ASSERT_EQ("Zorblax", ListItemText(list, 1, 0));
+    Post(sheet, 12325);
+    ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+    Post(sheet, 12325);
+    const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+    ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
+    const std::string image = r.program.WorkFolder() + "\\Zorblax 1.dsk";
+    EXPECT_EQ(image, ReportValue(ReadLines(report), "arg1"));
+    const std::string before = ReadFile(image);
+    WriteFile(r.release, "");
+    if (!*change) {
+      ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+      ::Sleep(500);
+      EXPECT_TRUE(onlySheet(sheet)) << "a box for a copy that did not change";
+      Post(sheet, IDCANCEL);
+      EXPECT_EQ(0, r.program.WaitExit());
+      ::DeleteFileA(report.c_str());
+      continue;
+    }
+    HWND box = r.program.WaitBox(15000);
+    ASSERT_TRUE(box) << "no word of the changed copy";
+    EXPECT_EQ("The disk image\n" + image +
+                  "\nwas changed during the run.  It is a copy in the work folder, which is emptied when the "
+                  "program ends.\n\nDo you want to keep it?",
+              BoxText(box));
+    Shot(box, "road-keep-offer");
+    const std::string changed = ReadFile(image);
+    EXPECT_EQ(before + change, changed);
+    Post(box, IDYES);
+    HWND save = r.program.WaitDialog("Keep Disk Image As", 10000);
+    ASSERT_TRUE(save) << "no Save dialog";
+    Shot(save, "road-keep-save");
+    SetItemText(save, 1148, kept);
+    Post(save, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return FileExists(kept); }, 10000)) << "nothing kept";
+    EXPECT_EQ(changed, ReadFile(kept));
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE && onlySheet(sheet); }, 10000));
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+    EXPECT_FALSE(IsFolder(r.program.WorkFolder()));
+    EXPECT_EQ(changed, ReadFile(kept)) << "the kept copy outlives the work folder";
+    for (const std::string& f : ListFiles(r.program.Folder()))
+      EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left: " << f;
+  }
+}
+
 // Typing on the game list opens the search field below it and selects the first title that
 // begins with what was typed; Enter in the field closes it and runs the game found.
 TEST(RoadCollection, TypingFindsAGameAndEnterRunsIt) {

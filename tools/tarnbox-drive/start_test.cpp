@@ -1,7 +1,8 @@
 // Start-up of tarnbox.exe driven from outside: the command line (options text, bad options),
 // the registry after a run, the menu mode (missing ini, a program waited for, the main window
-// and back), help unpacked and opened through the .htm verb, the work folder of each process,
-// the defaults a fresh install writes, a screenshot of the main window, and its About box.
+// and back), help unpacked and opened through the .htm verb, the work folder of each process
+// (and one left while a file in it is held), the defaults a fresh install writes, a screenshot
+// of the main window, and its About box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -146,6 +147,40 @@ TEST(StartWorkFolder, FoldersOfEndedProcessesGoOthersStay) {
   EXPECT_FALSE(IsFolder(f.program.WorkFolder()));
   RemoveTree(alive);
   RemoveTree(other);
+}
+
+// A work folder still in use at the end (a file in it held open, as an emulator that still
+// runs holds its disc) is left whole: nothing the emulator saved there goes.  A later start
+// leaves it too while it is held, and removes it once nothing holds it.
+TEST(StartWorkFolder, AFolderStillInUseIsLeftWholeAndGoesOnceFree) {
+  Fresh f("work-held");
+  ASSERT_TRUE(f.program.Start("-?"));
+  HWND box = f.program.WaitBox();
+  ASSERT_TRUE(box);
+  const std::string work = f.program.WorkFolder();
+  ASSERT_TRUE(IsFolder(work));
+  ASSERT_TRUE(WriteFile(work + "\\game.dsk", "image"));
+  ASSERT_TRUE(WriteFile(work + "\\saved.dsk", "saved"));
+  HANDLE held = ::CreateFileA((work + "\\game.dsk").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  Post(box, IDOK);
+  ASSERT_EQ(0, f.program.WaitExit());
+  EXPECT_EQ("saved", ReadFile(work + "\\saved.dsk")) << "the folder was emptied under the running emulator";
+  EXPECT_EQ("image", ReadFile(work + "\\game.dsk"));
+  Program later(ProgramFolder("work-held-later"), TARNBOX_EXE, FAKE_EMU_EXE);
+  for (int free = 0; free < 2; free++) {
+    if (free) ::CloseHandle(held);
+    ASSERT_TRUE(later.Start("-?"));
+    box = later.WaitBox();
+    ASSERT_TRUE(box);
+    Post(box, IDOK);
+    ASSERT_EQ(0, later.WaitExit());
+    if (!free)
+      EXPECT_EQ("saved", ReadFile(work + "\\saved.dsk")) << "removed by a later start while held";
+    else
+      EXPECT_FALSE(IsFolder(work)) << "left by a later start once free";
+  }
 }
 
 TEST(StartMenu, MissingIniGivesErrorAndLeavesTheSection) {

@@ -321,6 +321,10 @@ bool Program::AddStandIn(const std::string& relative) {
 }
 
 bool Program::Start(const std::string& args, DWORD flags) {
+  return Start(args, flags, nullptr, nullptr);
+}
+
+bool Program::Start(const std::string& args, DWORD flags, HANDLE input, HANDLE output) {
   std::string line = "\"" + Exe() + "\"";
   if (!args.empty()) line += " " + args;
   std::vector<char> buf(line.begin(), line.end());
@@ -328,7 +332,14 @@ bool Program::Start(const std::string& args, DWORD flags) {
   STARTUPINFOA si;
   memset(&si, 0, sizeof(si));
   si.cb = sizeof(si);
-  return ::CreateProcessA(Exe().c_str(), buf.data(), nullptr, nullptr, FALSE, flags, nullptr, folder_.c_str(), &si,
+  const BOOL inherit = input || output;
+  if (inherit) {
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = input;
+    si.hStdOutput = output;
+    si.hStdError = output;
+  }
+  return ::CreateProcessA(Exe().c_str(), buf.data(), nullptr, nullptr, inherit, flags, nullptr, folder_.c_str(), &si,
                           &pi_) != 0;
 }
 

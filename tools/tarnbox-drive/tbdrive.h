@@ -82,6 +82,9 @@ class Program {
   // flags are CreateProcess's creation flags (DETACHED_PROCESS for a program that makes its
   // own console).
   bool Start(const std::string& args = "", DWORD flags = 0);
+  // The same with the standard input and output given (inherited handles), as a start from a
+  // shell whose streams are redirected hands them on.
+  bool Start(const std::string& args, DWORD flags, HANDLE input, HANDLE output);
   DWORD Pid() const { return pi_.dwProcessId; }
   bool Running() const;
   // Waits for the end; the exit code, or -1 after ms (the process is then ended).

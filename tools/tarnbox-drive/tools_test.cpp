@@ -59,8 +59,8 @@ struct ToolsRun {
   explicit ToolsRun(const char* name) : program(Here() + "\\run\\tools-" + name, TARNBOX_EXE, FAKE_EMU_EXE) {
     ClearSettings();
   }
-  bool Open(DWORD flags = 0) {
-    if (!program.Start("", flags)) return false;
+  bool Open(DWORD flags = 0, HANDLE input = nullptr, HANDLE output = nullptr) {
+    if (!program.Start("", flags, input, output)) return false;
     sheet = WaitSheet(program);
     if (!sheet) return false;
     HWND setup = CurrentPage(sheet);
@@ -487,6 +487,49 @@ TEST(ToolsExplore, ScriptThenTypedCommandsInTheProgramsConsole) {
   EXPECT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
   ::FreeConsole();
   r.Close();
+}
+
+// Started with its standard input from the null device and its output to a file (as from a
+// shell with "< /dev/null > log", or from a desktop that hands such streams on): the console
+// the Explore tool makes is the session's, not the streams the program inherited.
+TEST(ToolsExplore, TheNewConsoleServesWhateverStreamsWereInherited) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("explore-streams");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE input = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr);
+  const std::string log = out + "\\stdout.txt";
+  HANDLE output = ::CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, input);
+  ASSERT_NE(INVALID_HANDLE_VALUE, output);
+  ToolsRun r("explore-streams");
+  const bool opened = r.Open(DETACHED_PROCESS, input, output);
+  ::CloseHandle(input);
+  ::CloseHandle(output);
+  ASSERT_TRUE(opened);
+  const std::string image = Fixtures() + "\\user.dsk";
+  r.Go(3, {{1083, image}});
+  ::FreeConsole();
+  ASSERT_TRUE(WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) << "no console";
+  std::string screen;
+  // The prompt waits in the console: the session did not end on the empty input.
+  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find(image + ">") != std::string::npos; }, 15000))
+      << screen;
+  EXPECT_FALSE(::IsWindowVisible(r.sheet)) << "the session ended at once";
+  ASSERT_TRUE(ConsoleType("dir\r"));
+  // The listing is whole once its closing line stands.
+  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find("1 Dir 3 Files") != std::string::npos; }, 10000))
+      << screen;
+  EXPECT_NE(std::string::npos, screen.find("Directory of " + image)) << screen;
+  EXPECT_NE(std::string::npos, screen.find("DATA.BIN")) << screen;
+  if (HWND console = ::GetConsoleWindow()) Shot(console, "tools-explore-streams");
+  ASSERT_TRUE(ConsoleType("x\r"));
+  EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(r.sheet) != FALSE; }, 15000));
+  ::FreeConsole();
+  r.Close();
+  const std::string written = ReadFile(log);
+  EXPECT_EQ(std::string::npos, written.find("Directory of")) << "the listing went to the inherited output: " << written;
 }
 
 namespace {
