@@ -53,7 +53,7 @@ struct tzx_state {
     uint32_t sample_t;    // 0x15: T-states per sample
     uint8_t after_pilot;  // 0x12: the next block follows the pulses
     uint8_t pause_after;  // 0x10, 0x11: the pause follows the data
-    uint8_t edge_due;     // the last pulse still ends with an edge (none since it began)
+    uint8_t edge_due;     // a pulse played since the last pause still needs its closing edge
 };
 tzx_state g_tzx;
 
