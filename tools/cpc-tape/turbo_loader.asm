@@ -5,10 +5,9 @@
 ; bytes to the screen at &C000 and 512 bytes to &4000.  On tape each block is a leader, two
 ; short sync pulses, then its sync byte, its bytes and their checksum (the XOR of the sync
 ; byte and the bytes), a bit being two pulses, short for 0 and long for 1.
-; The byte at RESULT becomes 1 when both blocks loaded, 2 when one failed; the border then
-; turns bright green or bright red and the loader stays in a loop with interrupts off.
-; turbo_tape.py writes the tapes; the emulators' tests load this program straight into
-; memory or through the firmware (RUN").
+; The byte at result (&A002) becomes 1 when both blocks loaded, 2 when one failed; the border
+; and the paper then turn bright green or bright red and the loader stays in a loop with
+; interrupts off.  turbo_tape.py writes its tape; the emulators' tests load it with RUN".
 
         org &A000
 
@@ -40,9 +39,12 @@ finish: ld bc,&F600             ; the motor off
         out (c),c
         ld a,h
         ld (result),a
-        ld a,l
-        exx
-        out (c),a
+        ld bc,&7F10             ; the border and pen 0 (the paper) in the result's colour
+        out (c),c
+        out (c),l
+        ld c,0
+        out (c),c
+        out (c),l
 stop:   jr stop
 
 ; The block of DE bytes to IX whose sync byte is A; carry set when it loaded with the right

@@ -9,8 +9,6 @@ sequence), 1024 for the screen and 512 for the block at &4000.
 
 Usage: turbo_tape.py LOADER.BIN OUT_FOLDER
 writes into OUT_FOLDER:
-  turbo.cdt       a second of silence and the two turbo blocks: for a test that puts the
-                  loader into memory itself
   turbo_game.cdt  the loader in the firmware's records (binary file LOADER, loaded at and
                   entered at &A000, as RUN" loads it), then the two turbo blocks
   screen.bin, block.bin  the bytes of the two blocks as they must arrive in memory
@@ -59,12 +57,9 @@ def main(argv):
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
         turbo += turbo_block(sync, data, 1000)
-    plain = b'ZXTape!\x1a\x01\x14' + b'\x20' + struct.pack('<H', 1000) + turbo
     recs = cpc_tape.records('LOADER', 2, LOADER_AT, LOADER_AT, loader)
-    game = cpc_tape.cdt(recs, pause=1000) + turbo
-    for name, blob in (('turbo.cdt', plain), ('turbo_game.cdt', game)):
-        with open(os.path.join(out, name), 'wb') as f:
-            f.write(blob)
+    with open(os.path.join(out, 'turbo_game.cdt'), 'wb') as f:
+        f.write(cpc_tape.cdt(recs, pause=1000) + turbo)
     return 0
 
 
