@@ -51,7 +51,17 @@ add_custom_command(OUTPUT ${_tapes}
   COMMAND sox ${_out}/game.wav -t voc ${_out}/game.voc
   DEPENDS ${_cpc_tape}
   COMMENT "Writing the fixture tapes" VERBATIM)
-add_custom_target(vexmoor_media_fixtures DEPENDS ${_snapshots} ${_discs} ${_tapes})
+# The turbo loader of tools/cpc-tape and its tape: the loader in the firmware's records, then
+# two turbo blocks it reads itself (tools/cpc-tape/turbo_tape.py), and their bytes.
+set(_turbo_dir ${PROJECT_SOURCE_DIR}/tools/cpc-tape)
+set(_turbo ${_out}/turbo/turbo_game.cdt)
+add_custom_command(OUTPUT ${_turbo}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}/turbo
+  COMMAND pasmo --bin ${_turbo_dir}/turbo_loader.asm ${_out}/turbo/turbo_loader.bin
+  COMMAND python3 ${_turbo_dir}/turbo_tape.py ${_out}/turbo/turbo_loader.bin ${_out}/turbo
+  DEPENDS ${_turbo_dir}/turbo_loader.asm ${_turbo_dir}/turbo_tape.py ${_cpc_tape}
+  COMMENT "Assembling the turbo loader and writing its tape" VERBATIM)
+add_custom_target(vexmoor_media_fixtures DEPENDS ${_snapshots} ${_discs} ${_tapes} ${_turbo})
 
 foreach(t snapshot trap fdc tape)
   tarnbox_add_test(vexmoor_${t}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}_test.cpp

@@ -53,6 +53,7 @@ struct tzx_state {
     uint32_t sample_t;    // 0x15: T-states per sample
     uint8_t after_pilot;  // 0x12: the next block follows the pulses
     uint8_t pause_after;  // 0x10, 0x11: the pause follows the data
+    uint8_t edge_due;     // a pulse played since the last pause still needs its closing edge
 };
 tzx_state g_tzx;
 
@@ -339,6 +340,7 @@ int tzx_block(void)
 void pulse(uint32_t length)
 {
     g_tape.level = static_cast<uint8_t>(~g_tape.level);
+    g_tzx.edge_due = 1;
     g_tzx.budget += static_cast<int32_t>(length);
 }
 
@@ -409,6 +411,17 @@ int tzx_step(void)
             pulse((g_tzx.byte & 0x80) ? g_tzx.one : g_tzx.zero);
             return 1;
         case PAUSE:
+            if (g_tzx.edge_due) {
+                // The last pulse ends with an edge, as every pulse does: the opposite level for
+                // the pause's first millisecond, then low.  A loader that times the last pulse
+                // of a block (its checksum's last bit) waits for that edge.
+                g_tzx.edge_due = 0;
+                g_tape.level = static_cast<uint8_t>(~g_tape.level);
+                g_tzx.budget += T_PER_MS;
+                if (--g_tzx.pause_ms == 0)
+                    g_tzx.state = NEXT_BLOCK;
+                return 1;
+            }
             g_tape.level = 0;
             g_tzx.budget += static_cast<int32_t>(g_tzx.pause_ms * T_PER_MS);
             g_tzx.state = NEXT_BLOCK;
@@ -425,6 +438,7 @@ int tzx_step(void)
                 g_tzx.bit = g_tape.left ? 8 : (g_tzx.used_bits && g_tzx.used_bits <= 8 ? g_tzx.used_bits : 8);
             }
             g_tape.level = (g_tzx.byte & 0x80) ? 0xFF : 0x00;
+            g_tzx.edge_due = 0;
             g_tzx.byte = static_cast<uint8_t>(g_tzx.byte << 1);
             --g_tzx.bit;
             g_tzx.budget += static_cast<int32_t>(g_tzx.sample_t);

@@ -1,11 +1,12 @@
 // The tape player and recorder over the vexmoor test host: generated TZX blocks give the
 // levels and pulse lengths of their timing (16-microsecond entries of 56 T-states), including
-// pulses and pauses past 16 bits and pulses of length 0; the format choice refuses a TZX of
-// major version 2 and a VOC with a 32-byte header; CSW's flags bit 0 starts high; a 44,100 Hz
-// WAV advances 44,239 samples a second and skips the pad byte after an odd chunk; recording
-// writes one VOC block a frame and never the level that marks unwritten entries, and stops
-// with a message when the disc is full; every TZX of the shared test data plays without
-// hanging.
+// pulses and pauses past 16 bits, pulses of length 0 and a pause that starts with the edge
+// ending the last pulse; the format choice refuses a TZX of major version 2 and a VOC with a
+// 32-byte header; CSW's flags bit 0 starts high; a 44,100 Hz WAV advances 44,239 samples a
+// second and skips the pad byte after an odd chunk; recording writes one VOC block a frame and
+// never the level that marks unwritten entries, and stops with a message when the disc is
+// full; every TZX of the shared test data plays without hanging; a game's turbo loader reads
+// its blocks byte-exact through the emulated signal.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "testhost.h"
 #include "text.h"
 #include "vexmoor_testhost.h"
+#include "z80.h"
 
 namespace {
 
@@ -131,7 +133,9 @@ TEST_F(Tape, GeneratedBlocksGiveTheirTiming)
         pulses(c.signal, level, 667);
         pulses(c.signal, level, 735);
         data_bits(c.signal, level, {0x80, 0x00}, 855, 1710);
-        c.signal.push_back({0, 5 * 3500});
+        // The last pulse (low) ends with an edge: a millisecond high, then low.
+        c.signal.push_back({0xFF, 3500});
+        c.signal.push_back({0, 4 * 3500});
         cases.push_back(c);
     }
     {
@@ -533,6 +537,33 @@ TEST_F(TapeBasic, RecordedSaveLoadsBackThroughPlayTape)
     cpc_screen::type(" ");
     screen = until("\n 42\n", 1500);
     EXPECT_NE(screen.find("\n 42\n"), std::string::npos) << screen;
+}
+
+// A game's turbo loader (tools/cpc-tape/turbo_loader.asm), loaded by RUN" from the firmware's
+// records, reads the two turbo blocks that follow with interrupts off, timing the edges of
+// port B bit 7 in its own loop: every byte must arrive as the block holds it.
+TEST_F(TapeBasic, TurboLoaderReadsItsBlocksByteExact)
+{
+    if (!boot())
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA << "/roms/cpc464.rom";
+    const std::string dir = std::string(VEXMOOR_MEDIA_OUT) + "/turbo/";
+    bytes tape, screen, block;
+    ASSERT_TRUE(testhost_read_real_file(dir + "turbo_game.cdt", &tape));
+    ASSERT_TRUE(testhost_read_real_file(dir + "screen.bin", &screen));
+    ASSERT_TRUE(testhost_read_real_file(dir + "block.bin", &block));
+    testhost_put_file("C:\\TAPES\\TURBO.CDT", tape);
+    ASSERT_TRUE(tape_open("TURBO.CDT"));
+    cpc_screen::type("RUN\"\n");
+    vexmoor_frames(20);
+    cpc_screen::type(" ");
+    const uint8_t *ram = g_machine.memory + MEM_MAIN_RAM;
+    const uint8_t &result = ram[0xA002];  // the loader's result byte: 1 loaded, 2 failed
+    int frames = 0;
+    for (; frames < 2000 && result == 0; frames += 10)
+        vexmoor_frames(10);
+    ASSERT_EQ(result, 1) << "after " << frames << " frames, PC " << std::hex << g_z80.pc.w;
+    EXPECT_EQ(bytes(ram + 0xC000, ram + 0xC000 + screen.size()), screen);
+    EXPECT_EQ(bytes(ram + 0x4000, ram + 0x4000 + block.size()), block);
 }
 
 }  // namespace

@@ -22,7 +22,16 @@ add_custom_command(OUTPUT ${_orvane_tapes}/hello.voc
   COMMAND sox -q ${_orvane_tapes}/hello.wav -t voc -b 8 -e unsigned-integer -c 1 ${_orvane_tapes}/hello.voc
   DEPENDS ${_cpc_tape}
   COMMENT "Making the Orvane tape fixtures" VERBATIM)
-add_custom_target(orvane_tape_fixtures DEPENDS ${_orvane_tapes}/hello.voc)
+# The turbo loader of tools/cpc-tape and its tape (the loader in the firmware's records, then
+# two turbo blocks it reads itself), with the blocks' bytes.
+set(_turbo_dir ${PROJECT_SOURCE_DIR}/tools/cpc-tape)
+add_custom_command(OUTPUT ${_orvane_tapes}/turbo/turbo_game.cdt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_orvane_tapes}/turbo
+  COMMAND pasmo --bin ${_turbo_dir}/turbo_loader.asm ${_orvane_tapes}/turbo/turbo_loader.bin
+  COMMAND /usr/bin/python3 ${_turbo_dir}/turbo_tape.py ${_orvane_tapes}/turbo/turbo_loader.bin ${_orvane_tapes}/turbo
+  DEPENDS ${_turbo_dir}/turbo_loader.asm ${_turbo_dir}/turbo_tape.py ${_cpc_tape}
+  COMMENT "Assembling the turbo loader and writing its tape" VERBATIM)
+add_custom_target(orvane_tape_fixtures DEPENDS ${_orvane_tapes}/hello.voc ${_orvane_tapes}/turbo/turbo_game.cdt)
 tarnbox_add_test(orvane_tape_boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tape_boot_test.cpp
   LIBS orvane_testhost orvane_core)
 add_dependencies(orvane_tape_boot_test orvane_tape_fixtures)

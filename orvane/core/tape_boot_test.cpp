@@ -3,7 +3,8 @@
 // blocks, as direct recordings (samples the firmware reads several times each), with leaders
 // built from loops, as the generator's 8-bit mono WAV and as the 16-bit stereo WAV and the
 // 8-bit VOC sox makes from it.  After |TAPE, RUN" and a key at the firmware's prompt the program loads and
-// runs; what it prints comes back through the firmware's text output.
+// runs; what it prints comes back through the firmware's text output.  A game's turbo loader,
+// loaded by RUN" the same way, reads its two turbo blocks byte-exact.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +77,39 @@ TEST_F(TapeBoot, StandardSpeedBlocksDoNotLoad) {
   RunEmulationLoop(1);
   EXPECT_FALSE(typing->done);
   EXPECT_EQ(typing->text.find("TAPE OK"), std::string::npos);
+}
+
+// A game's turbo loader (tools/cpc-tape/turbo_loader.asm), loaded by RUN" from the firmware's
+// records, reads the two turbo blocks that follow with interrupts off, timing the edges of
+// port B bit 7 in its own loop: every byte must arrive as the block holds it.
+void QuitWhenLoaderDone(Z80Registers*, void* user) {
+  bool& quit = *static_cast<bool*>(user);
+  if (!quit && GetBaseRam()[0xA002] != 0) {  // the loader's result byte: 1 loaded, 2 failed
+    quit = true;
+    TestHostQuitAfterFrames(TestHostGetStats()->pace_calls);
+  }
+}
+
+TEST_F(TapeBoot, TurboLoaderReadsItsBlocksByteExact) {
+  const std::string dir = std::string(ORVANE_TAPE_FIXTURES) + "/turbo/";
+  std::vector<uint8_t> tape, screen, block;
+  ASSERT_TRUE(TestHostReadRealFile(dir + "turbo_game.cdt", &tape));
+  ASSERT_TRUE(TestHostReadRealFile(dir + "screen.bin", &screen));
+  ASSERT_TRUE(TestHostReadRealFile(dir + "block.bin", &block));
+  TestHostPutFile("turbo_game.cdt", tape);
+  ASSERT_EQ(SetCpcType(2), 1);
+  ASSERT_EQ(TapeLoad("turbo_game.cdt"), 1);
+  typing->steps = {{"Ready", "|TAPE:RUN\"\r"}, {"", " "}};
+  typing->final_wait = "never printed";
+  bool quit = false;
+  InstructionHook* hook = AddInstructionHook(QuitWhenLoaderDone, &quit);
+  TestHostQuitAfterFrames(TestHostGetStats()->pace_calls + 2000);
+  RunEmulationLoop(1);
+  RemoveInstructionHook(&hook);
+  const uint8_t* ram = GetBaseRam();
+  ASSERT_EQ(ram[0xA002], 1) << "printed: " << typing->text;
+  EXPECT_EQ(std::vector<uint8_t>(ram + 0xC000, ram + 0xC000 + screen.size()), screen);
+  EXPECT_EQ(std::vector<uint8_t>(ram + 0x4000, ram + 0x4000 + block.size()), block);
 }
 
 }  // namespace

@@ -29,7 +29,17 @@ add_custom_command(OUTPUT ${_solvind_boot_fx}/disc_dsk.dsk ${_solvind_boot_fx}/r
           bash ${CMAKE_CURRENT_LIST_DIR}/media_boot_fixtures.sh ${_solvind_boot_fx}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/media_boot_fixtures.sh ${_solvind_tape_records}
   COMMENT "Disc and tape images for the Solvind32 boot tests")
-add_custom_target(solvind_boot_media DEPENDS ${_solvind_boot_fx}/disc_dsk.dsk)
+# The turbo loader of tools/cpc-tape and its tape (the loader in the firmware's records, then
+# two turbo blocks it reads itself), with the blocks' bytes.
+set(_turbo_dir ${PROJECT_SOURCE_DIR}/tools/cpc-tape)
+add_custom_command(OUTPUT ${_solvind_boot_fx}/turbo/turbo_game.cdt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_solvind_boot_fx}/turbo
+  COMMAND pasmo --bin ${_turbo_dir}/turbo_loader.asm ${_solvind_boot_fx}/turbo/turbo_loader.bin
+  COMMAND python3 ${_turbo_dir}/turbo_tape.py ${_solvind_boot_fx}/turbo/turbo_loader.bin ${_solvind_boot_fx}/turbo
+  DEPENDS ${_turbo_dir}/turbo_loader.asm ${_turbo_dir}/turbo_tape.py ${_solvind_tape_records}
+  COMMENT "Assembling the turbo loader and writing its tape" VERBATIM)
+add_custom_target(solvind_boot_media DEPENDS ${_solvind_boot_fx}/disc_dsk.dsk
+  ${_solvind_boot_fx}/turbo/turbo_game.cdt)
 # The images that AMSDOS wrote in the boot test go to disc_saves, where a script checks them
 # with cpmtools after the test.
 set(_solvind_disc_saves ${CMAKE_CURRENT_BINARY_DIR}/disc_saves)

@@ -3,7 +3,8 @@
 // (CAT lists both files with their sizes, RUN"RUNME runs the tokenised program), and a tape of
 // the same kind of program in the firmware's own records at 1000 baud, as a CDT and as an
 // 8-bit mono VOC that sox made from a WAV of the same pulses (|TAPE, RUN", PLAY and a key load
-// and run it); and a snapshot that the Orvane core saved of a 6128 at "Ready" (made by the
+// and run it); a game's turbo loader, loaded by RUN" the same way, reads its two turbo
+// blocks byte-exact; and a snapshot that the Orvane core saved of a 6128 at "Ready" (made by the
 // native build) loads and answers PRINT 6*7.  Discs written by AMSDOS: three SAVEs of 17 KB
 // onto a blank disc reach the image file when the disc is ejected, and vennkit reads them back
 // byte for byte from a clean directory (a script checks the same image with cpmtools); a LOAD
@@ -21,6 +22,7 @@
 #include "media.h"
 #include "screen_text.h"
 #include "solvind.h"
+#include "z80.h"
 #include "testhost.h"
 
 namespace {
@@ -241,6 +243,36 @@ TEST(SolvindTape, ProgramLoadsFromCdtAndVoc) {
     emulator_free();
     eject_tape();
   }
+}
+
+// A game's turbo loader (tools/cpc-tape/turbo_loader.asm), loaded by RUN" from the firmware's
+// records, reads the two turbo blocks that follow with interrupts off, timing the edges of
+// port B bit 7 in its own loop: every byte must arrive as the block holds it.
+bool LoaderBusy(void*) { return pbRAM[0xA002] == 0; }  // the result byte: 1 loaded, 2 failed
+
+TEST(SolvindTape, TurboLoaderReadsItsBlocksByteExact) {
+  testhost_reset();
+  if (!testhost_serve_rom_folder(testhost_rom_folder()))
+    GTEST_SKIP() << "the real ROMs are missing in " << testhost_rom_folder();
+  const std::string dir = std::string(SOLVIND_BOOT_MEDIA) + "/turbo/";
+  std::vector<uint8_t> screen, block;
+  ASSERT_TRUE(testhost_read_file(dir + "screen.bin", &screen));
+  ASSERT_TRUE(testhost_read_file(dir + "block.bin", &block));
+  ASSERT_EQ(0, emulator_init());
+  ASSERT_TRUE(testhost_set_surface(32, 0));
+  ASSERT_EQ(0, insert_cdt_tape((dir + "turbo_game.cdt").c_str()));
+  ASSERT_TRUE(RunUntil("Ready", 400)) << solvind_screen_text();
+  Type("|TAPE\r");
+  Type("RUN\"\r");
+  ASSERT_TRUE(RunUntil("Press PLAY then any key", 200)) << solvind_screen_text();
+  solvind_config.tape_play_button = 0x10;
+  Type(" ");
+  testhost_run(2000, 0, LoaderBusy, nullptr);
+  ASSERT_EQ(pbRAM[0xA002], 1) << "PC " << std::hex << z80.pc.w << "\n" << solvind_screen_text();
+  EXPECT_EQ(std::vector<uint8_t>(pbRAM + 0xC000, pbRAM + 0xC000 + screen.size()), screen);
+  EXPECT_EQ(std::vector<uint8_t>(pbRAM + 0x4000, pbRAM + 0x4000 + block.size()), block);
+  emulator_free();
+  eject_tape();
 }
 
 // The native build only: the Windows builds cannot run the saver at build time.

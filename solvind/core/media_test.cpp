@@ -1,11 +1,12 @@
 // The Solvind32 tape player and media readers: the pulse lengths a tape plays (standard, pure
-// tone, pulse list and pure data blocks, pauses, blocks that do not play), a VOC turned into a
-// direct recording, the readers' answers for broken tapes, VOC files and zips (the zips made
-// by Info-ZIP zip at build time), snapshots of versions 1 to 3 that snapshot_fixtures.py
-// writes field by field (every register, port and counter read back), and every prefix and
-// seeded mutations of small tapes, disk images, snapshots and zips: each gives one of its
-// reader's codes, never a crash or an access outside a buffer (natively under the
-// sanitizers), and no temporary file is left behind.
+// tone, pulse list and pure data blocks, pauses, blocks that do not play), the edge that ends
+// the last pulse before a pause, a VOC turned into a direct recording, the readers' answers
+// for broken tapes, VOC files and zips (the zips made by Info-ZIP zip at build time),
+// snapshots of versions 1 to 3 that snapshot_fixtures.py writes field by field (every
+// register, port and counter read back), and every prefix and seeded mutations of small
+// tapes, disk images, snapshots and zips: each gives one of its reader's codes, never a crash
+// or an access outside a buffer (natively under the sanitizers), and no temporary file is
+// left behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -138,6 +139,29 @@ TEST(TapePlayer, PausesBeforeTheFirstDataBlockAreDropped) {
   want.push_back(Cycles(100));
   AppendPause(want, 2000);
   EXPECT_EQ(want, Events());
+  eject_tape();
+}
+
+// A pulse at the low level, then a pause: the pulse still ends with an edge, and the level goes
+// low with the pause's first event, a millisecond later.
+TEST(TapePlayer, APauseStartsWithTheEdgeEndingTheLastPulse) {
+  testhost_reset();
+  Bytes f = CdtHeader();
+  f.push_back(0x12), Add16(f, 100), Add16(f, 1);
+  f.push_back(0x20), Add16(f, 3);
+  Put("tape_edge.cdt", f);
+  ASSERT_EQ(0, insert_cdt_tape("tape_edge.cdt"));
+  solvind_config.tape_play_button = 0x10;
+  tape_timer(4000);
+  tape_timer(1999 * 4000);
+  ASSERT_EQ(1, tape_player_state());
+  EXPECT_EQ(0, tape_level()) << "the pulse";
+  tape_timer(static_cast<int>(tape_player_timer()));
+  ASSERT_EQ(5, tape_player_state());
+  EXPECT_EQ(0x80, tape_level()) << "the edge ending the pulse";
+  EXPECT_EQ(4000, tape_player_timer());
+  tape_timer(4000);
+  EXPECT_EQ(0, tape_level()) << "the rest of the pause";
   eject_tape();
 }
 

@@ -123,9 +123,12 @@ size_t block_size_in(const uint8_t* image, size_t size, size_t at) {
   return whole <= room ? static_cast<size_t>(whole) : 0;
 }
 
+// A pause: its first event, after a millisecond, takes the level low.  Until then the level
+// stays as the last flip left it, for that flip is the edge ending the last pulse (a loader
+// that times the last bit of a block waits for it); after a direct recording it is low at once.
 void start_pause(unsigned ms) {
+  if (Tape.state == DIRECT) Tape.level = 0;
   Tape.state = PAUSE;
-  Tape.level = 0;
   Tape.timer += 4000;
   Tape.pause_rest = (static_cast<long long>(ms) - 1) * 4000;
   Tape.pause_second = true;
