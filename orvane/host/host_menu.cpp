@@ -4,8 +4,9 @@
 // Settings" (the cartridge, Multiface and cheat commands and their dialogs are in
 // host_extras.cpp), the modal dialog 125 "YM5 Properties", the save prompt of a modified disc,
 // the boxes of failed saves and recordings, the temporary folder where a chosen zip archive of
-// discs is unpacked, dropped files, and the PNG writer of screen snapshots.  Called by the run (host_main.cpp), the window procedure and
-// the auto-start.  Everything runs on the emulator's thread.
+// discs is unpacked, dropped files, and the PNG writer of screen snapshots.  Called by the run
+// (host_main.cpp), the window procedure and the auto-start.  Everything runs on the emulator's
+// thread.
 #include <windows.h>
 
 #include <commdlg.h>

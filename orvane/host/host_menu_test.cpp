@@ -417,9 +417,24 @@ TEST_F(Menu, FailedSavesSaySoAndKeepTheOlderFile) {
   EXPECT_EQ(Slurp(ro), "older file");
 }
 
-// A WAV recording stopped on a full drive (the small drive full_drive_run.sh mounts): a box
-// names the file, and an older recording of that name stays whole.
-TEST_F(Menu, WavRecordingOnAFullDriveSaysSo) {
+// The boxes that the run's end brings up: their texts kept, answered OK.
+class MenuEndBoxes : public Menu {
+ protected:
+  std::vector<std::string> end_boxes;
+  void Sweep(void) override {
+    Menu::Sweep();
+    if (HWND box = WaitForDialog("Emulator Error", 50)) {
+      end_boxes.push_back(Text(box, 0xFFFF));
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      WaitGone(box, 2000);
+    }
+  }
+};
+
+// A WAV recording stopped on a full drive (the small drive full_drive_run.sh mounts), and one
+// still running when the window is closed: a box names the file each time, and an older
+// recording of that name stays whole.
+TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
   const char* drive = getenv("ORVANE_FULL_DRIVE");
   if (!drive || !*drive) GTEST_SKIP() << "no small drive of its own: run by full_drive_run.sh as root";
   const std::string older = std::string(drive) + "\\older.wav", filler = std::string(drive) + "\\filler.bin";
@@ -443,7 +458,11 @@ TEST_F(Menu, WavRecordingOnAFullDriveSaysSo) {
     const std::string text = ErrorBox("menu_wav_not_saved.bmp");
     EXPECT_EQ(text.find("Wave audio recording not saved."), 0u) << text;
     EXPECT_NE(text.find(older), std::string::npos) << text;
+    SaveOver(40066, "Start Recording Wave audio", older);
+    WaitHostFrames(25);  // still recording when the window closes
   });
+  ASSERT_EQ(end_boxes.size(), 1u);
+  EXPECT_EQ(end_boxes[0].find("Wave audio recording not saved."), 0u) << end_boxes[0];
   EXPECT_EQ(Slurp(older), bytes);
   DeleteFileA(filler.c_str());
   DeleteFileA(older.c_str());
