@@ -11,7 +11,10 @@
 #       own (the first-start road test of tools/tarnbox-drive drives it);
 #   unix-path ROOT BUILD YM  starts lutebox95 through the run command with the Unix path of a
 #       YM file (a leading '/' would read as a switch) and a switch to record what it plays:
-#       passes when the recording fills with sound.
+#       passes when the recording fills with sound;
+#   orvane-disc  the arguments of `run.sh orvane`: a disc image goes to orvane.exe's drive A
+#       setting in its Windows form (the registry tool a stand-in that notes its arguments), the
+#       rest stays the text orvane.exe types; a .dsk name that is no file stays text too.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/run-folder.sh"
@@ -88,5 +91,31 @@ case ${1:-} in
     fi
     echo "lutebox95 played $work/tunes/tune.ym through the run command ($size bytes recorded)" ;;
 
-  *) echo "usage: $0 untouched|untouched-catches|lay-out|unix-path ..." >&2; exit 2 ;;
+  orvane-disc)
+    work=$(mktemp -d "${TMPDIR:-/tmp}/run-orvane-disc.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    : >"$work/GAME.DSK"
+    printf '#!/usr/bin/env bash\nprintf "%%s\\n" "$@" >>"%s/reg.log"\n' "$work" >"$work/reg"
+    chmod +x "$work/reg"
+    export RUN_REG=$work/reg
+    cd "$work" || exit 1
+    set -- GAME.DSK 'RUN"GAME'
+    run_folder_windows_args "$@" || fail "no Windows form of the arguments"
+    disc=${RUN_ARGS[0]}
+    run_folder_orvane_disc "$@" || fail "run_folder_orvane_disc failed"
+    [ "${#RUN_ARGS[@]}" -eq 1 ] && [ "${RUN_ARGS[0]}" = 'RUN"GAME' ] ||
+      fail "orvane.exe would be given: ${RUN_ARGS[*]}"
+    expected=$(printf '%s\n' add 'HKCU\Software\Orvane' /v sDriveADiskImage /t REG_SZ /d "$disc" /f)
+    [ "$(cat "$work/reg.log" 2>/dev/null)" = "$expected" ] ||
+      fail "the drive A setting was not written as expected:"$'\n'"$(cat "$work/reg.log" 2>/dev/null)"
+    case $disc in Z:\\*GAME.DSK) ;; *) fail "not a Windows path: $disc" ;; esac
+    rm -f "$work/reg.log"
+    set -- missing.dsk CAT
+    run_folder_windows_args "$@" || fail "no Windows form of the arguments"
+    run_folder_orvane_disc "$@" || fail "run_folder_orvane_disc failed"
+    [ ! -e "$work/reg.log" ] && [ "${RUN_ARGS[*]}" = "missing.dsk CAT" ] ||
+      fail "a missing disc changed the arguments or the setting: ${RUN_ARGS[*]}"
+    echo "run.sh orvane puts $disc in drive A and types the rest" ;;
+
+  *) echo "usage: $0 untouched|untouched-catches|lay-out|unix-path|orvane-disc ..." >&2; exit 2 ;;
 esac

@@ -96,3 +96,25 @@ run_folder_windows_args() { # arguments...
   fi
   for i in "${!at[@]}"; do RUN_ARGS[${at[$i]}]=${converted[$i]}; done
 }
+
+# orvane.exe types the text of its command line at the firmware's Ready prompt (or loads a
+# snapshot named there); a disc image named on the run command's line is put into drive A
+# instead, as the frontend's driver for orvane.exe does: through the drive A setting that
+# orvane.exe reads when it starts (HKCU\Software\Orvane, sDriveADiskImage).  The first
+# argument that names an existing file ending in .dsk (any case) is taken out of RUN_ARGS
+# (filled by run_folder_windows_args from the same arguments) and its Windows form written
+# there with RUN_REG (the registry tool, wine64's reg by default); the rest is the text to type.
+run_folder_orvane_disc() { # the arguments as given
+  local i args=("$@")
+  for i in "${!args[@]}"; do
+    case ${args[$i],,} in
+      *.dsk) [ -f "${args[$i]}" ] || continue ;;
+      *) continue ;;
+    esac
+    ${RUN_REG:-/usr/lib/wine/wine64 reg} add 'HKCU\Software\Orvane' /v sDriveADiskImage /t REG_SZ \
+      /d "${RUN_ARGS[$i]}" /f >/dev/null || return 1
+    unset 'RUN_ARGS[i]'
+    RUN_ARGS=(${RUN_ARGS[@]+"${RUN_ARGS[@]}"})
+    return 0
+  done
+}

@@ -4,7 +4,8 @@
 # where tarnbox.exe finds the programs the build made at its emulator slots' default paths.
 #
 #   bash tools/run.sh [ARGUMENTS...]              tarnbox.exe (-dunmere opens Dunmere alone)
-#   bash tools/run.sh orvane [DISC.DSK]           the Windows emulator on its own
+#   bash tools/run.sh orvane [DISC.DSK] [TEXT]    the Windows emulator on its own: the disc in
+#                                                 drive A, TEXT typed at Ready (RUN"GAME)
 #   bash tools/run.sh solvind32 [DISC.DSK]        the SDL emulator (full screen; F10 ends it)
 #   bash tools/run.sh vexmoor95 [DISC.DSK]        the companion emulator (F5 chooses the CPC)
 #   bash tools/run.sh lutebox95 [FILE.YM]         the YM player
@@ -34,6 +35,9 @@ case "${1:-}" in
   orvane | solvind32 | vexmoor95 | lutebox95) program=$1; shift ;;
 esac
 run_folder_windows_args "$@" || exit 1
+if [ $program = orvane ]; then
+  run_folder_orvane_disc "$@" || { echo "[run] could not put the disc in orvane.exe's drive A" >&2; exit 1; }
+fi
 set -- ${RUN_ARGS[@]+"${RUN_ARGS[@]}"}
 case $program in
   # The emulators read their settings files from the folder they start in.

@@ -302,12 +302,13 @@ void CopyAddressSpace(uint8_t* buffer) {
   for (int a = 0; a < 0x10000; a++) buffer[a] = ReadMemory(static_cast<uint16_t>(a));
 }
 
-void SaveMemoryDump(const char* path) {
+int SaveMemoryDump(const char* path) {
   uint8_t* bytes = static_cast<uint8_t*>(std::malloc(0x10000));
-  if (!bytes) return;
+  if (!bytes) return 0;
   CopyAddressSpace(bytes);
-  HostSaveFile(path, bytes, 0x10000);
+  const int ok = HostSaveFile(path, bytes, 0x10000);
   std::free(bytes);
+  return ok;
 }
 
 int SearchMemory(MemDumpView* view, MemorySearch* search) {

@@ -42,8 +42,9 @@ int ReadMemoryBytes(int address, int count);
 void WriteMemoryBytes(int address, int value, int count);
 // The 65536 bytes of the address space as the Z80 reads it now.
 void CopyAddressSpace(uint8_t* buffer);
-// The same bytes into a new file; nothing happens when the file cannot be written.
-void SaveMemoryDump(const char* path);
+// The same bytes into a new file (an older one replaced only once it is written whole); 1
+// when saved, 0 when memory or the file cannot be had (nothing else happens then).
+int SaveMemoryDump(const char* path);
 
 // One memory search of a Memory Dump window (owned by the host).
 struct MemorySearch {

@@ -187,12 +187,17 @@ TEST_F(Debugger, MemoryBytesAndDump) {
   EXPECT_EQ(space[0x4FFF], 0x22);
   EXPECT_EQ(space[0x0000], ReadMemory(0x0000));  // the lower ROM, as the Z80 reads it
   EXPECT_EQ(space[0xFFFF], ReadMemory(0xFFFF));
-  SaveMemoryDump("memory.bin");
+  EXPECT_EQ(SaveMemoryDump("memory.bin"), 1);
   const std::vector<uint8_t>* saved = TestHostGetFile("memory.bin");
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(*saved, space);
+  // A full drive and a locked file: the answer says so, an older dump stays as it was.
+  TestHostLimitWrites(0x8000);
+  EXPECT_EQ(SaveMemoryDump("memory.bin"), 0);
+  EXPECT_EQ(*TestHostGetFile("memory.bin"), space);
+  TestHostLimitWrites(-1);
   TestHostFailFileOpen(true);
-  SaveMemoryDump("locked.bin");  // nothing happens
+  EXPECT_EQ(SaveMemoryDump("locked.bin"), 0);
   EXPECT_EQ(TestHostGetFile("locked.bin"), nullptr);
 }
 

@@ -57,8 +57,11 @@ enum {
 // Display modes for HostSetDisplayMode.
 enum { HOST_DISPLAY_WINDOWED = 1, HOST_DISPLAY_FULLSCREEN = 2 };
 
-// HostOpenFile modes: 1 binary reading; anything else creates or truncates for binary writing.
-enum { HOST_FILE_READ = 1, HOST_FILE_WRITE = 2 };
+// HostOpenFile modes: 1 binary reading; 3 a fresh file under a unique name beside the path,
+// which takes the path's place at HostCloseFile only when every write and the close succeeded
+// (HostCloseFile answers 0 and the path keeps its old file otherwise; a read-only path is not
+// opened); anything else creates or truncates for binary writing.
+enum { HOST_FILE_READ = 1, HOST_FILE_WRITE = 2, HOST_FILE_REPLACE = 3 };
 
 // An open host file (the Windows host's C library stream); null means none.
 typedef void* HostFile;
@@ -70,6 +73,9 @@ typedef void* HostFile;
 int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned);
 HostFile HostOpenFile(const char* path, int mode);
 int HostCloseFile(HostFile file);                                   // 0 for a null handle
+// Closes a file opened with HOST_FILE_REPLACE without putting it in place: the fresh file is
+// removed and the path keeps its old file.  Any other handle is closed as HostCloseFile does.
+int HostDiscardFile(HostFile file);
 uint32_t HostFileLength(HostFile file);                             // 0 for a null handle
 int HostReadFile(HostFile file, void* buffer, uint32_t n);          // 1 when all n bytes read
 int HostWriteFile(HostFile file, const void* buffer, uint32_t n);   // 1 when all n written

@@ -5,8 +5,10 @@
 // 0-13, taken from the chip when a recording starts, appends one 14-byte record per frame to
 // "ymout.tmp" (register 13 as 255 in frames that did not write it, so a player restarts the
 // envelope only where the program did; the first frame carries it) and,
-// when finished, de-interleaves the records into a YM3 or YM5 file.  Everything goes through
-// the host's file functions; nothing here shows a message.
+// when finished, de-interleaves the records into a YM3 or YM5 file.  A target is written as a
+// fresh file that replaces an older one only when whole; a temporary file that stopped taking
+// bytes cuts the recording short there.  Stopping answers which of these happened.
+// Everything goes through the host's file functions; nothing here shows a message.
 #include "recorder.h"
 
 #include <cstdlib>
@@ -60,14 +62,16 @@ struct WavRecorder {
   char* temporary;
   char* target;
   HostFile file;  // open while recording
+  int cut;        // a write to the temporary file failed: nothing more is appended
   int channels, rate, bits;
 };
 
 WavRecorder g_wav = {};
 
-void WriteWavTarget() {
+// 1 when the target was written whole; 0 (an older target kept as it was) otherwise.
+int WriteWavTarget() {
   HostFile in = HostOpenFile(g_wav.temporary, HOST_FILE_READ);
-  if (!in) return;
+  if (!in) return 0;
   const uint32_t length = HostFileLength(in);
   // A recording made without host sound has no format of its own: the nominal one.
   int channels = g_wav.channels, rate = g_wav.rate, bits = g_wav.bits;
@@ -89,10 +93,10 @@ void WriteWavTarget() {
   memcpy(h + 38, "data", 4);
   Put32(h + 42, length + pad);
   std::vector<uint8_t> block(WAV_COPY_BLOCK);
-  HostFile out = HostOpenFile(g_wav.target, HOST_FILE_WRITE);
+  HostFile out = HostOpenFile(g_wav.target, HOST_FILE_REPLACE);
   if (!out) {
     HostCloseFile(in);
-    return;
+    return 0;
   }
   int ok = HostWriteFile(out, h, sizeof h);
   for (uint32_t done = 0; ok && done < length;) {
@@ -103,9 +107,18 @@ void WriteWavTarget() {
     done += n;
   }
   const uint8_t pads[3] = {0x80, 0x80, 0x80};
-  if (ok && pad) HostWriteFile(out, pads, pad);
-  HostCloseFile(out);
+  if (ok && pad) ok = HostWriteFile(out, pads, pad);
   HostCloseFile(in);
+  if (!ok) {
+    HostDiscardFile(out);
+    return 0;
+  }
+  return HostCloseFile(out);
+}
+
+int StopResult(int written, int cut) {
+  if (!written) return RECORDING_NOT_SAVED;
+  return cut ? RECORDING_CUT_SHORT : RECORDING_SAVED;
 }
 
 // ---- YM ----------------------------------------------------------------------------------
@@ -119,6 +132,7 @@ struct YmRecorder {
   char* target;
   HostFile file;
   int recording;
+  int cut;  // a frame could not be appended to the temporary file: none is from then on
   int version;  // 3 or 5
   char* song_name;
   char* author;
@@ -139,21 +153,25 @@ void ShadowsFromChip() {
   g_ym.regs[13].written = 1;
 }
 
-// The temporary file's bytes in a new buffer (freed with free); null when it is empty or
-// cannot be read.  Read here rather than with HostLoadFile: a recording has no size limit.
-uint8_t* ReadTemporary(uint32_t* length) {
+// The temporary file's bytes in a new buffer (freed with free; null when the file is empty);
+// 0 when it cannot be read.  Read here rather than with HostLoadFile: a recording has no size
+// limit.
+int ReadTemporary(uint8_t** data, uint32_t* length) {
+  *data = nullptr;
   *length = 0;
   HostFile in = HostOpenFile(g_ym.temporary, HOST_FILE_READ);
-  if (!in) return nullptr;
+  if (!in) return 0;
   const uint32_t n = HostFileLength(in);
-  uint8_t* data = n ? static_cast<uint8_t*>(malloc(n)) : nullptr;
-  if (data && !HostReadFile(in, data, n)) {
-    free(data);
-    data = nullptr;
-  }
+  uint8_t* bytes = n ? static_cast<uint8_t*>(malloc(n)) : nullptr;
+  const int ok = n == 0 || (bytes && HostReadFile(in, bytes, n));
   HostCloseFile(in);
-  if (data) *length = n;
-  return data;
+  if (!ok) {
+    free(bytes);
+    return 0;
+  }
+  *data = bytes;
+  *length = n;
+  return 1;
 }
 
 void SetText(char** field, const char* text) {
@@ -166,10 +184,11 @@ void SetText(char** field, const char* text) {
   Replace(field, text);
 }
 
-void WriteYmTarget() {
+// 1 when the target was written whole; 0 (an older target kept as it was) otherwise.
+int WriteYmTarget() {
   uint32_t length = 0;
-  // An empty recording cannot be read: it has no frames.
-  uint8_t* data = ReadTemporary(&length);
+  uint8_t* data = nullptr;
+  if (!ReadTemporary(&data, &length)) return 0;
   const uint32_t frames = length / YM_REGISTERS;
   std::vector<uint8_t> out;
   if (g_ym.version == 3) {
@@ -197,7 +216,7 @@ void WriteYmTarget() {
     out.insert(out.end(), end, end + 4);
   }
   free(data);
-  HostSaveFile(g_ym.target, out.data(), static_cast<uint32_t>(out.size()));
+  return HostSaveFile(g_ym.target, out.data(), static_cast<uint32_t>(out.size()));
 }
 
 }  // namespace
@@ -220,20 +239,23 @@ void* WavRecordStart(const char* target) {
   // A recording already running is dropped: its handle is closed before the file is made anew.
   if (g_wav.file) HostCloseFile(g_wav.file);
   g_wav.file = nullptr;
+  g_wav.cut = 0;
   Replace(&g_wav.target, target);
   if (g_wav.temporary && g_wav.target) g_wav.file = HostOpenFile(g_wav.temporary, HOST_FILE_WRITE);
   return g_wav.file;
 }
 
 void WavRecordWrite(const void* bytes, uint32_t length) {
-  if (g_wav.file && length) HostWriteFile(g_wav.file, bytes, length);
+  if (g_wav.file && !g_wav.cut && length && !HostWriteFile(g_wav.file, bytes, length))
+    g_wav.cut = 1;
 }
 
-void WavRecordStop(void) {
-  if (!g_wav.file) return;
-  HostCloseFile(g_wav.file);
+int WavRecordStop(void) {
+  if (!g_wav.file) return RECORDING_NONE;
+  // The close writes the last buffered bytes: a failure there cuts the recording too.
+  if (!HostCloseFile(g_wav.file)) g_wav.cut = 1;
   g_wav.file = nullptr;
-  WriteWavTarget();
+  return StopResult(WriteWavTarget(), g_wav.cut);
 }
 
 int IsWavRecording(void) { return g_wav.file != nullptr; }
@@ -259,6 +281,7 @@ void YmRecordStart(const char* target, int version) {
   if (g_ym.file) HostCloseFile(g_ym.file);
   g_ym.file = nullptr;
   g_ym.recording = 0;
+  g_ym.cut = 0;
   g_ym.version = version == 3 ? 3 : 5;
   Replace(&g_ym.target, target);
   if (g_ym.temporary && g_ym.target) g_ym.file = HostOpenFile(g_ym.temporary, HOST_FILE_WRITE);
@@ -284,16 +307,16 @@ void YmRecordFrame(void) {
   uint8_t record[YM_REGISTERS];
   for (int r = 0; r < 13; r++) record[r] = g_ym.regs[r].current;
   record[13] = g_ym.regs[13].written ? g_ym.regs[13].current : 255;
-  HostWriteFile(g_ym.file, record, sizeof record);
+  if (!g_ym.cut && !HostWriteFile(g_ym.file, record, sizeof record)) g_ym.cut = 1;
   for (YmShadow& s : g_ym.regs) s.written = 0;
 }
 
-void YmRecordFinish(void) {
-  if (!g_ym.recording) return;
+int YmRecordFinish(void) {
+  if (!g_ym.recording) return RECORDING_NONE;
   g_ym.recording = 0;
-  HostCloseFile(g_ym.file);
+  if (!HostCloseFile(g_ym.file)) g_ym.cut = 1;
   g_ym.file = nullptr;
-  WriteYmTarget();
+  return StopResult(WriteYmTarget(), g_ym.cut);
 }
 
 int IsYmRecording(void) { return g_ym.recording; }

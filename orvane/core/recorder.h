@@ -7,12 +7,17 @@
 #pragma once
 #include <cstdint>
 
+// What stopping a recording came to.  Not saved: the target could not be written whole (an
+// older file of that name is kept as it was).  Cut short: saved, but the temporary file stopped
+// taking bytes part of the way (a full drive), so the file ends there.  None: no recording ran.
+enum { RECORDING_NOT_SAVED = 0, RECORDING_SAVED = 1, RECORDING_CUT_SHORT = 2, RECORDING_NONE = 3 };
+
 // ---- WAV ---------------------------------------------------------------------------------
 void WavRecorderInit(const char* temporary_name);
 void WavSetFormat(int channels, int rate, int bits);
 void* WavRecordStart(const char* target);  // the open temporary file, or null
 void WavRecordWrite(const void* bytes, uint32_t length);
-void WavRecordStop(void);
+int WavRecordStop(void);  // a RECORDING_ result
 int IsWavRecording(void);
 void WavRecorderFree(void);
 
@@ -21,7 +26,7 @@ void YmRecorderInit(const char* temporary_name);
 void YmRecordStart(const char* target, int version);
 void YmNoteRegisterWrite(int reg, uint8_t value);
 void YmRecordFrame(void);
-void YmRecordFinish(void);
+int YmRecordFinish(void);  // a RECORDING_ result
 int IsYmRecording(void);
 void YmSetSongName(const char* text);
 void YmSetAuthor(const char* text);

@@ -235,6 +235,70 @@ TEST_F(Recorder, YmTextsAndNoFrames) {
   EXPECT_EQ(TestHostGetFile("never.ym"), nullptr);
 }
 
+// A full drive: at the stop, an older file of the target's name stays whole and the stop says
+// the recording was not saved; while recording, the temporary file stops growing and the stop
+// says the file it saved is cut short.  A temporary file that cannot be made records nothing.
+TEST_F(Recorder, FullDrivesKeepTheOlderFileAndSaySo) {
+  const std::vector<uint8_t> older(150 * 1024, 0x5A);
+  const std::vector<uint8_t> frame(880, 0x81);
+  struct Case {
+    bool wav;
+    long long room_while_recording, room_at_stop;  // -1: no limit
+    int result;
+  } cases[] = {
+      {true, -1, 0, RECORDING_NOT_SAVED},      {false, -1, 0, RECORDING_NOT_SAVED},
+      {true, -1, 100, RECORDING_NOT_SAVED},    {false, -1, 10, RECORDING_NOT_SAVED},
+      {true, 2000, -1, RECORDING_CUT_SHORT},   {false, 14 * 3 + 5, -1, RECORDING_CUT_SHORT},
+      {true, -1, -1, RECORDING_SAVED},         {false, -1, -1, RECORDING_SAVED},
+  };
+  WavSetFormat(2, 22050, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.wav ? "WAV" : "YM") << " room "
+                                    << c.room_while_recording << " / " << c.room_at_stop);
+    const char* target = c.wav ? "older.wav" : "older.ym";
+    TestHostPutFile(target, older);
+    TestHostLimitWrites(c.room_while_recording);
+    if (c.wav)
+      ASSERT_NE(WavRecordStart(target), nullptr);
+    else
+      YmRecordStart(target, 3);
+    for (int i = 0; i < 5; i++) {
+      if (c.wav) WavRecordWrite(frame.data(), static_cast<uint32_t>(frame.size()));
+      else YmRecordFrame();
+    }
+    TestHostLimitWrites(c.room_at_stop);
+    EXPECT_EQ(c.wav ? WavRecordStop() : YmRecordFinish(), c.result);
+    TestHostLimitWrites(-1);
+    const std::vector<uint8_t>* f = TestHostGetFile(target);
+    ASSERT_NE(f, nullptr);
+    if (c.result == RECORDING_NOT_SAVED) {
+      EXPECT_EQ(*f, older);
+    } else if (c.wav) {
+      // The samples that reached the temporary file, in a whole WAV file.
+      const uint32_t data = c.result == RECORDING_CUT_SHORT ? 2000 : 5 * 880;
+      ASSERT_EQ(f->size(), 46u + data);
+      EXPECT_EQ(Le32(*f, 42), data);
+      EXPECT_EQ((*f)[46 + data - 1], 0x81);
+    } else {
+      // The whole frames that reached the temporary file.
+      const uint32_t frames = c.result == RECORDING_CUT_SHORT ? 3 : 5;
+      EXPECT_EQ(f->size(), 4u + 14 * frames);
+    }
+  }
+  EXPECT_EQ(WavRecordStop(), RECORDING_NONE);
+  EXPECT_EQ(YmRecordFinish(), RECORDING_NONE);
+  TestHostFailFileOpen(true);  // the temporary files cannot be made
+  EXPECT_EQ(WavRecordStart("never.wav"), nullptr);
+  YmRecordStart("never.ym", 5);
+  EXPECT_EQ(IsYmRecording(), 0);
+  TestHostFailFileOpen(false);
+  EXPECT_EQ(WavRecordStop(), RECORDING_NONE);
+  EXPECT_EQ(YmRecordFinish(), RECORDING_NONE);
+  EXPECT_EQ(TestHostGetFile("never.wav"), nullptr);
+  EXPECT_EQ(TestHostGetFile("never.ym"), nullptr);
+  EXPECT_EQ(TestHostGetStats()->open_files, 0);
+}
+
 // Recordings of the sound chip for the outside reader: one second of channel A at period 284
 // (220 Hz), and the falling saw of envelope shape 8 at period 10 (390.6 Hz).
 TEST_F(Recorder, WavOfTheSoundChipForTheReader) {

@@ -1,6 +1,7 @@
 // Files and ROM resources of the Orvane Windows host: the core's file functions over the C
-// library's streams, whole-file loads and safe saves, and the ROM images that the program
-// carries as resources of type "ROM" (named "AMSDOS", "CPC464", "CPC664", "CPC6128", ...).
+// library's streams, whole-file loads, saves and fresh files that replace a file only once
+// written whole (under a unique name beside it, then moved into its place), and the ROM images
+// that the program carries as resources of type "ROM" (named "AMSDOS", "CPC464", ...).
 // Called by the core (orvane_host.h) and by the host's own modules.
 #include <windows.h>
 
@@ -28,9 +29,68 @@ const long long kLoadLimit = HOST_LOAD_LIMIT;
 // The file that HostLoadFile last refused for its size ("" after any other load).
 char g_too_large[MAX_PATH];
 
+// Files opened with HOST_FILE_REPLACE: the fresh file and the path it is to replace.  A
+// recording and a save at once are the most the core holds open.
+struct FreshFile {
+  FILE* file;
+  char scratch[MAX_PATH];
+  char target[MAX_PATH];
+};
+enum { FRESH_FILES = 4 };
+FreshFile g_fresh[FRESH_FILES];
+
+FreshFile* FreshFileOf(HostFile file) {
+  for (FreshFile& f : g_fresh)
+    if (file && f.file == file) return &f;
+  return nullptr;
+}
+
+HostFile OpenFresh(const char* path) {
+  FreshFile* slot = nullptr;
+  for (FreshFile& f : g_fresh)
+    if (!f.file && !slot) slot = &f;
+  if (!slot || strlen(path) >= sizeof slot->target) return nullptr;
+  char scratch[MAX_PATH];
+  if (!MakeScratchBeside(path, scratch)) return nullptr;
+  FILE* file = fopen(scratch, "wb");
+  if (!file) {
+    DeleteFileA(scratch);
+    return nullptr;
+  }
+  slot->file = file;
+  strcpy(slot->scratch, scratch);
+  strcpy(slot->target, path);
+  return file;
+}
+
 }  // namespace
 
 const char* HostLoadRefusedForSize(void) { return g_too_large[0] ? g_too_large : nullptr; }
+
+// A read-only path is refused here: Wine's move would replace it (Windows' refuses).
+int MakeScratchBeside(const char* path, char* scratch) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return 0;
+  char folder[MAX_PATH];
+  const char* slash = strrchr(path, '\\');
+  const char* fwd = strrchr(path, '/');
+  if (fwd && (!slash || fwd > slash)) slash = fwd;
+  if (slash) {
+    const size_t n = (size_t)(slash - path) + 1;
+    if (n >= sizeof folder) return 0;
+    memcpy(folder, path, n);
+    folder[n] = 0;
+  } else {
+    strcpy(folder, ".");
+  }
+  return GetTempFileNameA(folder, "orv", 0, scratch) != 0;
+}
+
+int ReplaceWithScratch(const char* scratch, const char* target, int ok) {
+  if (ok) ok = MoveFileExA(scratch, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileA(scratch);
+  return ok;
+}
 
 int ParseResourceName(const char* path, char* name, int size) {
   if (!path) return 0;
@@ -78,12 +138,30 @@ int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned)
 
 HostFile HostOpenFile(const char* path, int mode) {
   if (!path || !*path) return nullptr;
+  if (mode == HOST_FILE_REPLACE) return OpenFresh(path);
   return fopen(path, mode == HOST_FILE_READ ? "rb" : "wb");
 }
 
+// A fresh file is put in place only when no write failed (the stream's error flag), and its
+// last bytes and the close went through.
 int HostCloseFile(HostFile file) {
   if (!file) return 0;
-  return fclose((FILE*)file) == 0;
+  FILE* f = (FILE*)file;
+  FreshFile* fresh = FreshFileOf(file);
+  if (!fresh) return fclose(f) == 0;
+  int ok = !ferror(f) && fflush(f) == 0;
+  if (fclose(f) != 0) ok = 0;
+  fresh->file = nullptr;
+  return ReplaceWithScratch(fresh->scratch, fresh->target, ok);
+}
+
+int HostDiscardFile(HostFile file) {
+  FreshFile* fresh = FreshFileOf(file);
+  if (!fresh) return HostCloseFile(file);
+  fclose((FILE*)file);
+  fresh->file = nullptr;
+  DeleteFileA(fresh->scratch);
+  return 1;
 }
 
 uint32_t HostFileLength(HostFile file) {
@@ -110,30 +188,14 @@ int HostWriteFile(HostFile file, const void* buffer, uint32_t n) {
 // byte is written and the file closed: a failed write (a full disk) keeps the old file.
 int HostSaveFile(const char* path, const void* buffer, uint32_t length) {
   if (!path || !*path || !buffer || length == 0) return 0;
-  // A read-only target stays as it is (Wine's move would replace it, Windows' refuses).
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return 0;
-  char folder[MAX_PATH], temp[MAX_PATH];
-  const char* slash = strrchr(path, '\\');
-  const char* fwd = strrchr(path, '/');
-  if (fwd && (!slash || fwd > slash)) slash = fwd;
-  if (slash) {
-    const size_t n = (size_t)(slash - path) + 1;
-    if (n >= sizeof folder) return 0;
-    memcpy(folder, path, n);
-    folder[n] = 0;
-  } else {
-    strcpy(folder, ".");
-  }
-  if (!GetTempFileNameA(folder, "orv", 0, temp)) return 0;
+  char temp[MAX_PATH];
+  if (!MakeScratchBeside(path, temp)) return 0;
   FILE* f = fopen(temp, "wb");
   int ok = f != nullptr;
   if (ok) ok = fwrite(buffer, 1, length, f) == length;
   if (ok) ok = fflush(f) == 0;
   if (f && fclose(f) != 0) ok = 0;
-  if (ok) ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileA(temp);
-  return ok;
+  return ReplaceWithScratch(temp, path, ok);
 }
 
 void HostSelectRomSet(int index) {

@@ -1,11 +1,13 @@
 // The host's files and ROM resources: resources named in angle brackets, whole and split ROM
 // images (stand-ins with known bytes, and the real 6128 image when the test data is there),
-// whole-file loads, and saves that replace a file only once it is written whole.
+// whole-file loads, and saves and fresh files that replace a file only once it is written
+// whole (a read-only file, one held open by another program, a full drive).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host_internal.h"
@@ -232,6 +234,89 @@ TEST_F(HostFiles, SaveReplacesOnlyWhenWhole) {
   EXPECT_EQ(FilesIn(dir), 1);
   // A folder that does not exist.
   EXPECT_EQ(HostSaveFile((dir + "\\none\\x.dsk").c_str(), "x", 1), 0);
+  DeleteFileA(target.c_str());
+}
+
+// A file opened fresh takes its path's place only when closed whole: a new file, a
+// replacement, a discarded one; a read-only path is not opened; a path held open by another
+// program (without delete sharing) keeps its bytes.  No scratch file stays behind.
+TEST_F(HostFiles, FreshFilesReplaceOnlyWhenWhole) {
+  const std::string dir = TempDir("orvane_fresh");
+  const std::string target = dir + "\\take.wav";
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(target.c_str());
+  auto write_fresh = [&](const std::string& bytes) {
+    HostFile f = HostOpenFile(target.c_str(), HOST_FILE_REPLACE);
+    if (!f) return -1;
+    EXPECT_EQ(HostWriteFile(f, bytes.data(), (uint32_t)bytes.size()), 1);
+    return HostCloseFile(f);
+  };
+  EXPECT_EQ(write_fresh("first"), 1);
+  EXPECT_EQ(ReadBytes(target), "first");
+  EXPECT_EQ(write_fresh("second!"), 1);
+  EXPECT_EQ(ReadBytes(target), "second!");
+  HostFile dropped = HostOpenFile(target.c_str(), HOST_FILE_REPLACE);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(FilesIn(dir), 2);  // the fresh file lies beside the target
+  HostWriteFile(dropped, "x", 1);
+  EXPECT_EQ(HostDiscardFile(dropped), 1);
+  EXPECT_EQ(ReadBytes(target), "second!");
+  EXPECT_EQ(FilesIn(dir), 1);
+
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(write_fresh("third"), -1);
+  EXPECT_EQ(HostSaveFile(target.c_str(), "third", 5), 0);
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(target), "second!");
+
+  HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(write_fresh("fourth"), 0);
+  CloseHandle(held);
+  EXPECT_EQ(ReadBytes(target), "second!");
+  EXPECT_EQ(FilesIn(dir), 1);
+  EXPECT_EQ(HostOpenFile((dir + "\\none\\x.wav").c_str(), HOST_FILE_REPLACE), nullptr);
+  DeleteFileA(target.c_str());
+}
+
+// The small drive that full_drive_run.sh mounts for this program ("" without one).
+std::string FullDrive(void) {
+  const char* d = getenv("ORVANE_FULL_DRIVE");
+  return d && *d ? d : "";
+}
+
+// Fills the drive's folder with a file of its own until no byte more fits.
+void FillDrive(const std::string& dir) {
+  FILE* f = fopen((dir + "\\filler.bin").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  setvbuf(f, nullptr, _IONBF, 0);
+  static const char block[512] = {};
+  while (fwrite(block, 1, sizeof block, f) == sizeof block) {
+  }
+  while (fwrite(block, 1, 1, f) == 1) {
+  }
+  fclose(f);
+}
+
+// On a full drive a fresh file and a save fail, and the older file stays whole.
+TEST_F(HostFiles, FullDriveKeepsTheOlderFile) {
+  const std::string dir = FullDrive();
+  if (dir.empty()) GTEST_SKIP() << "no small drive of its own: run by full_drive_run.sh as root";
+  const std::string target = dir + "\\older.wav";
+  const std::string older(20000, 'o');
+  WriteBytes(target, older);
+  FillDrive(dir);
+  const std::string bytes(30000, 'n');
+  HostFile f = HostOpenFile(target.c_str(), HOST_FILE_REPLACE);
+  ASSERT_NE(f, nullptr);
+  HostWriteFile(f, bytes.data(), (uint32_t)bytes.size());
+  EXPECT_EQ(HostCloseFile(f), 0);
+  EXPECT_EQ(ReadBytes(target), older);
+  EXPECT_EQ(HostSaveFile(target.c_str(), bytes.data(), (uint32_t)bytes.size()), 0);
+  EXPECT_EQ(ReadBytes(target), older);
+  EXPECT_EQ(FilesIn(dir), 2);  // the older file and the filler
+  DeleteFileA((dir + "\\filler.bin").c_str());
   DeleteFileA(target.c_str());
 }
 

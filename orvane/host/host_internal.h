@@ -127,6 +127,12 @@ int ParseResourceName(const char* path, char* name, int size);
 // The path of the file that the last HostLoadFile refused for its size; null when the last
 // load was not refused so.  The menu's error boxes say so.
 const char* HostLoadRefusedForSize(void);
+// A new, empty file under a unique name in path's folder, its name in scratch (MAX_PATH
+// characters); 0 when path is read-only or no such file can be made.
+int MakeScratchBeside(const char* path, char* scratch);
+// When ok, the written and closed scratch file takes path's place; otherwise, or when that
+// fails, the scratch file is removed and path keeps its old file.  1 when it took its place.
+int ReplaceWithScratch(const char* scratch, const char* path, int ok);
 
 // ---- Media paths (host_media.cpp) ---------------------------------------------------------
 
@@ -285,7 +291,7 @@ int SaveScreenSnapshotFile(const char* path);
 int StartWavRecording(const char* path);
 // 5 when the file's extension begins "ym5" (any case), else 3.
 int YmVersionOf(const char* path);
-int StartYmRecording(const char* path);  // 1
+int StartYmRecording(const char* path);  // 0 when its temporary file cannot be made
 int InsertTapeImage(const char* path);
 // A dropped file: loaded as a snapshot, else inserted as a cartridge, then the CPC-type
 // checks; 0 when it is neither.

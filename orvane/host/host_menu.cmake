@@ -1,7 +1,7 @@
 # The menu end to end (real ROMs): discs through the real file dialogs, a zip archive with
 # hostile member names, the save prompts, snapshots, recordings, screen snapshots, dropped
-# files, check marks, the ROM dialog and the core's generated tapes.  Its keys follow the
-# focus: it runs alone.  Outside tools check what it saved.
+# files, check marks, the ROM dialog, the core's generated tapes and the boxes of failed saves
+# and recordings.  Its keys follow the focus: it runs alone.  Outside tools check what it saved.
 if(TARGET orvane_disc_fixtures)
   set(_menu_fixtures ${CMAKE_CURRENT_BINARY_DIR}/menu_fixtures)
   set(_menu_disc ${CMAKE_BINARY_DIR}/orvane/core/discs/basic_dsk.dsk)
@@ -11,13 +11,26 @@ if(TARGET orvane_disc_fixtures)
     COMMENT "Making the Orvane menu test's zip archive" VERBATIM)
   add_custom_target(orvane_menu_fixtures DEPENDS ${_menu_fixtures}/discs.zip)
   add_dependencies(orvane_menu_fixtures orvane_disc_fixtures)
-  orvane_host_test(orvane_host_menu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_menu_test.cpp)
+  orvane_host_test(orvane_host_menu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_menu_test.cpp
+    PROGRAM_ONLY)
   add_dependencies(orvane_host_menu_test orvane_menu_fixtures orvane_tape_fixtures)
   target_compile_definitions(orvane_host_menu_test PRIVATE
     ORVANE_MENU_FIXTURES="${_menu_fixtures}"
     ORVANE_TAPE_FIXTURES="${CMAKE_BINARY_DIR}/orvane/core/tapes")
-  set_tests_properties(orvane_host_menu_test PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
-    FIXTURES_SETUP orvane_menu_outputs)
+  # With a sound device (ALSA's null one) and a small drive of its own for the full-drive case
+  # (full_drive_run.sh); the case without sound runs in an entry of its own, without ALSA.
+  add_test(NAME orvane_host_menu_test
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/full_drive_run.sh $<TARGET_FILE:orvane_host_menu_test>
+            --gtest_filter=-Menu.WithoutSoundNoWavRecording
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(orvane_host_menu_test PROPERTIES LABELS quick TIMEOUT 600 RUN_SERIAL TRUE
+    RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT}
+    ENVIRONMENT "ALSA_CONFIG_PATH=${_oh_bin}/alsa_null.conf" FIXTURES_SETUP orvane_menu_outputs)
+  add_test(NAME orvane_host_menu_nosound_test
+    COMMAND orvane_host_menu_test --gtest_filter=Menu.WithoutSoundNoWavRecording
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(orvane_host_menu_nosound_test PROPERTIES LABELS quick TIMEOUT 300
+    RUN_SERIAL TRUE RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
   add_test(NAME orvane_host_menu_outputs
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/menu_fixtures.sh check ${_oh_bin}/menu_out)
   set_tests_properties(orvane_host_menu_outputs PROPERTIES

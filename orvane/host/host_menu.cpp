@@ -3,9 +3,10 @@
 // the media items, the modeless dialogs 113 "Expansion Roms" and 131 "Inicron RAM-ROM
 // Settings" (the cartridge, Multiface and cheat commands and their dialogs are in
 // host_extras.cpp), the modal dialog 125 "YM5 Properties", the save prompt of a modified disc,
-// the temporary folder where a chosen zip archive of discs is unpacked, dropped files, and the
-// PNG writer of screen snapshots.  Called by the run (host_main.cpp), the window procedure and
-// the auto-start.  Everything runs on the emulator's thread.
+// the boxes of failed saves and recordings, the temporary folder where a chosen zip archive of
+// discs is unpacked, dropped files, and the PNG writer of screen snapshots.  Called by the run
+// (host_main.cpp), the window procedure and the auto-start.  Everything runs on the emulator's
+// thread.
 #include <windows.h>
 
 #include <commdlg.h>
@@ -64,6 +65,24 @@ const char kNoTempFolder[] =
 const char kTooLarge[] =
     "%s\r\n\r\nThis file has not been read: it is larger than %d MB, more than any disc, "
     "tape, snapshot or cartridge holds.";
+// Failed saves and recordings.  A save writes a fresh file that replaces an older one only
+// when whole, so the older one is still there.  The save boxes take the file chosen and the
+// current folder (where the recordings' temporary files lie), in this order.
+#define NOT_WRITTEN                                                                           \
+  "could not be written: the drive may be full, or the file read-only or in use.\r\nAn older " \
+  "file of that name is left as it was."
+const char kSnapshotNotSaved[] = "Snapshot not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
+const char kScreenNotSaved[] = "Screen snapshot not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
+const char kRecordingNotStarted[] =
+    "Recording not started.\r\n\r\n%s\r\nwas not begun: the recording's temporary file could "
+    "not be made in the current folder\r\n%s";
+const char kNoSoundToRecord[] =
+    "Recording not started.\r\n\r\nThere is no sound output to record: no sound device could "
+    "be opened.";
+const char kRecordingNotSaved[] = "%s recording not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
+const char kRecordingCutShort[] =
+    "%s recording cut short.\r\n\r\n%s\r\nwas saved, but it ends where its temporary file in "
+    "the current folder\r\n%s\r\nstopped growing: the drive may be full.";
 
 const UINT kCpcTypeItems[6] = {40020, 40021, 40022, 40028, 40029, 40127};
 const UINT kCrtcTypeItems[5] = {40025, 40026, 40027, 40030, 40032};
@@ -91,11 +110,12 @@ struct MenuState {
   HMENU modes;
   HWND roms, ramrom;       // the modeless dialogs, null when closed
   int snapshot_size, snapshot_version;
+  char wav_target[MAX_PATH], ym_target[MAX_PATH];  // the recordings' files
   DWORD priority;          // the process's priority class at the run's start
   char temp[MAX_PATH];     // the temporary folder, "" when it could not be made
   unsigned char* copy;     // the temporary folder's copy buffer
 };
-MenuState g_menu = {nullptr, nullptr, nullptr, nullptr, 64, 3, 0, "", nullptr};
+MenuState g_menu = {nullptr, nullptr, nullptr, nullptr, 64, 3, "", "", 0, "", nullptr};
 char g_name[NAME_BUFFER];  // the dialogs' shared file-name buffer
 
 HWND Owner(void) { return g_host.window && IsWindow(g_host.window) ? g_host.window : nullptr; }
@@ -144,7 +164,8 @@ int OpenSampleFile(const char* path) {
 // One file dialog of the menu: its title, its filter (description and pattern pairs, each
 // ending in a zero) and kind; the media kind whose folder it opens in and the one whose file
 // name it presets (NO_PRESET: none; with stem set, without the extension); what a chosen name
-// does (null where the caller acts on the name itself) and the box when that fails (null: none).
+// does (null where the caller acts on the name itself) and the box when that fails (null: none;
+// a save dialog's box is a format of the name chosen and the current folder).
 struct FileDialog {
   const char* title;
   const char* filter;
@@ -172,10 +193,10 @@ const FileDialog kSnapshotDialog = {"Open Snapshot", SNAPSHOT_FILTER FILTER_ALL_
     kSnapshotError};
 const FileDialog kSaveSnapshotDialog = {"Save Snapshot As",
     SNAPSHOT_FILTER FILTER_ALL_FILES, SAVE_DIALOG, MEDIA_SNAPSHOT, NO_PRESET, 0,
-    SaveSnapshotFile, nullptr};
+    SaveSnapshotFile, kSnapshotNotSaved};
 const FileDialog kScreenDialog = {"Save Screen Snapshot As",
     "PNG Files (*.png)\0*.png\0Bitmap Files (*.bmp)\0*.bmp\0" FILTER_ALL_FILES,
-    SAVE_DIALOG, MEDIA_SCREEN, MEDIA_DRIVE_A, 1, SaveScreenSnapshotFile, nullptr};
+    SAVE_DIALOG, MEDIA_SCREEN, MEDIA_DRIVE_A, 1, SaveScreenSnapshotFile, kScreenNotSaved};
 const FileDialog kTapeDialog = {"Open Tape Image",
     "Tape Image (*.cdt;*.tzx)\0*.cdt;*.tzx\0" FILTER_ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
     MEDIA_TAPE, 0, InsertTapeImage, nullptr};
@@ -184,10 +205,10 @@ const FileDialog kSampleDialog = {"Open Sample",
     MEDIA_TAPE, 0, OpenSampleFile, nullptr};
 const FileDialog kYmDialog = {"Start Recording YM",
     "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" FILTER_ALL_FILES,
-    SAVE_DIALOG, MEDIA_YM, NO_PRESET, 0, StartYmRecording, nullptr};
+    SAVE_DIALOG, MEDIA_YM, NO_PRESET, 0, StartYmRecording, kRecordingNotStarted};
 const FileDialog kWavDialog = {"Start Recording Wave audio",
     "Wave audio file (*.wav)\0*.wav\0" FILTER_ALL_FILES, SAVE_DIALOG, MEDIA_WAV,
-    NO_PRESET, 0, StartWavRecording, nullptr};
+    NO_PRESET, 0, StartWavRecording, kRecordingNotStarted};
 
 // The first pattern's extension ("*.dsk;*.zip" gives "dsk").
 void DefaultExtension(const char* filter, char* out, size_t size) {
@@ -263,6 +284,16 @@ void PresetOf(const FileDialog& d, char* out, size_t size) {
   if (dot) *dot = 0;
 }
 
+// A failed save's box: the format with the file and the current folder.
+void SaveError(const char* format, const char* kind, const char* path) {
+  char folder[MAX_PATH];
+  if (!GetCurrentDirectoryA(sizeof folder, folder)) folder[0] = 0;
+  if (kind)
+    Box(MB_OK | MB_ICONERROR, kErrorCaption, format, kind, path, folder);
+  else
+    Box(MB_OK | MB_ICONERROR, kErrorCaption, format, path, folder);
+}
+
 // The dialog in its kind's folder with its preset; a chosen name goes to its operation, and a
 // failure shows the dialog's box.
 void RunMediaDialog(const FileDialog& d) {
@@ -271,7 +302,28 @@ void RunMediaDialog(const FileDialog& d) {
   if (!RunFileDialog(d, MediaFolder(d.folder), preset)) return;
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s", g_name);
-  if (!d.open(path)) MenuLoadError(path, d.failure);
+  if (d.open(path)) return;
+  if (d.kind == SAVE_DIALOG && d.failure)
+    SaveError(d.failure, nullptr, path);
+  else
+    MenuLoadError(path, d.failure);
+}
+
+// What stopping a recording came to, told unless it was saved whole (or none ran).
+void ReportRecording(int result, const char* kind, const char* path) {
+  if (result == RECORDING_NOT_SAVED) SaveError(kRecordingNotSaved, kind, path);
+  if (result == RECORDING_CUT_SHORT) SaveError(kRecordingCutShort, kind, path);
+}
+
+const char kWavKind[] = "Wave audio", kYmKind[] = "YM";
+
+// Without sound output there is nothing to record: no file is asked for.
+void StartWavRecordingDialog(void) {
+  if (!IsCoreSoundOn()) {
+    MenuError(kNoSoundToRecord);
+    return;
+  }
+  RunMediaDialog(kWavDialog);
 }
 
 // ---- Temporary folder --------------------------------------------------------------------------
@@ -777,10 +829,10 @@ const Command kCommands[] = {
     {40137, SetAccuracy, RENDER_HIGH, nullptr},
     {40138, SetAccuracy, RENDER_HIGHER, nullptr},
     {40058, nullptr, 0, &kYmDialog},
-    {40059, [](int) { YmRecordFinish(); }, 0, nullptr},
+    {40059, [](int) { ReportRecording(YmRecordFinish(), kYmKind, g_menu.ym_target); }, 0, nullptr},
     {40128, [](int) { ShowYm5PropertiesDialog(); }, 0, nullptr},
-    {40066, nullptr, 0, &kWavDialog},
-    {40067, [](int) { WavRecordStop(); }, 0, nullptr},
+    {40066, [](int) { StartWavRecordingDialog(); }, 0, nullptr},
+    {40067, [](int) { ReportRecording(WavRecordStop(), kWavKind, g_menu.wav_target); }, 0, nullptr},
     {40047, [](int) { InsertCartridgeDialog(); }, 0, nullptr},
     {40065, [](int) { InsertSystemCartridgeCommand(); }, 0, nullptr},
     {40005, [](int) { MultifaceStop(); }, 0, nullptr},
@@ -803,8 +855,12 @@ int WritePngScreenshot(const char* path, int width, int height, ScreenshotPixelF
     info.description = text->description;
     info.software = text->software;
   }
-  return png_save_bitmap(path, nullptr, width, height, pixel, user, text ? &info : nullptr,
-                         half_width);
+  // Written under a fresh name beside the file, which it replaces only when whole.
+  char scratch[MAX_PATH];
+  if (!MakeScratchBeside(path, scratch)) return 0;
+  const int ok = png_save_bitmap(scratch, nullptr, width, height, pixel, user,
+                                 text ? &info : nullptr, half_width);
+  return ReplaceWithScratch(scratch, path, ok);
 }
 
 }  // namespace
@@ -869,6 +925,9 @@ void CloseMenuDialogs(void) {
 
 void MenuRunEnd(void) {
   CloseMenuDialogs();
+  // Recordings still running are saved now, while a failure can still be told.
+  ReportRecording(WavRecordStop(), kWavKind, g_menu.wav_target);
+  ReportRecording(YmRecordFinish(), kYmKind, g_menu.ym_target);
   FreeCheatDatabase();
   if (g_menu.priority) SetPriorityClass(GetCurrentProcess(), g_menu.priority);
 }
@@ -916,6 +975,7 @@ int SaveScreenSnapshotFile(const char* path) {
 
 int StartWavRecording(const char* path) {
   RememberFolderOf(MEDIA_WAV, path);
+  snprintf(g_menu.wav_target, sizeof g_menu.wav_target, "%s", path);
   return WavRecordStart(path) != nullptr;
 }
 
@@ -926,8 +986,9 @@ int YmVersionOf(const char* path) {
 
 int StartYmRecording(const char* path) {
   RememberFolderOf(MEDIA_YM, path);
+  snprintf(g_menu.ym_target, sizeof g_menu.ym_target, "%s", path);
   YmRecordStart(path, YmVersionOf(path));
-  return 1;
+  return IsYmRecording();
 }
 
 int InsertTapeImage(const char* path) {

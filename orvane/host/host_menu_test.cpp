@@ -3,7 +3,8 @@
 // temporary folder with hostile member names kept out), the save prompt of a modified disc
 // (No keeps the file, Yes saves it, a read-only file keeps the disc, a disc from the zip is
 // saved where the user says), snapshots, recordings and screen snapshots through their save
-// dialogs, dropped files, check marks and the "Expansion Roms" dialog.  Files that outside
+// dialogs and the boxes of those that fail (a read-only file, a file held open, a full drive,
+// no sound device), dropped files, check marks and the "Expansion Roms" dialog.  Files that outside
 // tools check afterwards are left in the test's output folder.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -332,6 +334,151 @@ TEST_F(Menu, RefusedFilesSayWhy) {
   SetEnvironmentVariableA("TEMP", temp[0] ? temp : nullptr);
   EXPECT_FALSE(Exists(root)) << root;
   DeleteFileA(huge.c_str());
+}
+
+// The save dialog answered with a file that exists, and its question whether to replace the
+// file answered Yes.
+void SaveOver(int id, const char* title, const std::string& path) {
+  Command(id);
+  HWND d = WaitForDialog(title);
+  ASSERT_NE(d, nullptr) << title;
+  ChooseFile(d, path);
+  EXPECT_TRUE(WaitUntil([&] {
+    for (HWND w : OwnDialogs(nullptr))
+      if (w != d && IsWindowVisible(w) && (GetParent(w) == d || Title(w) == title))
+        PostMessageA(w, WM_COMMAND, IDYES, 0);
+    return !IsWindow(d);
+  }, 10000)) << title;
+}
+
+// The error box that the last command brought up: its text, after a look kept in the build
+// folder; answered OK.
+std::string ErrorBox(const char* shot) {
+  HWND box = WaitForDialog("Emulator Error");
+  if (!box) return "<no box>";
+  const std::string text = Text(box, 0xFFFF);
+  KeepShot(box, shot);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitGone(box));
+  return text;
+}
+
+std::string CurrentFolder(void) {
+  char folder[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof folder, folder);
+  return folder;
+}
+
+// Saves that fail say so, name the file and keep the older one: a snapshot onto a read-only
+// file, screen snapshots (PNG and BMP) onto a file another program holds open, and a YM
+// recording whose temporary file cannot be made in the current folder (a folder has its name).
+TEST_F(Menu, FailedSavesSaySoAndKeepTheOlderFile) {
+  const std::string ro = Out() + "\\ro.sna", png = Out() + "\\held.png",
+                    bmp = Out() + "\\held.bmp", ym = Out() + "\\never.ym5";
+  for (const std::string& f : {ro, png, bmp}) {
+    SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::ofstream(f, std::ios::binary) << "older file";
+  }
+  SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY);
+  DeleteFileA(ym.c_str());
+  const std::string blocker = CurrentFolder() + "\\ymout.tmp";
+  DeleteFileA(blocker.c_str());
+  Run([&] {
+    SaveOver(40015, "Save Snapshot As", ro);
+    std::string text = ErrorBox("menu_snapshot_not_saved.bmp");
+    EXPECT_EQ(text.find("Snapshot not saved."), 0u) << text;
+    EXPECT_NE(text.find(ro), std::string::npos) << text;
+    EXPECT_NE(text.find("left as it was"), std::string::npos) << text;
+
+    for (const std::string& shot : {png, bmp}) {
+      HANDLE held = CreateFileA(shot.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+      SaveOver(40057, "Save Screen Snapshot As", shot);
+      text = ErrorBox("menu_screen_not_saved.bmp");
+      CloseHandle(held);
+      EXPECT_EQ(text.find("Screen snapshot not saved."), 0u) << shot << ": " << text;
+      EXPECT_NE(text.find(shot), std::string::npos) << text;
+      EXPECT_EQ(Slurp(shot), "older file") << shot;
+    }
+
+    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+    CommandWithFile(40058, "Start Recording YM", ym);
+    text = ErrorBox("menu_recording_not_started.bmp");
+    RemoveDirectoryA(blocker.c_str());
+    EXPECT_EQ(text.find("Recording not started."), 0u) << text;
+    EXPECT_NE(text.find(ym), std::string::npos) << text;
+    EXPECT_NE(text.find(CurrentFolder()), std::string::npos) << text;
+    Command(40059);  // nothing to stop: no box
+    EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
+    EXPECT_FALSE(Exists(ym));
+  });
+  SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Slurp(ro), "older file");
+}
+
+// The boxes that the run's end brings up: their texts kept, answered OK.
+class MenuEndBoxes : public Menu {
+ protected:
+  std::vector<std::string> end_boxes;
+  void Sweep(void) override {
+    Menu::Sweep();
+    if (HWND box = WaitForDialog("Emulator Error", 50)) {
+      end_boxes.push_back(Text(box, 0xFFFF));
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      WaitGone(box, 2000);
+    }
+  }
+};
+
+// A WAV recording stopped on a full drive (the small drive full_drive_run.sh mounts), and one
+// still running when the window is closed: a box names the file each time, and an older
+// recording of that name stays whole.
+TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
+  const char* drive = getenv("ORVANE_FULL_DRIVE");
+  if (!drive || !*drive) GTEST_SKIP() << "no small drive of its own: run by full_drive_run.sh as root";
+  const std::string older = std::string(drive) + "\\older.wav", filler = std::string(drive) + "\\filler.bin";
+  const std::string bytes(40000, 'w');
+  std::ofstream(older, std::ios::binary) << bytes;
+  {
+    FILE* f = fopen(filler.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    setvbuf(f, nullptr, _IONBF, 0);
+    static const char block[512] = {};
+    while (fwrite(block, 1, sizeof block, f) == sizeof block) {
+    }
+    while (fwrite(block, 1, 1, f) == 1) {
+    }
+    fclose(f);
+  }
+  Run([&] {
+    SaveOver(40066, "Start Recording Wave audio", older);
+    WaitHostFrames(25);
+    Command(40067);
+    const std::string text = ErrorBox("menu_wav_not_saved.bmp");
+    EXPECT_EQ(text.find("Wave audio recording not saved."), 0u) << text;
+    EXPECT_NE(text.find(older), std::string::npos) << text;
+    SaveOver(40066, "Start Recording Wave audio", older);
+    WaitHostFrames(25);  // still recording when the window closes
+  });
+  ASSERT_EQ(end_boxes.size(), 1u);
+  EXPECT_EQ(end_boxes[0].find("Wave audio recording not saved."), 0u) << end_boxes[0];
+  EXPECT_EQ(Slurp(older), bytes);
+  DeleteFileA(filler.c_str());
+  DeleteFileA(older.c_str());
+}
+
+// Without a sound device (this case runs in an entry of its own, without ALSA's null device)
+// a WAV recording cannot record: a box says so, and no file is asked for.
+TEST_F(Menu, WithoutSoundNoWavRecording) {
+  if (getenv("ALSA_CONFIG_PATH")) GTEST_SKIP() << "runs where there is no sound device";
+  Run([&] {
+    Command(40066);
+    const std::string text = ErrorBox("menu_no_sound_to_record.bmp");
+    EXPECT_EQ(text.find("Recording not started."), 0u) << text;
+    EXPECT_NE(text.find("no sound output"), std::string::npos) << text;
+    EXPECT_EQ(WaitForDialog("Start Recording Wave audio", 500), nullptr);
+  });
 }
 
 // Tapes through "Open Tape Image" on the first run's machine (a 464 with the disc ROM): a

@@ -20,8 +20,11 @@ std::string Upper(const std::string& s) {
 
 struct OpenFile {
   std::string path;
-  bool writing;
-  size_t position;
+  bool writing = false;
+  size_t position = 0;
+  bool fresh = false;          // HOST_FILE_REPLACE: the bytes take the path's place at the close
+  bool failed = false;         // a write failed
+  std::vector<uint8_t> bytes;  // a fresh file's bytes
 };
 
 struct State {
@@ -52,6 +55,7 @@ struct State {
   void* on_frame_user = nullptr;
   bool render_sound = true;
   bool fail_open = false;
+  long long write_room = -1;  // bytes the drive still takes; -1: no limit
 };
 
 State* g = nullptr;
@@ -59,6 +63,16 @@ State* g = nullptr;
 State& S() {
   if (!g) g = new State();
   return *g;
+}
+
+// The bytes of a write of n that fit on the drive (all of them without a limit), taken from
+// its room.
+size_t TakeRoom(size_t n) {
+  long long& room = S().write_room;
+  if (room < 0) return n;
+  const size_t fits = static_cast<long long>(n) <= room ? n : static_cast<size_t>(room);
+  room -= static_cast<long long>(fits);
+  return fits;
 }
 
 void SetFormat(int bpp) {
@@ -106,6 +120,8 @@ const std::vector<uint8_t>* TestHostGetFile(const std::string& path) {
 }
 
 void TestHostFailFileOpen(bool fail) { S().fail_open = fail; }
+
+void TestHostLimitWrites(long long bytes) { S().write_room = bytes < 0 ? -1 : bytes; }
 
 void TestHostRemoveFile(const std::string& path) { S().files.erase(Upper(path)); }
 
@@ -223,8 +239,13 @@ int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned)
 
 HostFile HostOpenFile(const char* path, int mode) {
   if (!path || !*path || S().fail_open) return nullptr;
-  OpenFile* f = new OpenFile{Upper(path), mode != HOST_FILE_READ, 0};
-  if (f->writing) {
+  OpenFile* f = new OpenFile();
+  f->path = Upper(path);
+  f->writing = mode != HOST_FILE_READ;
+  f->fresh = mode == HOST_FILE_REPLACE;
+  if (f->fresh) {
+    // Nothing happens to the path until the close.
+  } else if (f->writing) {
     S().files[f->path].clear();
   } else if (!S().files.count(f->path)) {
     delete f;
@@ -236,7 +257,19 @@ HostFile HostOpenFile(const char* path, int mode) {
 
 int HostCloseFile(HostFile file) {
   if (!file) return 0;
-  delete static_cast<OpenFile*>(file);
+  OpenFile* f = static_cast<OpenFile*>(file);
+  const bool ok = !f->failed;
+  if (f->fresh && ok) S().files[f->path] = f->bytes;
+  delete f;
+  S().stats.open_files--;
+  return ok ? 1 : 0;
+}
+
+int HostDiscardFile(HostFile file) {
+  if (!file) return 0;
+  OpenFile* f = static_cast<OpenFile*>(file);
+  if (!f->fresh) return HostCloseFile(file);
+  delete f;
   S().stats.open_files--;
   return 1;
 }
@@ -261,14 +294,22 @@ int HostWriteFile(HostFile file, const void* buffer, uint32_t n) {
   OpenFile* f = static_cast<OpenFile*>(file);
   if (!f->writing) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
-  std::vector<uint8_t>& bytes = S().files[f->path];
-  bytes.insert(bytes.end(), p, p + n);
-  f->position += n;
-  return 1;
+  std::vector<uint8_t>& bytes = f->fresh ? f->bytes : S().files[f->path];
+  const size_t fits = TakeRoom(n);
+  bytes.insert(bytes.end(), p, p + fits);
+  f->position += fits;
+  if (fits < n) f->failed = true;
+  return fits == n ? 1 : 0;
 }
 
+// A save that does not fit leaves the old file (its fresh copy is removed, the room given back).
 int HostSaveFile(const char* path, const void* buffer, uint32_t length) {
   if (!path || !*path || !buffer || length == 0 || S().fail_open) return 0;
+  const long long room = S().write_room;
+  if (TakeRoom(length) < length) {
+    S().write_room = room;
+    return 0;
+  }
   TestHostPutFile(path, buffer, length);
   return 1;
 }

@@ -38,6 +38,11 @@ const std::vector<uint8_t>* TestHostGetFile(const std::string& path);
 void TestHostRemoveFile(const std::string& path);
 // While set, HostOpenFile and HostSaveFile fail (as a locked or read-only file does).
 void TestHostFailFileOpen(bool fail);
+// A full drive: from now on the files take at most this many more bytes in all.  A write that
+// does not fit stores what fits and fails (a file opened for writing keeps that part; a fresh
+// file is then not put in place); a save that does not fit fails and keeps the old file.
+// -1 (the start state): no limit.
+void TestHostLimitWrites(long long bytes);
 // Reads a Linux or Windows path of the machine into a vector; false when it cannot be read.
 bool TestHostReadRealFile(const std::string& path, std::vector<uint8_t>* bytes);
 
