@@ -90,7 +90,7 @@ int fake_open(const char *caption, const char *folder, const char *description, 
     return g_fake.ok && text_copy(path, size, g_fake.answer.c_str());
 }
 void fake_check(uint16_t id, int on) { g_fake.checks.push_back({id, on}); }
-const window_ops kFakeOps = {nullptr, fake_check, nullptr, fake_input, fake_choice, fake_open, nullptr, nullptr};
+const window_ops kFakeOps = {nullptr, fake_check, nullptr, fake_input, fake_choice, fake_open, nullptr, nullptr, nullptr};
 
 class Window : public ::testing::Test {
 protected:
