@@ -332,6 +332,13 @@ TEST_F(Sound, AnArchivePlaysThroughTheArchiverAndItsCopyIsGone)
     prepare(LUTEBOX95_EXE);
     with_archiver();
     copy_in("lh5_1.lzh", "SONG.LZH");
+    // A file of the member's name in the temp folder is another program's: it stays.
+    const std::string theirs = p.folder + "temp\\SONG.YM";
+    HANDLE f = CreateFileA(theirs.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(f, "theirs", 6, &done, nullptr);
+    CloseHandle(f);
     ASSERT_TRUE(start_in_folder(&p, " " + p.folder + "SONG.LZH"));
     HWND w = window();
     ASSERT_NE(w, nullptr);
@@ -353,6 +360,9 @@ TEST_F(Sound, AnArchivePlaysThroughTheArchiverAndItsCopyIsGone)
     EXPECT_NE(text.find("argument 4: [SONG.YM]"), std::string::npos) << text;
     EXPECT_NE(text.find("exit: 0"), std::string::npos) << text;
     EXPECT_FALSE(e2e::file_exists(p.folder + "temp\\LUTE0000")) << "the copy and its folder are gone";
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(theirs, &bytes));
+    EXPECT_EQ(bytes, "theirs");
 }
 
 TEST_F(Sound, ExitCodeOneOfTheArchiverCannotBeRead)
