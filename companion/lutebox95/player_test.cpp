@@ -142,12 +142,14 @@ uint32_t fake_short(const char *path, char *out, uint32_t size)
     return static_cast<uint32_t>(s.size());
 }
 
-// As CreateDirectory and RemoveDirectory: nothing of the name may exist, the folder must be
-// empty.
+// As CreateDirectory and RemoveDirectory: nothing of the name may exist and its parent must,
+// the folder removed must be empty.
 int fake_make_folder(const char *path)
 {
     uint32_t attributes;
-    if (testhost_table()->file_attributes(path, &attributes))
+    const std::string parent = std::string(path).substr(0, std::string(path).find_last_of('\\'));
+    if (testhost_table()->file_attributes(path, &attributes) ||
+        !testhost_table()->file_attributes((parent.size() == 2 ? parent + "\\" : parent).c_str(), &attributes))
         return 0;
     testhost_make_folder(path);
     g_lha.folders_made.push_back(path);
@@ -598,6 +600,14 @@ TEST_F(Player, ArchiverFailuresFilesOfTheMembersNameAndNestedArchives)
         EXPECT_EQ(g_lha.folders_removed, g_lha.folders_made);
         TearDown();
     }
+    // A temp folder where no folder can be made: the archiver does not run.
+    SetUp();
+    testhost_set_temp_path("C:\\GONE\\");
+    temp_folder_take();
+    EXPECT_FALSE(load("lh5_1.lzh"));
+    EXPECT_EQ(last_box(), "File cannot be read.");
+    EXPECT_TRUE(g_lha.lines.empty());
+    TearDown();
     // The archiver says it worked but left nothing of that name: the copy is not looked for
     // under ".YM", and what it left is not the player's to delete.
     SetUp();

@@ -212,8 +212,12 @@ int extraction_folder_make(char *out, size_t size, char *slashed, size_t slashed
         if (!text_join(out, size, base, "LUTE") || !text_append(out, size, digits) ||
             !text_join(slashed, slashed_size, out, "\\"))
             return 0;
-        if (!file_exists(out) && g_seams->make_folder(out))
+        if (file_exists(out))
+            continue;
+        if (g_seams->make_folder(out))
             return 1;
+        if (!file_exists(out))
+            return 0;  // no folder can be made there (another player's came first: the next)
     }
     return 0;
 }

@@ -203,8 +203,11 @@ int out_create(void)
         if (!text_join(name, sizeof name, "VEX", digits) || !text_append(name, sizeof name, ".TMP") ||
             !text_join(g_out.scratch, sizeof g_out.scratch, folder, name))
             break;
-        if (!file_exists(g_out.scratch))
-            g_out.handle = file_open(g_out.scratch, FILE_MODE_CREATE_NEW);
+        if (file_exists(g_out.scratch))
+            continue;
+        g_out.handle = file_open(g_out.scratch, FILE_MODE_CREATE_NEW);
+        if (!g_out.handle && !file_exists(g_out.scratch))
+            break;  // nothing can be made there (a name taken meanwhile: the next)
     }
     if (!g_out.handle) {
         g_out.failed = 1;

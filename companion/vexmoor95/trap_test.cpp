@@ -267,6 +267,18 @@ TEST_F(Trap, AFailedSaveAnswersFailureAndKeepsTheOldFile)
         EXPECT_NE(testhost_file("C:\\VEXMOOR\\NEXT"), nullptr);
         vexmoor_stop();
     }
+    // A tape folder where nothing can be made: the first byte fails at once, told once.
+    SetUp();
+    ASSERT_TRUE(vexmoor_start());
+    text_copy(option_text(TEXT_TAPE_PATH), option_text_size(TEXT_TAPE_PATH), "C:\\GONE\\");
+    name("GAME");
+    ASSERT_EQ(call(OUT_OPEN), 0x01);
+    EXPECT_EQ(call(OUT_CHAR), 0x40);
+    EXPECT_EQ(call(OUT_CHAR), 0x00);
+    EXPECT_EQ(call(OUT_CLOSE), 0x40);
+    ASSERT_EQ(testhost_boxes().size(), 1u);
+    EXPECT_EQ(testhost_boxes()[0].text, "Unable to create the tape file C:\\GONE\\GAME; nothing was saved.");
+    EXPECT_TRUE(testhost_files_in("C:\\GONE").empty());
 }
 
 std::vector<uint8_t> program(const char *name)
