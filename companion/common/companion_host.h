@@ -46,9 +46,10 @@ enum {
 };
 
 struct companion_host {
-    // Files.  Results: non-zero for success.
+    // Files.  Results: non-zero for success (a close fails when the system could not finish
+    // the file's writes).
     file_handle (*file_open)(const char *path, int mode);
-    void (*file_close)(file_handle file);
+    int (*file_close)(file_handle file);
     int (*file_read)(file_handle file, void *buffer, uint32_t count, uint32_t *done);
     int (*file_write)(file_handle file, const void *buffer, uint32_t count, uint32_t *done);
     int (*file_seek)(file_handle file, int32_t distance, int origin, uint32_t *position);

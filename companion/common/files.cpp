@@ -93,10 +93,9 @@ file_handle file_create(const char *path)
     return host()->file_open(path, FILE_MODE_CREATE);
 }
 
-void file_close(file_handle file)
+int file_close(file_handle file)
 {
-    if (file)
-        host()->file_close(file);
+    return !file || host()->file_close(file);
 }
 
 int file_read(file_handle file, void *buffer, uint32_t count, uint32_t *done)

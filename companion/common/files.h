@@ -15,7 +15,8 @@ enum { PATH_SIZE = 260 };
 // Files (modes FILE_MODE_* of companion_host.h).  The handle is 0 when the open failed.
 file_handle file_open(const char *path, int mode);
 file_handle file_create(const char *path);
-void file_close(file_handle file);
+// Non-zero when the close finished the file (closing no file succeeds).
+int file_close(file_handle file);
 int file_read(file_handle file, void *buffer, uint32_t count, uint32_t *done);
 int file_write(file_handle file, const void *buffer, uint32_t count, uint32_t *done);
 // Fails on a read error; *end is set at the end of the file (the byte is then not valid).

@@ -1,7 +1,8 @@
 // Wave output (wave.h): the ring of 16 frame buffers on one wave-out device, the sound filter
 // and the numbered WAV log.  Called by the start-up and shutdown orders of the host layer,
 // by emu_pause/emu_resume, by the programs' frame routines and by the window procedure
-// (MM_WOM_DONE).  The device is reached only through its table of operations.
+// (MM_WOM_DONE).  The device is reached only through its table of operations.  A log that a
+// full disc stops ends with what it holds, its check off and a box.
 #include "wave.h"
 
 #include <cstring>
@@ -168,20 +169,50 @@ void wav_log_open(void)
     menu_check(g_wave.log_check_id, option_on(OPT_SOUND_LOG));
 }
 
-void wav_log_close(void)
+// The box of a log that could not be written, naming its file.
+void wav_log_box(const char *before, const char *after)
 {
-    g_option[OPT_SOUND_LOG] = 0;
-    if (!g_wave.log)
-        return;
+    char path[PATH_SIZE], text[PATH_SIZE + 160];
+    if (!path_join(g_wave.log_template, path, sizeof path))
+        text_copy(path, sizeof path, g_wave.log_template);
+    text_join(text, sizeof text, before, path);
+    text_append(text, sizeof text, after);
+    message_box(nullptr, text);
+}
+
+// Writes the header with the sizes of the data written and closes the log; non-zero when
+// both reached the file.
+int wav_log_finish(void)
+{
     wave_layout l = wave_layout_now();
     uint8_t header[44];
     wav_header(header, g_wave.log_count, l.quality, l.channels, l.bits);
     uint32_t position = 0;
-    if (file_seek(g_wave.log, 0, 0, &position))
-        file_write_all(g_wave.log, header, sizeof header);
-    file_close(g_wave.log);
+    int ok = file_seek(g_wave.log, 0, 0, &position) && file_write_all(g_wave.log, header, sizeof header);
+    ok = file_close(g_wave.log) && ok;
     g_wave.log = 0;
     g_wave.log_count = 0;
+    return ok;
+}
+
+void wav_log_close(void)
+{
+    g_option[OPT_SOUND_LOG] = 0;
+    if (g_wave.log && !wav_log_finish())
+        wav_log_box("Unable to finish the WAV sound file ", ".");
+}
+
+// A frame that did not reach the file (a full disc): the log ends there with the samples
+// written up to then, its header telling their size, the check goes off and a box says so.
+void wav_log_failed(void)
+{
+    g_option[OPT_SOUND_LOG] = 0;
+    menu_check(g_wave.log_check_id, 0);
+    if (wav_log_finish())
+        wav_log_box("Unable to write the WAV sound to ",
+                    "; the recording has been stopped, and the sound recorded up to then is kept.");
+    else
+        wav_log_box("Unable to write the WAV sound to ", "; the recording has been stopped.");
 }
 
 void wav_log_frame(const uint8_t *samples, uint32_t bytes)
@@ -203,8 +234,17 @@ void wav_log_frame(const uint8_t *samples, uint32_t bytes)
         if (!g_wave.log)
             return;
     }
-    if (file_write_all(g_wave.log, samples, bytes))
+    uint32_t done = 0;
+    if (file_write(g_wave.log, samples, bytes, &done) && done == bytes) {
         g_wave.log_count += bytes;
+        return;
+    }
+    // Of a short write, the whole sample frames count; a part of one is left past the data.
+    wave_layout l = wave_layout_now();
+    uint32_t align = static_cast<uint32_t>(l.channels * l.bits / 8);
+    if (done < bytes)
+        g_wave.log_count += done - done % align;
+    wav_log_failed();
 }
 
 }  // namespace

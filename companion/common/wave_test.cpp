@@ -1,8 +1,8 @@
 // Wave output over a fake wave-out device: frame sizes and rates per quality, the 8 silent
 // buffers queued while paused and started by the first resume, the drop at 16 in flight, an
 // unprepare failure, sound off, the filter's carry in 8 and 16 bits, the WAV header per
-// format, numbered WAV logs (with and without a device, a failed open, the 32-bit limit)
-// and the bounded close.  Every WAV written is also saved for check_wav.sh (soxi and sox).
+// format, numbered WAV logs (with and without a device, a failed open, a full disc, the
+// 32-bit limit) and the bounded close.  Every WAV written is also saved for check_wav.sh (soxi and sox).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,7 +93,7 @@ const wave_out_ops kFake = {f_count, f_open, f_init, f_prepare, f_unprepare, f_w
 
 std::vector<std::pair<int, int>> g_checks;
 void record_check(uint16_t id, int on) { g_checks.push_back({id, on}); }
-const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void nothing(void) {}
 const companion_parts kParts = {nullptr, nullptr, nullptr, wave_start, wave_stop, wave_pause,
@@ -407,6 +407,66 @@ TEST_F(Wave, WavLogThatCannotOpenLeavesTheCheckOff)
     frame(0x80);
     EXPECT_TRUE(wav_log_is_open());
     EXPECT_EQ(g_checks.back(), std::make_pair(0x158, 1));
+}
+
+// A full disc in the middle of a recording: the log ends with the whole sample frames that
+// reached the file (its header telling their size), the check goes off, one box says so, and
+// no frame after it is written.  A close that fails is told as well.
+TEST_F(Wave, WavLogStoppedByAFullDiscKeepsWhatItHoldsAndSaysSo)
+{
+    const struct {
+        int stereo, bits16;
+        uint32_t partial;  // bytes of the third frame that still fit
+        uint32_t counted;  // of them, in whole sample frames
+        const char *kept;  // name for check_wav.sh, null: not kept (a part of a sample is left)
+    } kCases[] = {
+        {0, 0, 0, 0, "q2_c1_b8_n1764_full.wav"},
+        {0, 0, 100, 100, "q2_c1_b8_n1864_full.wav"},
+        {1, 1, 400, 400, "q2_c2_b16_n1864_full.wav"},
+        {1, 1, 7, 4, nullptr},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.partial);
+        SetUp();
+        g_option[OPT_SOUND_STEREO] = static_cast<uint8_t>(c.stereo);
+        g_option[OPT_SOUND_16BITS] = static_cast<uint8_t>(c.bits16);
+        g_option[OPT_SOUND_LOG] = 1;
+        const uint32_t frame_bytes = 882u * static_cast<uint32_t>(c.stereo + 1) * (c.bits16 ? 2u : 1u);
+        testhost_set_room(44 + 2 * frame_bytes + c.partial);
+        wave_start();
+        ASSERT_TRUE(wav_log_is_open());
+        for (int i = 0; i < 2; ++i)
+            frame(0x80);
+        EXPECT_TRUE(testhost_boxes().empty());
+        frame(0x80);  // does not fit
+        EXPECT_FALSE(wav_log_is_open());
+        EXPECT_FALSE(option_on(OPT_SOUND_LOG));
+        EXPECT_EQ(g_checks.back(), std::make_pair(0x158, 0));
+        ASSERT_EQ(testhost_boxes().size(), 1u);
+        EXPECT_EQ(testhost_boxes()[0].text,
+                  "Unable to write the WAV sound to C:\\VEXMOOR\\0001.WAV; the recording has been stopped, "
+                  "and the sound recorded up to then is kept.");
+        frame(0x80);
+        frame(0x80);
+        EXPECT_FALSE(wav_log_is_open()) << "no new log is opened";
+        EXPECT_EQ(testhost_boxes().size(), 1u);
+        const std::vector<uint8_t> *file = testhost_file("C:\\VEXMOOR\\0001.WAV");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->size(), 44 + 2 * frame_bytes + c.partial);
+        EXPECT_EQ(le32(*file, 40), 2 * frame_bytes + c.counted);
+        EXPECT_EQ(le32(*file, 4), 2 * frame_bytes + c.counted + 36);
+        if (c.kept)
+            keep("0001.WAV", c.kept);
+        TearDown();
+    }
+    SetUp();
+    g_option[OPT_SOUND_LOG] = 1;
+    wave_start();
+    frame(0x80);
+    testhost_fail_closes(true);
+    wave_stop();
+    ASSERT_EQ(testhost_boxes().size(), 1u);
+    EXPECT_EQ(testhost_boxes()[0].text, "Unable to finish the WAV sound file C:\\VEXMOOR\\0001.WAV.");
 }
 
 TEST_F(Wave, WavLogGoesOnInTheNextFileBeforeItsSizesWrap)

@@ -361,6 +361,26 @@ int selector_members(const char *archive, const char *patterns, char *list, size
     return count;
 }
 
+int file_select_save(const char *caption)
+{
+    if (!g_ops || !g_ops->save_file)
+        return 0;
+    char *line = argument_line();
+    char folder[PATH_SIZE], pattern[64], start[PATH_SIZE];
+    if (!path_folder(line, folder, sizeof folder) || !path_name(line, pattern, sizeof pattern))
+        return 0;
+    if (!selector_folder(folder, start, sizeof start))
+        start[0] = 0;
+    char chosen[PATH_SIZE];
+    modal_begin();
+    int ok = g_ops->save_file(caption, start, pattern, pattern, chosen, sizeof chosen);
+    modal_end();
+    if (!ok || !text_copy(line, ARGUMENT_LINE_SIZE - 1, chosen))
+        return 0;
+    line[strlen(line) + 1] = 0;
+    return 1;
+}
+
 int file_select(const char *caption)
 {
     if (!g_ops || !g_ops->open_file)

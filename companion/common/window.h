@@ -58,6 +58,9 @@ struct window_ops {
                      const char *patterns, char *path, size_t size);
     void (*modal_begin)(void);  // shows the cursor in full-screen mode
     void (*modal_end)(void);
+    // The save-file dialog, as open_file, which asks before an existing file is replaced.
+    int (*save_file)(const char *caption, const char *folder, const char *description,
+                     const char *patterns, char *path, size_t size);
 };
 void window_use_ops(const window_ops *ops);
 // The program's window configuration, kept by video_start.
@@ -107,6 +110,8 @@ int choice_dialog(const char *caption, const char *list, int width, int lines);
 // The argument line holds a folder and a pattern ("*.SNA"); succeeds with the chosen path
 // (for an archive: archive, backslash and the chosen member) in the argument line.
 int file_select(const char *caption);
+// The same for a file to write: the save-file dialog on plain files (no archives).
+int file_select_save(const char *caption);
 void menu_check(uint16_t id, int on);
 
 // Parts of the selector (for tests): the nearest existing folder of a path, and the sorted

@@ -1,8 +1,8 @@
 // The platform-free half of the main window: key codes and key messages (extended bit, Num
 // Lock and Pause, Alt+Enter, the Alt context bit, modifiers and the waiting-for-key flag),
 // picture size with the screen-size fallback, colours, dropped files, activation, the
-// dialogs' pause and results, the selector's folder walk and archive members, and the menu
-// and dialog templates read back field by field.
+// dialogs' pause and results, the selector's folder walk and archive members, the save
+// selector, and the menu and dialog templates read back field by field.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,6 +55,7 @@ struct fake_window {
     int running_during = -1;
     int modifiers_during = -1;
     std::vector<std::pair<int, int>> checks;
+    std::vector<std::string> saves;  // captions of the save dialogs
 } g_fake;
 
 void note_modal(const char *caption)
@@ -89,8 +90,15 @@ int fake_open(const char *caption, const char *folder, const char *description, 
     g_fake.patterns = patterns;
     return g_fake.ok && text_copy(path, size, g_fake.answer.c_str());
 }
+int fake_save(const char *caption, const char *folder, const char *description, const char *patterns,
+              char *path, size_t size)
+{
+    g_fake.saves.push_back(caption);
+    return fake_open(caption, folder, description, patterns, path, size);
+}
 void fake_check(uint16_t id, int on) { g_fake.checks.push_back({id, on}); }
-const window_ops kFakeOps = {nullptr, fake_check, nullptr, fake_input, fake_choice, fake_open, nullptr, nullptr};
+const window_ops kFakeOps = {nullptr, fake_check, nullptr, fake_input, fake_choice, fake_open, nullptr, nullptr,
+                             fake_save};
 
 class Window : public ::testing::Test {
 protected:
@@ -360,6 +368,24 @@ TEST_F(Window, SelectorStartsInTheNearestExistingFolder)
     ASSERT_TRUE(file_select("Load file"));
     EXPECT_EQ(g_fake.patterns, "*.YM");
     EXPECT_STREQ(argument_line(), "C:\\SONGS.ZIP");
+}
+
+// Choosing a file to write: the save dialog from the nearest existing folder, plain files only
+// (an archive's name is a file name like any other), paused like every dialog.
+TEST_F(Window, SaveSelectorOffersPlainFilesFromTheNearestFolder)
+{
+    testhost_make_folder("C:\\VEXMOOR\\TAPES");
+    text_copy(argument_line(), ARGUMENT_LINE_SIZE, "C:\\VEXMOOR\\TAPES\\GONE\\*.*");
+    g_fake.answer = "C:\\VEXMOOR\\TAPES\\GAMES.ZIP";
+    ASSERT_TRUE(file_select_save("Write tape file"));
+    EXPECT_EQ(g_fake.saves, std::vector<std::string>{"Write tape file"});
+    EXPECT_EQ(g_fake.folder, "C:\\VEXMOOR\\TAPES");
+    EXPECT_EQ(g_fake.patterns, "*.*");
+    EXPECT_EQ(g_fake.running_during, 0);
+    EXPECT_TRUE(g_fake.list.empty()) << "no member list";
+    EXPECT_STREQ(argument_line(), "C:\\VEXMOOR\\TAPES\\GAMES.ZIP");
+    g_fake.ok = false;
+    EXPECT_FALSE(file_select_save("Write tape file"));
 }
 
 TEST_F(Window, SelectorOffersSortedArchiveMembers)

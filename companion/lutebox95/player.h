@@ -1,7 +1,7 @@
 // The YM player as the host layer sees it (the start of its sound, which needs a wave device,
 // one frame, the command dispatcher and the unloading of the song at shutdown), its window,
 // the loader of YM2, YM3 and YM5 files and of LHA archives holding one, and the process seam
-// through which it runs the external archiver.  lutebox_core holds all of it; the program's
+// through which it runs the external archiver into a fresh folder of its own.  lutebox_core holds all of it; the program's
 // entry (main.cpp) puts the routines into its parts table and installs the Windows seams.
 #pragma once
 
@@ -27,6 +27,9 @@ struct player_seams {
     // The short (8.3) form of an existing path: its length, 0 on failure, or the size
     // needed when out is too small.
     uint32_t (*short_path)(const char *path, char *out, uint32_t size);
+    // Makes a folder, failing when anything of that name exists; removes an empty folder.
+    int (*make_folder)(const char *path);
+    int (*remove_folder)(const char *path);
 };
 void player_use_seams(const player_seams *seams);
 
@@ -63,10 +66,11 @@ extern ym_song g_song;
 extern ym_playback g_play;
 // One register of a frame of the loaded song.
 uint8_t ym_register(uint32_t frame, int reg);
-// The command line the loader gives the archiver for the archive and its first member, or
-// fails when the member name is refused (for tests; the loader uses the same).
-int lha_command_line(const char *archive, const char *member, char *out, size_t size, char *target,
-                     size_t target_size);
+// The command line the loader gives the archiver for the archive, the folder it extracts
+// into (ending in a backslash) and its first member, or fails when the member name is
+// refused (for tests; the loader uses the same).
+int lha_command_line(const char *archive, const char *member, const char *folder, char *out, size_t size,
+                     char *target, size_t target_size);
 // A member name cut to its base name, or 0 when the name is refused.
 int lha_member_name(const char *stored, char *out, size_t size);
 // Back to the start state (tests).

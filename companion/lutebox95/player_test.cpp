@@ -3,7 +3,8 @@
 // failure, the 60 Hz song's 6 frames for every 5, the clock commands and their bounds, F7
 // below F5, the position commands, the mute mask, pause silence in both widths, the progress
 // mark inside the picture, and the archiver: its command line, hostile member names, exit
-// codes, a stale target, a nested archive and the removal of the extracted copy.
+// codes, files of the member's name left alone, a nested archive and the removal of the
+// extracted copy and of the fresh folder it was extracted into.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,7 +50,7 @@ const wave_out_ops kDevice = {f_count, f_open, f_init, f_prepare, f_ok, f_write,
 
 std::vector<std::pair<int, int>> g_checks;
 void record_check(uint16_t id, int on) { g_checks.push_back({id, on}); }
-const window_ops kWindow = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const window_ops kWindow = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 int last_check(uint16_t id)
 {
@@ -66,21 +67,58 @@ struct archiver {
     std::vector<std::string> lines;
     uint32_t exit_code = 0;
     bool starts = true;
-    // What it writes, and where (empty: nothing).
-    std::string write_to;
+    // What it writes: into the folder of its command line under the member's name, or (a
+    // nested archive) under another name there; nothing when bytes is empty.
+    std::string write_as;
     std::vector<uint8_t> bytes;
-    bool saw_stale_target = false;
+    std::string wrote;  // the full path written
+    std::vector<std::string> folders_made, folders_removed;
 } g_lha;
 std::string g_short_temp;  // the short form the seam gives for the temp folder ("" fails)
+
+// The arguments of a command line by the C run-time's rules for the lines the loader makes.
+std::vector<std::string> arguments(const std::string &line)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string a;
+        if (line[i] == '"') {
+            size_t end = line.find('"', i + 1);
+            a = line.substr(i + 1, end - i - 1);
+            if (a.size() >= 2 && a.compare(a.size() - 2, 2, "\\\\") == 0)
+                a.pop_back();  // the doubled backslash before the closing quote
+            i = end + 1;
+        } else {
+            size_t end = line.find(' ', i);
+            a = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+            i = end == std::string::npos ? line.size() : end;
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
+// The long form of a short folder the fake gave out (C:\MYTEMP~1\... is C:\MY TEMP\...).
+std::string long_form(const std::string &path)
+{
+    if (!g_short_temp.empty() && path.rfind(g_short_temp, 0) == 0 && g_short_temp != "C:\\TEMP\\")
+        return "C:\\MY TEMP\\" + path.substr(g_short_temp.size());
+    return path;
+}
 
 int fake_run(const char *line, uint32_t *code)
 {
     g_lha.lines.push_back(line);
     if (!g_lha.starts)
         return 0;
-    if (!g_lha.write_to.empty()) {
-        g_lha.saw_stale_target = testhost_file(g_lha.write_to) != nullptr;
-        testhost_put_file(g_lha.write_to, g_lha.bytes);
+    std::vector<std::string> a = arguments(line);
+    if (!g_lha.bytes.empty() && a.size() == 5) {
+        g_lha.wrote = long_form(a[3]) + (g_lha.write_as.empty() ? a[4] : g_lha.write_as);
+        testhost_put_file(g_lha.wrote, g_lha.bytes);
     }
     *code = g_lha.exit_code;
     return 1;
@@ -90,9 +128,11 @@ uint32_t fake_short(const char *path, char *out, uint32_t size)
 {
     std::string p = path;
     std::string s;
-    if (p == "C:\\TEMP\\" || p == "C:\\MY TEMP\\")
-        s = g_short_temp;
-    else if (p.size() > 4 && p.compare(p.size() - 4, 4, ".LZH") == 0)
+    for (const char *temp : {"C:\\TEMP\\", "C:\\MY TEMP\\"}) {
+        if (p.rfind(temp, 0) == 0 && !g_short_temp.empty())
+            s = g_short_temp + p.substr(strlen(temp));
+    }
+    if (p.size() > 4 && p.compare(p.size() - 4, 4, ".LZH") == 0)
         s = "C:\\SONGS\\ARCHIV~1.LZH";
     if (s.empty())
         return 0;
@@ -101,7 +141,31 @@ uint32_t fake_short(const char *path, char *out, uint32_t size)
     memcpy(out, s.c_str(), s.size() + 1);
     return static_cast<uint32_t>(s.size());
 }
-const player_seams kSeams = {fake_run, fake_short};
+
+// As CreateDirectory and RemoveDirectory: nothing of the name may exist and its parent must,
+// the folder removed must be empty.
+int fake_make_folder(const char *path)
+{
+    uint32_t attributes;
+    const std::string parent = std::string(path).substr(0, std::string(path).find_last_of('\\'));
+    if (testhost_table()->file_attributes(path, &attributes) ||
+        !testhost_table()->file_attributes((parent.size() == 2 ? parent + "\\" : parent).c_str(), &attributes))
+        return 0;
+    testhost_make_folder(path);
+    g_lha.folders_made.push_back(path);
+    return 1;
+}
+int fake_remove_folder(const char *path)
+{
+    uint32_t attributes;
+    if (!testhost_table()->file_attributes(path, &attributes) || !(attributes & FILE_ATTR_FOLDER) ||
+        !testhost_files_in(std::string(path) + "\\").empty())
+        return 0;
+    testhost_remove(path);
+    g_lha.folders_removed.push_back(path);
+    return 1;
+}
+const player_seams kSeams = {fake_run, fake_short, fake_make_folder, fake_remove_folder};
 
 std::vector<uint8_t> fixture(const std::string &name)
 {
@@ -428,25 +492,27 @@ TEST_F(Player, ArchivesRunTheArchiverWithItsCommandLine)
         const char *temp;     // the temp folder the host gives
         const char *short_temp;
         const char *line;     // expected command line, null: refused without running
-        const char *target;   // where the copy goes
+        const char *target;   // where the copy goes: a fresh folder of the temp folder
     } kCases[] = {
-        {"plain0.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\ PLAIN.YM",
-         "C:\\TEMP\\PLAIN.YM"},
-        {"lh5_1.lzh", "C:\\MY TEMP\\", "C:\\MYTEMP~1\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\MYTEMP~1\\ SONG.YM",
-         "C:\\MY TEMP\\SONG.YM"},
-        {"lh0_0.lzh", "C:\\MY TEMP\\", "", "LHA E C:\\SONGS\\ARCHIV~1.LZH \"C:\\MY TEMP\\\\\" SONG.YM",
-         "C:\\MY TEMP\\SONG.YM"},
-        {"lh5_0.lzh", "", "", "LHA E C:\\SONGS\\ARCHIV~1.LZH .\\ SONG.YM", "SONG.YM"},
-        {"blank.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\ \"MY SONG.YM\"",
-         "C:\\TEMP\\MY SONG.YM"},
-        {"folder.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\ \"IN FOLDER.YM\"",
-         "C:\\TEMP\\IN FOLDER.YM"},
-        {"dotdot.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\ ESCAPED.YM",
-         "C:\\TEMP\\ESCAPED.YM"},
-        {"slashes.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\ ESCAPED.YM",
-         "C:\\TEMP\\ESCAPED.YM"},
-        {"drive.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\ ESCAPED.YM",
-         "C:\\TEMP\\ESCAPED.YM"},
+        {"plain0.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\LUTE0000\\ PLAIN.YM",
+         "C:\\TEMP\\LUTE0000\\PLAIN.YM"},
+        {"lh5_1.lzh", "C:\\MY TEMP\\", "C:\\MYTEMP~1\\",
+         "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\MYTEMP~1\\LUTE0000\\ SONG.YM", "C:\\MY TEMP\\LUTE0000\\SONG.YM"},
+        {"lh0_0.lzh", "C:\\MY TEMP\\", "",
+         "LHA E C:\\SONGS\\ARCHIV~1.LZH \"C:\\MY TEMP\\LUTE0000\\\\\" SONG.YM", "C:\\MY TEMP\\LUTE0000\\SONG.YM"},
+        // Without a temp folder: a fresh folder of the current folder.
+        {"lh5_0.lzh", "", "", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\SONGS\\LUTE0000\\ SONG.YM",
+         "C:\\SONGS\\LUTE0000\\SONG.YM"},
+        {"blank.lzh", "C:\\TEMP\\", "C:\\TEMP\\",
+         "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\LUTE0000\\ \"MY SONG.YM\"", "C:\\TEMP\\LUTE0000\\MY SONG.YM"},
+        {"folder.lzh", "C:\\TEMP\\", "C:\\TEMP\\",
+         "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\LUTE0000\\ \"IN FOLDER.YM\"", "C:\\TEMP\\LUTE0000\\IN FOLDER.YM"},
+        {"dotdot.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\LUTE0000\\ ESCAPED.YM",
+         "C:\\TEMP\\LUTE0000\\ESCAPED.YM"},
+        {"slashes.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\LUTE0000\\ ESCAPED.YM",
+         "C:\\TEMP\\LUTE0000\\ESCAPED.YM"},
+        {"drive.lzh", "C:\\TEMP\\", "C:\\TEMP\\", "LHA E C:\\SONGS\\ARCHIV~1.LZH C:\\TEMP\\LUTE0000\\ ESCAPED.YM",
+         "C:\\TEMP\\LUTE0000\\ESCAPED.YM"},
         {"option.lzh", "C:\\TEMP\\", "C:\\TEMP\\", nullptr, nullptr},
         {"quote.lzh", "C:\\TEMP\\", "C:\\TEMP\\", nullptr, nullptr},
         {"control.lzh", "C:\\TEMP\\", "C:\\TEMP\\", nullptr, nullptr},
@@ -462,21 +528,22 @@ TEST_F(Player, ArchivesRunTheArchiverWithItsCommandLine)
         testhost_set_temp_path(c.temp);
         temp_folder_take();
         g_short_temp = c.short_temp;
-        if (c.target) {
-            g_lha.write_to = c.target;
+        if (c.target)
             g_lha.bytes = fixture("song3.ym");
-        }
         const bool loaded = load(c.archive, "ARCHIVE.LZH");
         if (!c.line) {
             EXPECT_FALSE(loaded);
             EXPECT_TRUE(g_lha.lines.empty()) << g_lha.lines[0];
             EXPECT_EQ(last_box(), "File cannot be read.");
+            EXPECT_TRUE(g_lha.folders_made.empty()) << "no folder for a refused name";
         } else {
             EXPECT_TRUE(loaded) << last_box();
             ASSERT_EQ(g_lha.lines.size(), 1u);
             EXPECT_EQ(g_lha.lines[0], c.line);
+            EXPECT_EQ(g_lha.wrote, c.target);
             EXPECT_EQ(g_song.frames, 100u);
             EXPECT_EQ(testhost_file(c.target), nullptr) << "the extracted copy is deleted";
+            EXPECT_EQ(g_lha.folders_removed, g_lha.folders_made) << "and its folder";
             EXPECT_STREQ(g_song.path, "C:\\SONGS\\ARCHIVE.LZH");
         }
         // Nothing outside the temp folder and the songs was made.
@@ -486,7 +553,7 @@ TEST_F(Player, ArchivesRunTheArchiverWithItsCommandLine)
     }
 }
 
-TEST_F(Player, ArchiverFailuresStaleTargetsAndNestedArchives)
+TEST_F(Player, ArchiverFailuresFilesOfTheMembersNameAndNestedArchives)
 {
     // Exit code 1, STILL_ACTIVE (259) and a program that does not start: "File cannot be read."
     const struct {
@@ -497,37 +564,67 @@ TEST_F(Player, ArchiverFailuresStaleTargetsAndNestedArchives)
         SetUp();
         g_lha.exit_code = f.code;
         g_lha.starts = f.starts;
-        g_lha.write_to = "C:\\TEMP\\SONG.YM";  // a failing archiver may still leave a file
-        g_lha.bytes = fixture("song3.ym");
+        g_lha.bytes = fixture("song3.ym");  // a failing archiver may still leave a file
         EXPECT_FALSE(load("lh5_1.lzh"));
         EXPECT_EQ(last_box(), "File cannot be read.");
         EXPECT_EQ(g_lha.lines.size(), 1u);
-        EXPECT_EQ(testhost_file("C:\\TEMP\\SONG.YM"), nullptr);
+        EXPECT_EQ(testhost_file("C:\\TEMP\\LUTE0000\\SONG.YM"), nullptr);
+        EXPECT_EQ(g_lha.folders_removed, (std::vector<std::string>{"C:\\TEMP\\LUTE0000"}));
         TearDown();
     }
-    // A copy already in the temp folder is deleted before the archiver runs.
+    // A file of the member's name in the temp folder, and with no temp folder in the current
+    // folder, is the user's or another program's: it stays as it was, and a folder of the
+    // fresh folder's name is passed over.
+    const struct {
+        const char *temp, *user_file, *taken, *copy;
+    } kNames[] = {
+        {"C:\\TEMP\\", "C:\\TEMP\\SONG.YM", "C:\\TEMP\\LUTE0000", "C:\\TEMP\\LUTE0001\\SONG.YM"},
+        {"", "C:\\SONGS\\SONG.YM", "C:\\SONGS\\LUTE0000", "C:\\SONGS\\LUTE0001\\SONG.YM"},
+    };
+    for (const auto &n : kNames) {
+        SCOPED_TRACE(n.user_file);
+        SetUp();
+        testhost_set_temp_path(n.temp);
+        temp_folder_take();
+        testhost_put_file(n.user_file, {1, 2, 3});
+        testhost_make_folder(n.taken);
+        testhost_put_file(std::string(n.taken) + "\\SONG.YM", {4, 5});
+        g_lha.bytes = fixture("song3.ym");
+        EXPECT_TRUE(load("lh5_1.lzh")) << last_box();
+        EXPECT_EQ(g_lha.wrote, n.copy);
+        const std::vector<uint8_t> *kept = testhost_file(n.user_file);
+        ASSERT_NE(kept, nullptr) << "the file of the member's name is kept";
+        EXPECT_EQ(*kept, (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(*testhost_file(std::string(n.taken) + "\\SONG.YM"), (std::vector<uint8_t>{4, 5}));
+        EXPECT_EQ(testhost_file(n.copy), nullptr);
+        EXPECT_EQ(g_lha.folders_removed, g_lha.folders_made);
+        TearDown();
+    }
+    // A temp folder where no folder can be made: the archiver does not run.
     SetUp();
-    testhost_put_file("C:\\TEMP\\SONG.YM", {1, 2, 3});
-    g_lha.write_to = "C:\\TEMP\\SONG.YM";
-    g_lha.bytes = fixture("song3.ym");
-    EXPECT_TRUE(load("lh5_1.lzh")) << last_box();
-    EXPECT_FALSE(g_lha.saw_stale_target);
-    EXPECT_EQ(testhost_file("C:\\TEMP\\SONG.YM"), nullptr);
-    TearDown();
-    // The archiver says it worked but left nothing: the copy is not looked for under ".YM".
-    SetUp();
-    testhost_put_file("C:\\TEMP\\SONG.YM.YM", fixture("song3.ym"));
+    testhost_set_temp_path("C:\\GONE\\");
+    temp_folder_take();
     EXPECT_FALSE(load("lh5_1.lzh"));
     EXPECT_EQ(last_box(), "File cannot be read.");
+    EXPECT_TRUE(g_lha.lines.empty());
+    TearDown();
+    // The archiver says it worked but left nothing of that name: the copy is not looked for
+    // under ".YM", and what it left is not the player's to delete.
+    SetUp();
+    g_lha.write_as = "SONG.YM.YM";
+    g_lha.bytes = fixture("song3.ym");
+    EXPECT_FALSE(load("lh5_1.lzh"));
+    EXPECT_EQ(last_box(), "File cannot be read.");
+    EXPECT_NE(testhost_file("C:\\TEMP\\LUTE0000\\SONG.YM.YM"), nullptr);
     TearDown();
     // An archive inside the archive is not opened in turn.
     SetUp();
-    g_lha.write_to = "C:\\TEMP\\INNER.LZH";
+    g_lha.write_as = "INNER.LZH";
     g_lha.bytes = fixture("plain0.lzh");
     EXPECT_FALSE(load("nested.lzh"));
     EXPECT_EQ(last_box(), "Unknown file type.");
     EXPECT_EQ(g_lha.lines.size(), 1u);
-    EXPECT_EQ(testhost_file("C:\\TEMP\\INNER.LZH"), nullptr);
+    EXPECT_EQ(testhost_file("C:\\TEMP\\LUTE0000\\INNER.LZH"), nullptr);
 }
 
 TEST_F(Player, StartWithoutADeviceFailsAndWithOneQueuesTheSelector)

@@ -1,7 +1,8 @@
 // The player's seams in the Windows program: the archiver is started with CreateProcessA
 // (normal priority, no window options, no current folder of its own), waited for without
 // polling, its exit code read once and both handles closed; short paths come from
-// GetShortPathNameA.
+// GetShortPathNameA; the archiver's own folder is made and removed with CreateDirectoryA and
+// RemoveDirectoryA.
 #include <windows.h>
 
 #include "player.h"
@@ -38,7 +39,17 @@ uint32_t short_path(const char *path, char *out, uint32_t size)
     return GetShortPathNameA(path, out, size);
 }
 
-const player_seams kSeams = {run_wait, short_path};
+int make_folder(const char *path)
+{
+    return CreateDirectoryA(path, nullptr) != 0;
+}
+
+int remove_folder(const char *path)
+{
+    return RemoveDirectoryA(path) != 0;
+}
+
+const player_seams kSeams = {run_wait, short_path, make_folder, remove_folder};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The player's loader (player.h): YM2 and YM3 (with or without the loop word), YM5 in
 // streams or in 16-byte records, and LHA archives whose first member is run out by the
-// external archiver into the temp folder and loaded from there.  Every size of a file is
+// external archiver into a fresh folder of the temp folder (or, without one, of the current
+// folder) and loaded from there; the copy and the folder are removed again, and no file
+// that the player did not make is ever deleted or overwritten.  Every size of a file is
 // checked against the bytes it has before anything is allocated or read.  Called by the
 // player's start, its Load file and drop commands; reaches files through the file layer and
 // the archiver through the process seam.
@@ -193,6 +195,33 @@ void short_or_long(const char *path, char *out, size_t size)
 
 load_result load_file(const char *path, int may_retry, int may_be_archive);
 
+// The fresh folder the archiver extracts into: the temp folder (the current folder when there
+// is none) followed by "LUTE" and four hexadecimal digits; made only where nothing of that
+// name exists, so two players, or a file of the member's name, never meet.  out gets the
+// folder without and with its final backslash.
+int extraction_folder_make(char *out, size_t size, char *slashed, size_t slashed_size)
+{
+    char base[PATH_SIZE];
+    if (!g_seams->make_folder || !g_seams->remove_folder)
+        return 0;
+    if (temp_folder()[0] ? !text_copy(base, sizeof base, temp_folder()) : !dir_get_current(base, sizeof base))
+        return 0;
+    for (unsigned n = 0; n < 0x10000; ++n) {
+        char digits[5];
+        hex_format_word(digits, static_cast<uint16_t>(n));
+        if (!text_join(out, size, base, "LUTE") || !text_append(out, size, digits) ||
+            !text_join(slashed, slashed_size, out, "\\"))
+            return 0;
+        if (file_exists(out))
+            continue;
+        if (g_seams->make_folder(out))
+            return 1;
+        if (!file_exists(out))
+            return 0;  // no folder can be made there (another player's came first: the next)
+    }
+    return 0;
+}
+
 load_result load_archive(reader &r, const char *archive_path)
 {
     uint8_t h[LHA_HEADER_MAX];
@@ -210,24 +239,28 @@ load_result load_archive(reader &r, const char *archive_path)
     stored[h[21]] = 0;
     file_close(r.file);
     r.file = 0;
-    char command[3 * PATH_SIZE + 16], target[PATH_SIZE];
-    if (!lha_command_line(archive_path, stored, command, sizeof command, target, sizeof target))
+    char command[3 * PATH_SIZE + 16], target[PATH_SIZE], name[PATH_SIZE], folder[PATH_SIZE],
+        slashed[PATH_SIZE];
+    if (!lha_member_name(stored, name, sizeof name) ||
+        !extraction_folder_make(folder, sizeof folder, slashed, sizeof slashed))
         return LOAD_UNREADABLE;
-    // A copy left in the temp folder would make the archiver ask before overwriting it.
-    if (file_exists(target))
-        file_delete(target);
-    if (program_run_wait(command) != 0) {
-        file_delete(target);  // whatever a failed run left in the temp folder
-        return LOAD_UNREADABLE;
+    load_result result = LOAD_UNREADABLE;
+    target[0] = 0;
+    if (lha_command_line(archive_path, stored, slashed, command, sizeof command, target, sizeof target) &&
+        program_run_wait(command) == 0) {
+        g_song.extracted = 1;
+        text_copy(g_song.extracted_path, sizeof g_song.extracted_path, target);
+        result = load_file(target, 0, 0);
+        if (result == LOAD_NOT_FOUND)
+            result = LOAD_UNREADABLE;  // the archiver said it worked, but left nothing
+        g_song.extracted = 0;
+        g_song.extracted_path[0] = 0;
     }
-    g_song.extracted = 1;
-    text_copy(g_song.extracted_path, sizeof g_song.extracted_path, target);
-    load_result result = load_file(target, 0, 0);
-    if (result == LOAD_NOT_FOUND)
-        result = LOAD_UNREADABLE;  // the archiver said it worked, but left nothing
-    file_delete(target);
-    g_song.extracted = 0;
-    g_song.extracted_path[0] = 0;
+    // The copy (also what a failed run left) is the player's own, in its own folder; the
+    // folder goes when it is empty again.
+    if (target[0] && strncmp(target, slashed, strlen(slashed)) == 0)
+        file_delete(target);
+    g_seams->remove_folder(folder);
     return result;
 }
 
@@ -305,20 +338,15 @@ int lha_member_name(const char *stored, char *out, size_t size)
     return text_copy(out, size, base);
 }
 
-int lha_command_line(const char *archive, const char *member, char *out, size_t size, char *target,
-                     size_t target_size)
+int lha_command_line(const char *archive, const char *member, const char *folder, char *out, size_t size,
+                     char *target, size_t target_size)
 {
     char name[PATH_SIZE], archive_arg[PATH_SIZE], temp_arg[PATH_SIZE];
-    if (!lha_member_name(member, name, sizeof name))
-        return 0;
-    const char *temp = temp_folder();
-    if (!text_join(target, target_size, temp, name))
+    target[0] = 0;
+    if (!lha_member_name(member, name, sizeof name) || !text_join(target, target_size, folder, name))
         return 0;
     short_or_long(archive, archive_arg, sizeof archive_arg);
-    if (temp[0])
-        short_or_long(temp, temp_arg, sizeof temp_arg);
-    else
-        text_copy(temp_arg, sizeof temp_arg, ".\\");
+    short_or_long(folder, temp_arg, sizeof temp_arg);
     out[0] = 0;
     return text_copy(out, size, "LHA E") && append_argument(out, size, archive_arg) &&
            append_argument(out, size, temp_arg) && append_argument(out, size, name);

@@ -87,6 +87,7 @@ const window_ops kWindow = {
     },
     nullptr,
     nullptr,
+    nullptr,
 };
 
 class Commands : public ::testing::Test {

@@ -2,8 +2,10 @@
 // of CAS INITIALISE and of the 13 cassette jumpblock entries from 0xBC77, each entry run here
 // on a file in the TAPE_PATH folder and returned from as a RET would, with the firmware's
 // register and flag results; one input and one output file with their 128-byte blocks, the
-// AMSDOS header and the table of protected files.  The Z80 calls cassette_trap for every RST
-// 08h; the machine's reset and shutdown close the files.
+// AMSDOS header and the table of protected files.  The output is written under a fresh name
+// beside its target, every block and the close checked, and replaces the target in one move
+// at OUT CLOSE; a failure drops it, answers the firmware with a failure and shows a box.  The
+// Z80 calls cassette_trap for every RST 08h; the machine's reset and shutdown close the files.
 #include <cstring>
 
 #include "files.h"
@@ -29,11 +31,14 @@ struct input_file {
     uint8_t header[128];
 };
 struct output_file {
-    file_handle handle;
-    char name[PATH_SIZE];  // empty when no output is open
+    file_handle handle;       // of the scratch file
+    char name[PATH_SIZE];     // empty when no output is open
+    char target[PATH_SIZE];   // the full path that the output replaces at the close
+    char scratch[PATH_SIZE];  // the fresh file beside it that takes the bytes
     uint8_t block[128];
     uint32_t count;
     uint8_t type;
+    int failed;  // a write failed: the output is dropped and answers failure until closed
 };
 input_file g_in;
 output_file g_out;
@@ -120,7 +125,9 @@ int name_from_memory(char *out, size_t size)
     return folder_join(out, size, option_text(TEXT_TAPE_PATH), name);
 }
 
-int selector(const char *caption)
+// The file selector on the TAPE_PATH folder; for writing the save dialog, which asks before
+// an existing file is replaced.
+int selector(const char *caption, int save = 0)
 {
     char folder[PATH_SIZE];
     char *line = argument_line();
@@ -128,7 +135,7 @@ int selector(const char *caption)
         !text_join(line, ARGUMENT_LINE_SIZE - 1, folder, "*.*"))
         return 0;
     line[strlen(line) + 1] = 0;
-    return file_select(caption);
+    return save ? file_select_save(caption) : file_select(caption);
 }
 
 void in_close(void)
@@ -154,34 +161,108 @@ int block_write(void)
     return file_write(g_out.handle, g_out.block, g_out.count, &done) && done == g_out.count;
 }
 
+// Tells the user that the file was not saved; the old file of that name is as it was.
+void out_failure_box(const char *what, const char *path)
+{
+    char text[2 * PATH_SIZE + 96];
+    text_join(text, sizeof text, what, path);
+    text_append(text, sizeof text, "; nothing was saved.");
+    message_box(nullptr, text);
+}
+
+// Drops the output after a failed write: the scratch file goes, the target stays as it was.
+void out_drop(void)
+{
+    if (g_out.handle) {
+        file_close(g_out.handle);
+        file_delete(g_out.scratch);
+    }
+    g_out.handle = 0;
+    g_out.failed = 1;
+    out_failure_box("Unable to write the tape file ", g_out.target);
+}
+
+// Makes the fresh scratch file beside the target: the folder's "VEX", four hexadecimal digits
+// and ".TMP", made only when no file of that name exists.  A target that is a folder or a
+// read-only file is refused here (the move at the close would replace a read-only file).
 int out_create(void)
 {
-    char full[PATH_SIZE];
-    if (!path_join(g_out.name, full, sizeof full))
+    char folder[PATH_SIZE];
+    uint32_t attributes = 0;
+    if (!path_join(g_out.name, g_out.target, sizeof g_out.target) ||
+        !path_folder(g_out.target, folder, sizeof folder) || !g_out.target[strlen(folder)] ||
+        (file_attributes(g_out.target, &attributes) &&
+         (attributes & (FILE_ATTR_FOLDER | FILE_ATTR_READONLY)))) {
+        g_out.failed = 1;
+        out_failure_box("Unable to create the tape file ", g_out.name);
         return 0;
-    g_out.handle = file_create(full);
-    if (!g_out.handle)
+    }
+    for (unsigned n = 0; n < 0x10000 && !g_out.handle; ++n) {
+        char digits[5], name[16];
+        hex_format_word(digits, static_cast<uint16_t>(n));
+        if (!text_join(name, sizeof name, "VEX", digits) || !text_append(name, sizeof name, ".TMP") ||
+            !text_join(g_out.scratch, sizeof g_out.scratch, folder, name))
+            break;
+        if (file_exists(g_out.scratch))
+            continue;
+        g_out.handle = file_open(g_out.scratch, FILE_MODE_CREATE_NEW);
+        if (!g_out.handle && !file_exists(g_out.scratch))
+            break;  // nothing can be made there (a name taken meanwhile: the next)
+    }
+    if (!g_out.handle) {
+        g_out.failed = 1;
+        out_failure_box("Unable to create the tape file ", g_out.target);
         return 0;
-    media_folder_store(TEXT_TAPE_PATH, full);
+    }
+    media_folder_store(TEXT_TAPE_PATH, g_out.target);
     return 1;
 }
 
+// Writes the last block, closes the scratch file and moves it over the target; the old file
+// is replaced only when all of it was written.  A move that fails keeps the scratch file and
+// says where.  Non-zero when the file was saved (or nothing was to be written).
+int out_finish(void)
+{
+    if (g_out.failed)
+        return 0;
+    if (!g_out.handle) {
+        if (!g_out.count)
+            return 1;  // opened and closed without a byte: no file, as before
+        if (!out_create())
+            return 0;
+    }
+    int written = block_write();
+    written = file_close(g_out.handle) && written;
+    g_out.handle = 0;
+    if (!written) {
+        file_delete(g_out.scratch);
+        out_failure_box("Unable to write the tape file ", g_out.target);
+        return 0;
+    }
+    const machine_seams *seams = machine_seams_table();
+    if (!seams->file_move_over || !seams->file_move_over(g_out.scratch, g_out.target)) {
+        char text[3 * PATH_SIZE + 64];
+        text_join(text, sizeof text, "Unable to replace the tape file ", g_out.target);
+        text_append(text, sizeof text, "; it is kept in ");
+        text_append(text, sizeof text, g_out.scratch);
+        text_append(text, sizeof text, ".");
+        message_box(nullptr, text);
+        return 0;
+    }
+    return 1;
+}
+
+// OUT CLOSE and OUT ABANDON: success only when a file was open and is saved whole.
 void out_close(void)
 {
-    if (out_is_open()) {
-        if (!g_out.handle && g_out.count)
-            out_create();
-        if (g_out.handle) {
-            block_write();
-            file_close(g_out.handle);
-        }
-        result(R_OK);
-    } else {
+    if (out_is_open())
+        result(out_finish() ? R_OK : R_ZERO);  // BASIC shows "Break" only for this failure
+    else
         result(R_FAIL);
-    }
     g_out.handle = 0;
     g_out.name[0] = 0;
     g_out.count = 0;
+    g_out.failed = 0;
 }
 
 void in_open(void)
@@ -292,7 +373,7 @@ void out_open(void)
         return result(R_FAIL);
     char name[PATH_SIZE];
     if (R.bc.b.h == 0) {
-        if (!selector("Write tape file") || !text_copy(name, sizeof name, argument_line()))
+        if (!selector("Write tape file", 1) || !text_copy(name, sizeof name, argument_line()))
             return result(R_ZERO);
     } else {
         roms_off off;
@@ -302,11 +383,14 @@ void out_open(void)
     text_copy(g_out.name, sizeof g_out.name, name);
     g_out.count = 0;
     g_out.type = 0;
+    g_out.failed = 0;
     result(R_OK);
 }
 
 void out_char_byte(uint8_t byte)
 {
+    if (g_out.failed)
+        return result(R_FAIL);
     if (!g_out.handle) {
         if (!g_out.name[0])
             return result(R_FAIL);
@@ -314,8 +398,10 @@ void out_char_byte(uint8_t byte)
             return result(R_ZERO);
     }
     if (g_out.count == sizeof g_out.block) {
-        if (!block_write())
+        if (!block_write()) {
+            out_drop();
             return result(R_FAIL);
+        }
         g_out.count = 0;
     }
     if (g_out.type & 1)

@@ -1,9 +1,10 @@
 // The cassette traps over the vexmoor test host: the routines called directly through their
 // jumpblock entries (ASCII files with their soft end, RETURN and TEST EOF, protected files
 // through OUT DIRECT and IN DIRECT, second opens); a Z80 program giving OUT OPEN hostile
-// names, which create nothing outside the tape folder; and BASIC on the real ROMs: SAVE and
-// RUN, LOAD of a name with a blank trying three names, the header buffer of each firmware,
-// and the file selector for empty names.
+// names, which create nothing outside the tape folder; saves that fail on a full disc, a failed
+// close, a held or read-only target; and BASIC on the real ROMs: SAVE and
+// RUN, SAVE on a full disc ending in "Break", LOAD of a name with a blank trying three names,
+// the header buffer of each firmware, and the file selectors for empty names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,19 +58,29 @@ void name(const char *text)
     g_z80.bc.b.h = static_cast<uint8_t>(strlen(text));
 }
 
-// The file selector's answers and captions.
+// The file selector's answers, captions and dialogs (open or save).
 struct selector_fake {
-    std::vector<std::string> captions;
+    std::vector<std::string> captions, dialogs;
     std::string answer;  // empty: Cancel
 } g_selector;
-int fake_open_file(const char *caption, const char *, const char *, const char *, char *path, size_t size)
+int fake_file(const char *dialog, const char *caption, char *path, size_t size)
 {
     g_selector.captions.push_back(caption);
+    g_selector.dialogs.push_back(dialog);
     if (g_selector.answer.empty())
         return 0;
     return text_copy(path, size, g_selector.answer.c_str());
 }
-const window_ops kWindowOps = {nullptr, nullptr, nullptr, nullptr, nullptr, fake_open_file, nullptr, nullptr};
+int fake_open_file(const char *caption, const char *, const char *, const char *, char *path, size_t size)
+{
+    return fake_file("open", caption, path, size);
+}
+int fake_save_file(const char *caption, const char *, const char *, const char *, char *path, size_t size)
+{
+    return fake_file("save", caption, path, size);
+}
+const window_ops kWindowOps = {nullptr, nullptr, nullptr, nullptr, nullptr, fake_open_file, nullptr, nullptr,
+                               fake_save_file};
 
 class Trap : public ::testing::Test {
 protected:
@@ -174,6 +185,102 @@ TEST_F(Trap, ProtectedFileRoundTripsThroughDirectTransfers)
     EXPECT_EQ(memcmp(ram() + 0x6000, data, sizeof data), 0);
 }
 
+// A save whose bytes do not all reach the file: a full disc (room for the header block only,
+// for nothing, for part of the header), a close that fails, a target held open by another
+// program (the move over it fails) and a read-only target.  Each answers the firmware with a
+// failure (OUT CLOSE with the zero flag, the one failure of a close that BASIC reports), tells
+// it in one box and leaves the old file of that name whole; with room, the old file is
+// replaced whole and no scratch file is left.
+TEST_F(Trap, AFailedSaveAnswersFailureAndKeepsTheOldFile)
+{
+    const std::string kWrite = "Unable to write the tape file C:\\VEXMOOR\\GAME; nothing was saved.";
+    const struct {
+        const char *name;
+        int64_t room;
+        bool fail_close, fail_move, read_only;
+        uint8_t direct, close;
+        std::string box;  // empty: none, the file saved
+    } kCases[] = {
+        {"room for the header only", 128, false, false, false, 0x01, 0x40, kWrite},
+        {"a full disc", 0, false, false, false, 0x00, 0x40, kWrite},
+        {"a short write of the header", 100, false, false, false, 0x00, 0x40, kWrite},
+        {"the close fails", -1, true, false, false, 0x01, 0x40, kWrite},
+        {"held by another program", -1, false, true, false, 0x01, 0x40,
+         "Unable to replace the tape file C:\\VEXMOOR\\GAME; it is kept in C:\\VEXMOOR\\VEX0000.TMP."},
+        {"read-only", -1, false, false, true, 0x40, 0x40,
+         "Unable to create the tape file C:\\VEXMOOR\\GAME; nothing was saved."},
+        {"room enough", 133, false, false, false, 0x01, 0x01, ""},
+    };
+    const uint8_t data[] = {1, 2, 3, 4, 5};
+    const std::vector<uint8_t> old_file(300, 'o');
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_TRUE(vexmoor_start());
+        testhost_put_file("C:\\VEXMOOR\\GAME", old_file);
+        if (c.read_only)
+            testhost_set_attributes("C:\\VEXMOOR\\GAME", FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE);
+        const std::vector<std::string> before = testhost_files_in("C:\\VEXMOOR\\");
+        testhost_set_room(c.room);
+        testhost_fail_closes(c.fail_close);
+        vexmoor_testhost_fail_moves(c.fail_move);
+        memcpy(ram() + 0x4000, data, sizeof data);
+        name("GAME");
+        ASSERT_EQ(call(OUT_OPEN), 0x01);
+        g_z80.af.b.h = 2;  // binary
+        g_z80.hl.w = 0x4000;
+        g_z80.de.w = sizeof data;
+        g_z80.bc.w = 0x4000;
+        EXPECT_EQ(call(OUT_DIRECT), c.direct);
+        EXPECT_EQ(call(OUT_CLOSE), c.close);
+        EXPECT_FALSE(trap_output_open());
+
+        const std::vector<uint8_t> *file = testhost_file("C:\\VEXMOOR\\GAME");
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> after = testhost_files_in("C:\\VEXMOOR\\");
+        if (c.box.empty()) {
+            EXPECT_TRUE(testhost_boxes().empty()) << testhost_boxes()[0].text;
+            ASSERT_EQ(file->size(), 128 + sizeof data);
+            EXPECT_TRUE(amsdos_header_valid(file->data()));
+            EXPECT_EQ(memcmp(file->data() + 128, data, sizeof data), 0);
+            EXPECT_EQ(after, before) << "no scratch file is left";
+        } else {
+            EXPECT_EQ(*file, old_file) << "the old file is whole";
+            ASSERT_EQ(testhost_boxes().size(), 1u);
+            EXPECT_EQ(testhost_boxes()[0].text, c.box);
+            if (c.fail_move) {
+                const std::vector<uint8_t> *kept = testhost_file("C:\\VEXMOOR\\VEX0000.TMP");
+                ASSERT_NE(kept, nullptr);
+                EXPECT_EQ(kept->size(), 128 + sizeof data) << "the saved bytes are kept beside it";
+            } else {
+                EXPECT_EQ(after, before) << "no scratch file is left";
+            }
+        }
+        // The next save starts afresh.
+        testhost_set_room(-1);
+        testhost_fail_closes(false);
+        vexmoor_testhost_fail_moves(false);
+        name("NEXT");
+        EXPECT_EQ(call(OUT_OPEN), 0x01);
+        EXPECT_EQ(call(OUT_CHAR), 0x01);
+        EXPECT_EQ(call(OUT_CLOSE), 0x01);
+        EXPECT_NE(testhost_file("C:\\VEXMOOR\\NEXT"), nullptr);
+        vexmoor_stop();
+    }
+    // A tape folder where nothing can be made: the first byte fails at once, told once.
+    SetUp();
+    ASSERT_TRUE(vexmoor_start());
+    text_copy(option_text(TEXT_TAPE_PATH), option_text_size(TEXT_TAPE_PATH), "C:\\GONE\\");
+    name("GAME");
+    ASSERT_EQ(call(OUT_OPEN), 0x01);
+    EXPECT_EQ(call(OUT_CHAR), 0x40);
+    EXPECT_EQ(call(OUT_CHAR), 0x00);
+    EXPECT_EQ(call(OUT_CLOSE), 0x40);
+    ASSERT_EQ(testhost_boxes().size(), 1u);
+    EXPECT_EQ(testhost_boxes()[0].text, "Unable to create the tape file C:\\GONE\\GAME; nothing was saved.");
+    EXPECT_TRUE(testhost_files_in("C:\\GONE").empty());
+}
+
 std::vector<uint8_t> program(const char *name)
 {
     std::vector<uint8_t> bytes;
@@ -241,6 +348,33 @@ TEST_F(Trap, BasicSavesAndRunsAFileWithANamelessHeader)
     EXPECT_EQ(std::count(header.begin() + 1, header.begin() + 12, 0), 11) << "no name";
     std::string screen = screen_after("NEW\nRUN\"GAME\"\n");
     EXPECT_NE(screen.find("\n 42\n"), std::string::npos) << screen;
+}
+
+// BASIC's SAVE on a full disc: the failed close (room for the header only) and the failed
+// transfer (no room) both end in "Break", the old file stays whole, one box each, and the
+// next SAVE with room replaces it.
+TEST_F(Trap, BasicShowsBreakWhenASaveFails)
+{
+    if (!boot("cpc464.rom", 0))
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA << "/roms/cpc464.rom";
+    const std::vector<uint8_t> old_file(300, 'o');
+    testhost_put_file("C:\\VEXMOOR\\GAME", old_file);
+    screen_after("10 PRINT 6*7\n");
+    const int64_t kRooms[] = {128, 0};
+    for (int64_t room : kRooms) {
+        SCOPED_TRACE(room);
+        testhost_set_room(room);
+        const std::string screen = screen_after("CLS\nSAVE\"GAME\"\n");
+        EXPECT_NE(screen.find("save\"game\"\nBreak\nReady"), std::string::npos) << screen;
+        EXPECT_EQ(*testhost_file("C:\\VEXMOOR\\GAME"), old_file);
+    }
+    ASSERT_EQ(testhost_boxes().size(), 2u);
+    EXPECT_EQ(testhost_boxes()[1].text, "Unable to write the tape file C:\\VEXMOOR\\game; nothing was saved.");
+    testhost_set_room(-1);
+    const std::string screen = screen_after("CLS\nSAVE\"GAME\"\n");
+    EXPECT_EQ(screen.find("Break"), std::string::npos) << screen;
+    EXPECT_NE(*testhost_file("C:\\VEXMOOR\\GAME"), old_file);
+    EXPECT_EQ(testhost_files_in("C:\\VEXMOOR\\VEX").size(), 0u);
 }
 
 TEST_F(Trap, LoadOfANameWithABlankTriesThreeNames)
@@ -314,6 +448,8 @@ TEST_F(Trap, EmptyNamesOpenTheFileSelector)
     ASSERT_EQ(g_selector.captions.size(), 2u);
     EXPECT_EQ(g_selector.captions[0], "Read tape file");
     EXPECT_EQ(g_selector.captions[1], "Write tape file");
+    // Writing chooses in the save dialog, which asks before it replaces a file.
+    EXPECT_EQ(g_selector.dialogs, (std::vector<std::string>{"open", "save"}));
     // A file chosen for writing gets the program and gives its folder to TAPE_PATH.
     testhost_make_folder("C:\\OUT");
     g_selector.answer = "C:\\OUT\\CHOSEN.BAS";

@@ -332,6 +332,13 @@ TEST_F(Sound, AnArchivePlaysThroughTheArchiverAndItsCopyIsGone)
     prepare(LUTEBOX95_EXE);
     with_archiver();
     copy_in("lh5_1.lzh", "SONG.LZH");
+    // A file of the member's name in the temp folder is another program's: it stays.
+    const std::string theirs = p.folder + "temp\\SONG.YM";
+    HANDLE f = CreateFileA(theirs.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(f, "theirs", 6, &done, nullptr);
+    CloseHandle(f);
     ASSERT_TRUE(start_in_folder(&p, " " + p.folder + "SONG.LZH"));
     HWND w = window();
     ASSERT_NE(w, nullptr);
@@ -342,16 +349,20 @@ TEST_F(Sound, AnArchivePlaysThroughTheArchiverAndItsCopyIsGone)
     EXPECT_TRUE(e2e::screenshot(w, artifact("shots", "lutebox95-archive.bmp")));
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
     const std::string text = log();
-    // The short paths of the archive and of the temp folder, and the member.
+    // The short paths of the archive and of the player's fresh folder in the temp folder,
+    // and the member.
     char short_archive[MAX_PATH], short_temp[MAX_PATH];
     ASSERT_GT(GetShortPathNameA((p.folder + "SONG.LZH").c_str(), short_archive, sizeof short_archive), 0u);
     ASSERT_GT(GetShortPathNameA((p.folder + "temp\\").c_str(), short_temp, sizeof short_temp), 0u);
-    const std::string line =
-        "command line: LHA E " + std::string(short_archive) + " " + std::string(short_temp) + " SONG.YM\n";
+    const std::string line = "command line: LHA E " + std::string(short_archive) + " " +
+                             std::string(short_temp) + "LUTE0000\\ SONG.YM\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_NE(text.find("argument 4: [SONG.YM]"), std::string::npos) << text;
     EXPECT_NE(text.find("exit: 0"), std::string::npos) << text;
-    EXPECT_FALSE(e2e::file_exists(p.folder + "temp\\SONG.YM"));
+    EXPECT_FALSE(e2e::file_exists(p.folder + "temp\\LUTE0000")) << "the copy and its folder are gone";
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(theirs, &bytes));
+    EXPECT_EQ(bytes, "theirs");
 }
 
 TEST_F(Sound, ExitCodeOneOfTheArchiverCannotBeRead)

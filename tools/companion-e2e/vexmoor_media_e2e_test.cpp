@@ -3,7 +3,8 @@
 // into it; F5 "Select ROM" switches between the three firmwares; Open drive A with a new name
 // in the file dialog gives a blank image that a Z80 program formats; a tape's 0x31 block
 // shows "Tape Message"; a snapshot of a Z80 program giving the cassette traps hostile names
-// leaves the folder tree as it was but for the two good files; Ctrl+F2 and Ctrl+F3 save and
+// leaves the folder tree as it was but for the two good files; SAVE"" asks in the save dialog
+// before it replaces a tape file, and a SAVE over a held file tells it; Ctrl+F2 and Ctrl+F3 save and
 // load SNAP_PATH without a dialog; a tape of the command line, ejected, is left alone by
 // Ctrl+F2.  The discs are kept for cpmtools and libdsk-utils.
 #include <gtest/gtest.h>
@@ -279,6 +280,86 @@ TEST_F(VexmoorMedia, HostileTapeNamesLeaveTheFolderTreeAlone)
         EXPECT_EQ(parent_after, parent_before) << "nothing beside the program's folder";
         e2e::finish(&p);
     }
+}
+
+// BASIC's SAVE through the cassette traps: an empty name opens the save dialog, which asks
+// before it replaces the existing GAME (answered No, then cancelled); SAVE"GAME" while
+// another program holds GAME open (without delete sharing) cannot replace it: a box says so
+// and names the scratch file that keeps the bytes, BASIC shows Break, and GAME is whole.
+TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
+{
+    std::string folder, font;
+    if (!roms(&folder) || !e2e::rom_font(folder + "cpc464.rom", &font))
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
+    const std::string tapes = p.folder + "TAPES\\";
+    CreateDirectoryA(tapes.c_str(), nullptr);
+    const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
+                            "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nTAPE_PATH=" +
+                            tapes + "\r\n";
+    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
+    CloseHandle(f);
+    const std::string game = tapes + "GAME";
+    const std::string old_bytes(300, 'o');
+    f = CreateFileA(game.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    WriteFile(f, old_bytes.data(), static_cast<DWORD>(old_bytes.size()), &done, nullptr);
+    CloseHandle(f);
+    ASSERT_TRUE(e2e::start(&p, ""));
+    HWND about = e2e::wait_box(p, kWait);
+    ASSERT_NE(about, nullptr) << "the About box comes first";
+    e2e::press(about, IDOK);
+    HWND w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
+    type(w, "10 PRINT 6*7\nSAVE\"\"\n");
+    HWND dialog = e2e::wait_dialog(p, "Write tape file", kWait);
+    ASSERT_NE(dialog, nullptr) << "the save dialog";
+    Sleep(300);
+    char ok[64] = {0};
+    GetDlgItemTextA(dialog, IDOK, ok, sizeof ok);
+    EXPECT_STREQ(ok, "&Save");
+    ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, game));
+    e2e::press(dialog, IDOK);
+    HWND ask = nullptr;
+    DWORD start = GetTickCount();
+    while (!ask && GetTickCount() - start < kWait) {
+        for (HWND box : e2e::windows_of(p, "#32770")) {
+            if (box != dialog && IsWindowVisible(box) && !e2e::box_text(box).empty())
+                ask = box;
+        }
+        Sleep(20);
+    }
+    ASSERT_NE(ask, nullptr) << "the question before replacing";
+    EXPECT_NE(e2e::box_text(ask).find("already exists"), std::string::npos) << e2e::box_text(ask);
+    EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-tape-replace-question.bmp")));
+    e2e::press(ask, IDNO);
+    Sleep(300);
+    e2e::press(dialog, IDCANCEL);
+    ASSERT_TRUE(e2e::wait_text(w, font, "Break", kWait)) << "a cancelled save";
+
+    // Held open by another program, as an editor or a viewer holds it.
+    HANDLE held = CreateFileA(game.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    type(w, "CLS\nSAVE\"GAME\"\n");
+    HWND box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(e2e::window_text(box), "Vexmoor 1.40 for WIN32");
+    EXPECT_EQ(e2e::box_text(box), "Unable to replace the tape file " + tapes + "game; it is kept in " + tapes + "VEX0000.TMP.");
+    EXPECT_TRUE(e2e::screenshot(box, artifact("vexmoor95-tape-held.bmp")));
+    e2e::press(box, IDOK);
+    EXPECT_TRUE(e2e::wait_text(w, font, "Break", kWait));
+    CloseHandle(held);
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(game, &bytes));
+    EXPECT_EQ(bytes, old_bytes) << "the old file is whole";
+    ASSERT_TRUE(e2e::read_file(tapes + "VEX0000.TMP", &bytes));
+    EXPECT_GT(bytes.size(), 128u) << "the saved program is kept beside it";
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
 }
 
 TEST_F(VexmoorMedia, ResaveAndReloadUseSnapPathWithoutADialog)

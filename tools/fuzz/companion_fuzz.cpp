@@ -63,9 +63,20 @@ void ReadZip(const uint8_t* data, size_t size) {
 
 #if defined(COMPANION_FUZZ_PLAYER)
 // The archiver never starts: an input that claims to be an LHA archive fails as without one.
+// Its folder is made and removed in the test host's tables.
 int NoArchiver(const char*, uint32_t*) { return 0; }
 uint32_t NoShortPath(const char*, char*, uint32_t) { return 0; }
-const player_seams kSeams = {NoArchiver, NoShortPath};
+int MakeFolder(const char* path) {
+  uint32_t attributes;
+  if (testhost_table()->file_attributes(path, &attributes)) return 0;
+  testhost_make_folder(path);
+  return 1;
+}
+int RemoveFolder(const char* path) {
+  testhost_remove(path);
+  return 1;
+}
+const player_seams kSeams = {NoArchiver, NoShortPath, MakeFolder, RemoveFolder};
 
 void LoadYm(const uint8_t* data, size_t size) {
   testhost_reset();

@@ -54,6 +54,8 @@ struct state {
     std::vector<testhost_box> boxes;
     bool fail_memory = false;
     std::map<uintptr_t, void *> blocks;
+    int64_t room = -1;  // bytes that writes may still add to the files; -1: no limit
+    bool fail_closes = false;
 };
 state *g = nullptr;
 
@@ -109,6 +111,8 @@ file_handle th_file_open(const char *path, int mode)
 {
     std::string key = key_of(path);
     node *n = file_node(key);
+    if (n && mode != FILE_MODE_READ && (n->attributes & FILE_ATTR_READONLY))
+        return 0;  // as the system: a read-only file opens for reading only
     if (mode == FILE_MODE_CREATE || mode == FILE_MODE_CREATE_NEW) {
         if (g->nodes.count(key) && !n)
             return 0;  // a folder of that name
@@ -128,9 +132,11 @@ file_handle th_file_open(const char *path, int mode)
     return h;
 }
 
-void th_file_close(file_handle file)
+int th_file_close(file_handle file)
 {
+    bool write = g->open.count(file) && g->open[file].write;
     g->open.erase(file);
+    return !(write && g->fail_closes);
 }
 
 int th_file_read(file_handle file, void *buffer, uint32_t count, uint32_t *done)
@@ -162,6 +168,18 @@ int th_file_write(file_handle file, const void *buffer, uint32_t count, uint32_t
     if (!n)
         return 0;
     uint32_t pos = it->second.position;
+    // A full disc: the bytes that fit are written (a short write), none fit: the write fails.
+    size_t end = pos + static_cast<size_t>(count);
+    if (g->room >= 0 && end > n->bytes.size()) {
+        size_t grows = end - (pos > n->bytes.size() ? pos : n->bytes.size());
+        if (grows > static_cast<size_t>(g->room)) {
+            count = static_cast<uint32_t>(count - (grows - static_cast<size_t>(g->room)));
+            if (count == 0)
+                return 0;
+            end = pos + static_cast<size_t>(count);
+        }
+        g->room -= static_cast<int64_t>(end - (pos > n->bytes.size() ? pos : n->bytes.size()));
+    }
     if (n->bytes.size() < pos + static_cast<size_t>(count))
         n->bytes.resize(pos + static_cast<size_t>(count));
     if (count)
@@ -524,6 +542,23 @@ int testhost_waits(void)
 const std::vector<testhost_box> &testhost_boxes(void)
 {
     return g->boxes;
+}
+
+void testhost_set_room(int64_t bytes)
+{
+    g->room = bytes;
+}
+
+void testhost_fail_closes(bool fail)
+{
+    g->fail_closes = fail;
+}
+
+void testhost_set_attributes(const std::string &path, uint32_t attributes)
+{
+    auto it = g->nodes.find(key_of(path));
+    if (it != g->nodes.end())
+        it->second.attributes = attributes;
 }
 
 void testhost_fail_memory(bool fail)

@@ -1,7 +1,7 @@
 // The in-memory test host of the companion programs: fills the host table without any
 // platform, for the native tests of the shared host layer and of the programs' cores.
 // Files and folders live in a table keyed by full Windows-style paths (compared without
-// regard to case) with attributes and a current folder; the clock is a counter that sleep
+// regard to case) with attributes and a current folder, on a disc that can be made full; the clock is a counter that sleep
 // advances; the message pump runs a script of events; message boxes are recorded; memory
 // blocks and the temp path fail on demand.  testhost_reset returns it all to the start.
 #pragma once
@@ -56,6 +56,12 @@ struct testhost_box {
 };
 const std::vector<testhost_box> &testhost_boxes(void);
 
-// Seams.
+// Seams.  A full disc: writes may add at most bytes more to the files (-1, the start: no
+// limit); a write that does not fit writes what fits and reports that count, or fails when
+// nothing fits.  Closes of files opened for writing fail (the system could not finish them).
+// A file's attributes (a read-only file opens for reading only).
+void testhost_set_room(int64_t bytes);
+void testhost_fail_closes(bool fail);
+void testhost_set_attributes(const std::string &path, uint32_t attributes);
 void testhost_fail_memory(bool fail);
 int testhost_memory_blocks(void);  // allocated now

@@ -46,9 +46,9 @@ file_handle host_file_open(const char *path, int mode)
                                nullptr));
 }
 
-void host_file_close(file_handle file)
+int host_file_close(file_handle file)
 {
-    CloseHandle(to_handle(file));
+    return CloseHandle(to_handle(file)) != 0;
 }
 
 int host_file_read(file_handle file, void *buffer, uint32_t count, uint32_t *done)

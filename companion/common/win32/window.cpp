@@ -1,7 +1,7 @@
 // The companion programs' main window over the Windows API: class "OS95" with icon 14, the
 // in-memory menu, the 8-bit top-down DIB section with its 3-3-2 colour table and palette,
 // the window procedure, full-screen mode, the input and choice dialogs from in-memory
-// templates in the icon-title font, and the open-file dialog.  The platform-free half
+// templates in the icon-title font, and the open-file and save-file dialogs.  The platform-free half
 // (window.h) decides what keys, drops and commands do; this file only talks to the system.
 #include <windows.h>
 
@@ -302,8 +302,8 @@ int run_choice(const char *caption, const char *list, int width, int lines, char
     return r == 0;
 }
 
-int run_open_file(const char *caption, const char *folder, const char *description, const char *patterns,
-                  char *path, size_t size)
+int run_file_dialog(int save, const char *caption, const char *folder, const char *description,
+                    const char *patterns, char *path, size_t size)
 {
     char filter[256];
     size_t d = strlen(description), p = strlen(patterns);
@@ -322,8 +322,26 @@ int run_open_file(const char *caption, const char *folder, const char *descripti
     ofn.nMaxFile = 256;
     ofn.lpstrInitialDir = folder[0] ? folder : nullptr;
     ofn.lpstrTitle = caption;
-    ofn.Flags = 0x9400C;  // explorer style, no test file, share-aware, no folder change, no read-only box
-    return GetOpenFileNameA(&ofn) != 0;
+    if (!save) {
+        ofn.Flags = 0x9400C;  // explorer style, no test file, share-aware, no folder change, no read-only box
+        return GetOpenFileNameA(&ofn) != 0;
+    }
+    // An existing file is replaced only when the user says so; a read-only one is refused.
+    ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+    return GetSaveFileNameA(&ofn) != 0;
+}
+
+int run_open_file(const char *caption, const char *folder, const char *description, const char *patterns,
+                  char *path, size_t size)
+{
+    return run_file_dialog(0, caption, folder, description, patterns, path, size);
+}
+
+int run_save_file(const char *caption, const char *folder, const char *description, const char *patterns,
+                  char *path, size_t size)
+{
+    return run_file_dialog(1, caption, folder, description, patterns, path, size);
 }
 
 void op_invalidate(void)
@@ -352,7 +370,7 @@ void op_modal_end(void)
 
 const window_ops kOps = {
     op_invalidate, op_menu_check, fullscreen_switch, run_input, run_choice, run_open_file,
-    op_modal_begin, op_modal_end,
+    op_modal_begin, op_modal_end, run_save_file,
 };
 
 void free_all(void)
