@@ -2,7 +2,9 @@
  * an empty path, all drives) behind fs_system_ops.  Files are C library streams; "$CONIN"
  * and "$CONOUT" in the all-drives file system are the process's standard input and output,
  * or its console when it has no standard streams (a Windows program that made a console).
- * Fills fs_native_ops and fs_native_file_ops; the context's root is one of these. */
+ * Fills fs_native_ops and fs_native_file_ops; the context's root is one of these.  Also the
+ * replacement of a file whole (scratch names, the one move) that the copy routines, the zip
+ * writer, the disk-image write-back and the ini store use. */
 #include "vennkit.h"
 
 #include <windows.h>
