@@ -277,6 +277,13 @@ TEST(ConsoleShell, ArjArchive) {
      "            1 Dir 1 File     7 bytes\n"
      "~pack.arj>~pack.arj/SUB>arj b\r\n"
      "~pack.arj/SUB>"},
+    {"del is refused (an archive opened for reading changes nothing) and says so",
+     {"del A.TXT", "dir A.TXT", "x"},
+     "~pack.arj>Failed\n"
+     "~pack.arj>Directory of ~pack.arj\n"
+     "A.TXT                         7 (     1K) 1995-06-17 12:34:56 A    0000007   0\n"
+     "            0 Dirs 1 File     7 bytes\n"
+     "~pack.arj>"},
   }, "pack.arj");
 }
 

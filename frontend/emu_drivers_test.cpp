@@ -36,6 +36,23 @@ bool exists(const std::string &path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A file beside the path whose name is the path's name with more after a dot (a rewrite's
+// scratch file; the pattern also matches the file itself).
+bool scratch_beside(const std::string &path)
+{
+    const std::string own = path.substr(path.find_last_of('\\') + 1);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((path + ".*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool found = false;
+    do
+        found = found || _stricmp(fd.cFileName, own.c_str()) != 0;
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return found;
+}
+
 std::string temp_folder()
 {
     static std::string folder;
@@ -307,7 +324,7 @@ TEST_F(Drivers, WinapeReadsWhatTheFrontendWroteIntoItsIni)
         "Upper(1)=basic11.rom", "Upper(2)=C:\\roms\\x.rom", "", "[Drives]",
         "Drive(0)=" + a, "Drive(1)=" + b};
     EXPECT_EQ(r["ini"], expect);
-    EXPECT_FALSE(exists(ini + ".tmp"));
+    EXPECT_FALSE(scratch_beside(ini));
     // A read-only ini is reported as a failed write and left as it is.
     std::string before = read_file(ini);
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY);

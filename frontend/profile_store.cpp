@@ -6,8 +6,9 @@
 // Ini files: CR, LF and CR LF all end a line; only the end of the stream ends reading; lines of
 // any length are copied through a rewrite unchanged, each with its own line end.  Lines the
 // store writes end like the file's first line (CR LF for a new file).  A rewrite replaces the
-// file whole or not at all: through the C library streams the new text goes to "<file>.tmp"
-// first, which then replaces the file in one move; through a caller's stream table (which has
+// file whole or not at all: through the C library streams the new text goes to a scratch file
+// beside it first ("<file>.<process id>-<count>.tmp", unique), which then replaces the file in
+// one move; through a caller's stream table (which has
 // no rename) the file is written in place only after the new text is complete in memory, and
 // the old text is written back when that write fails.  A file that opens but cannot be read
 // whole is never rewritten.
@@ -209,7 +210,12 @@ bool ini_commit(const ini_state *st, const std::vector<ini_line> &lines, const s
     if (attrs != INVALID_FILE_ATTRIBUTES &&
         (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
-    std::string tmp = st->file + ".tmp";
+    // A scratch name of this process and rewrite alone: a user's "<file>.tmp" is never
+    // overwritten, and two programs rewriting the file at once never write into one scratch file.
+    char scratch[FS_PATH_MAX];
+    if (fs_native_scratch_name(st->file.c_str(), scratch, sizeof scratch) != 0)
+        return false;
+    std::string tmp = scratch;
     if (!write_whole(st->table, tmp.c_str(), data)) {
         DeleteFileA(tmp.c_str());
         return false;

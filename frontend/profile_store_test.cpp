@@ -3,9 +3,11 @@
 // values, a caller's stream table) and against the registry, read back in-process and with
 // the reg command.
 #include "profile_store.h"
+#include "fs_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -36,6 +38,16 @@ void put_file(const std::string &path, const std::string &data)
 bool file_exists(const std::string &path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Files beside the ini file whose names are its name with more after a dot: scratch files of a
+// rewrite (the pattern also matches the file itself).
+std::vector<std::string> scratch_files(const std::string &path)
+{
+    std::vector<std::string> names = vktest::names_in(path + ".*");
+    const std::string own = path.substr(path.find_last_of('\\') + 1);
+    names.erase(std::remove(names.begin(), names.end(), own), names.end());
+    return names;
 }
 
 std::string get_file(const std::string &path)
@@ -163,7 +175,7 @@ TEST(IniStore, RewritesLikeAPersonWould)
             EXPECT_NE(f.store->write_string(f.store, c.key, c.value), 0);
         }
         EXPECT_EQ(get_file(f.path), c.after);
-        EXPECT_FALSE(file_exists(f.path + ".tmp"));
+        EXPECT_TRUE(scratch_files(f.path).empty());
     }
 }
 
@@ -221,11 +233,11 @@ TEST(IniStore, ReadOnlyFileIsLeftAloneAndReported)
     ASSERT_TRUE(SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(f.store->write_string(f.store, "Drive(0)", "b.dsk"), 0);
     EXPECT_EQ(get_file(f.path), content);
-    EXPECT_FALSE(file_exists(f.path + ".tmp"));
+    EXPECT_TRUE(scratch_files(f.path).empty());
     // A read that would write its default back still answers the default.
     EXPECT_EQ(f.read("Drive(1)", "c.dsk"), "c.dsk");
     EXPECT_EQ(get_file(f.path), content);
-    EXPECT_FALSE(file_exists(f.path + ".tmp"));
+    EXPECT_TRUE(scratch_files(f.path).empty());
 }
 
 namespace {
@@ -242,66 +254,42 @@ std::string get_prefix(const std::string &path, size_t limit)
     return s;
 }
 
-// Bytes written to the file fail when its buffer is written out.
-bool write_fails_at_flush(const std::string &path)
-{
-    FILE *f = fopen(path.c_str(), "r+b");
-    if (!f)
-        return false;
-    fwrite("x", 1, 1, f);
-    int flushed = fflush(f);
-    fclose(f);
-    return flushed != 0;
-}
-
-// Makes the Windows path a link to the host's full device, which takes writes into the C
-// library's buffer and fails when they are written out: a full disk for a small file.  The
-// link is made by the host's ln (Wine starts host programs); false when that is not possible.
-bool link_to_full_device(const std::string &path)
-{
-    typedef char *(CDECL * unix_name_fn)(LPCWSTR);
-    unix_name_fn unix_name = (unix_name_fn)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"),
-                                                                   "wine_get_unix_file_name");
-    if (!unix_name)
-        return false;
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-    char *host = unix_name(wide);
-    if (!host)
-        return false;
-    std::string command = std::string("/bin/ln -sf /dev/full \"") + host + "\"";
-    HeapFree(GetProcessHeap(), 0, host);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessA("/bin/ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // The wait on a host program's handle can return early: look for the link itself.
-    for (int i = 0; i < 500; i++) {
-        if (write_fails_at_flush(path))
-            return true;
-        Sleep(10);
-    }
-    return false;
-}
-
 }  // namespace
 
-// The rewrite goes to "<file>.tmp", which replaces the file only once it was written and closed
-// without error.  Here the temporary file's bytes fail when the close writes them out: the
-// store answers 0 and the file keeps its text.
-TEST(IniStore, TemporaryFileFailingAtItsCloseDoesNotReplaceTheFile)
+// The rewrite goes to a scratch file of its own beside the file, which replaces the file only
+// once it was written and closed without error.  A user's "<file>.tmp" (here a link to the
+// full device) is no scratch file: it stays and the rewrite succeeds.  A scratch file whose
+// bytes fail when the close writes them out (a full disk), or a file that another program holds
+// open, leaves the file with its text: the store answers 0 and no scratch file is left.
+TEST(IniStore, RewriteGoesThroughAScratchFileOfItsOwn)
 {
+    enum Kind { user_tmp, full_disk, held };
+    const char *what[] = {"a user's <file>.tmp beside it", "the scratch file on a full disk",
+                          "the file held open by another program"};
     const std::string content = "[Drives]\r\nDrive(0)=a.dsk\r\n";
-    IniFixture f("fullclose.ini", content.c_str(), "Drives");
-    ASSERT_TRUE(link_to_full_device(f.path + ".tmp")) << "no link to the full device";
-    EXPECT_EQ(f.store->write_string(f.store, "Drive(0)", "b.dsk"), 0);
-    EXPECT_EQ(get_prefix(f.path, 100), content);
-    EXPECT_FALSE(file_exists(f.path + ".tmp"));
-    DeleteFileA((f.path + ".tmp").c_str());
+    for (Kind k : {user_tmp, full_disk, held}) {
+        SCOPED_TRACE(what[k]);
+        IniFixture f("scratch.ini", content.c_str(), "Drives");
+        const std::string link = k == user_tmp ? f.path + ".tmp" : vktest::next_scratch_name(f.path);
+        if (k != held) {
+            ASSERT_TRUE(vktest::link_to_full_device(link)) << "no link to the full device";
+        }
+        {
+            vktest::Holder holder(k == held ? f.path : std::string(),
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+            ASSERT_EQ(k == held, holder.held());
+            EXPECT_EQ(f.store->write_string(f.store, "Drive(0)", "b.dsk") != 0, k == user_tmp);
+        }
+        EXPECT_EQ(get_prefix(f.path, 100), k == user_tmp ? "[Drives]\r\nDrive(0)=b.dsk\r\n" : content);
+        if (k == full_disk) {
+            EXPECT_TRUE(vktest::remove_host_file(link));
+        }
+        EXPECT_EQ(scratch_files(f.path),
+                  k == user_tmp ? std::vector<std::string>{"scratch.ini.tmp"} : std::vector<std::string>{});
+        if (k == user_tmp) {
+            EXPECT_TRUE(vktest::remove_host_file(link));
+        }
+    }
 }
 
 TEST(IniStore, SectionLines)

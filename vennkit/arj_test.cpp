@@ -117,7 +117,7 @@ TEST(ArjFs, ListsStatsAndReadsThroughTheTables) {
     EXPECT_EQ(fs->ops->check(fs), 1);
     EXPECT_EQ(fs->ops->make_dir(fs, "NEW", 0), -1);
     EXPECT_EQ(fs->ops->rename(fs, "README.TXT", "X"), 0);
-    EXPECT_EQ(fs->ops->remove(fs, "README.TXT", 0), 0);
+    EXPECT_EQ(fs->ops->remove(fs, "README.TXT", 0), -1);   // nothing is removed: a failure
     EXPECT_EQ(get(fs, "README.TXT"), slurp(fix("tree/README.TXT")));   // nothing changed
     EXPECT_EQ(fs->ops->set_time(fs, "README.TXT", 0), -1);
     EXPECT_EQ(fs->ops->set_attributes, nullptr);

@@ -3,7 +3,7 @@
 // Callers reach it only through those tables (frontend packages, batch tools, console shell).
 //
 // The image is loaded whole at open and edited in memory; release writes it back into the
-// container when anything changed (in a native folder through a temporary file that then
+// container when anything changed (in a native folder through a scratch file that then
 // replaces the image) and counts a failed write-back (fs_write_failures).  Names use '/' (and accept '\'): "NAME.EXT" for user 0,
 // "u/NAME.EXT" for the other users, so each user area lists as a folder named by its number.
 #include <windows.h>
@@ -68,9 +68,12 @@ int write_file(fs_system *container, const char *name, const heap_out &out) {
 }
 
 // Writes the image back under its path in the container; 1 on success.  In a native folder
-// the image goes to "<name>.tmp" beside it first, which then replaces the old image in one
-// move, so a failed write leaves the old image whole.  Other containers (an archive being
-// written, memory) have no such move and are written in place.
+// the image goes to a scratch file beside it first (fs_native_scratch_name: unique, so no
+// file of the user's is overwritten and two writers never share one), which then replaces the
+// old image in one move: a failed write leaves the old image whole; a move that fails (another
+// program holds the image) keeps the new image under its scratch name (fs_replace_note).
+// Other containers (an archive being written, memory) have no such move and are written in
+// place.
 int write_back(fs_system *fs) {
   heap_out out = {nullptr, 0, 0, 0};
   stream_table mem;
@@ -79,17 +82,19 @@ int write_back(fs_system *fs) {
   int ok = dsk_write_stream(dir_of(fs)->image, &out, &mem) && !out.failed;
   fs_system *c = fs->container;
   if (ok && c->ops == &fs_native_ops) {
-    char tmp[FS_PATH_MAX], full[FS_PATH_MAX], full_tmp[FS_PATH_MAX];
-    ok = snprintf(tmp, sizeof tmp, "%s.tmp", fs->path) < (int)sizeof tmp &&
-         fs_native_resolve(c, fs->path, full, sizeof full) == 0 &&
-         fs_native_resolve(c, tmp, full_tmp, sizeof full_tmp) == 0;
+    char full[FS_PATH_MAX], scratch[FS_PATH_MAX];
+    ok = fs_native_resolve(c, fs->path, full, sizeof full) == 0 &&
+         fs_native_scratch_name(full, scratch, sizeof scratch) == 0;
     // A read-only image is not replaced (Windows refuses the move; not every file system does).
     DWORD attrs = ok ? GetFileAttributesA(full) : INVALID_FILE_ATTRIBUTES;
     if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) ok = 0;
     if (ok) {
-      ok = write_file(c, tmp, out) &&
-           MoveFileExA(full_tmp, full, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-      if (!ok) DeleteFileA(full_tmp);
+      if (!write_file(c, scratch, out)) {
+        DeleteFileA(scratch);
+        ok = 0;
+      } else {
+        ok = fs_native_replace(scratch, full) == 0;
+      }
     }
   } else if (ok) {
     ok = write_file(c, fs->path, out);

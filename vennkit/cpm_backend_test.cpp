@@ -332,50 +332,74 @@ TEST(DskBackend, ReadOnlyImageFileInANativeFolder) {
   fs_close_context(&ctx);
 }
 
-// In a native folder the image is written to a temporary file beside it, which then replaces
-// it: a write-back that cannot complete leaves the old image whole and no temporary file, and
-// is counted for whoever released the image.
+// In a native folder the image is written to a scratch file beside it (a name of its own: a
+// user's GAME.DSK.tmp is left alone), which then replaces it.  A write-back that cannot
+// complete leaves the old image whole and no scratch file, and is counted for whoever released
+// the image; one whose replacement fails (another program holds the image open) keeps the new
+// image beside the old one, under the name the note gives.
 TEST(DskBackend, WriteBackInAFolderReplacesTheImageWholeOrReportsTheFailure) {
   vktest::TempDir dir;
   ASSERT_TRUE(dir.fs);
   fs_system *folder = dir.fs;
+  const std::string image = dir.at("GAME.DSK");
+  const std::string user_tmp = dir.at("GAME.DSK.tmp");
   fs_system *fs = fs_dsk_ops.open(vktest::ctx(), folder, "GAME.DSK", 1, nullptr);
   ASSERT_TRUE(fs);
   ASSERT_TRUE(put(fs, "A.BIN", pattern(3000, 1)));
+  FILE *mine = fopen(user_tmp.c_str(), "wb");
+  ASSERT_TRUE(mine);
+  fputs("the user's own file", mine);
+  fclose(mine);
   unsigned failures = fs_write_failures();
   fs->ops->release(&fs);
   EXPECT_EQ(failures, fs_write_failures());
-  EXPECT_EQ(0, folder->ops->stat(folder, "GAME.DSK", nullptr));
-  EXPECT_EQ(-1, folder->ops->stat(folder, "GAME.DSK.tmp", nullptr));
+  EXPECT_EQ("the user's own file", vktest::file_bytes(user_tmp));
+  ASSERT_TRUE(DeleteFileA(user_tmp.c_str()));
+  EXPECT_EQ(std::vector<std::string>{"GAME.DSK"}, vktest::names_in(dir.at("*")));
 
-  struct blocker {
-    const char *what;
-    void (*set)(vktest::TempDir &d);
-    void (*clear)(vktest::TempDir &d);
-  } blockers[] = {
-      {"a folder where the temporary file goes",
-       [](vktest::TempDir &d) { CreateDirectoryA(d.at("GAME.DSK.tmp").c_str(), nullptr); },
-       [](vktest::TempDir &d) { RemoveDirectoryA(d.at("GAME.DSK.tmp").c_str()); }},
-      {"an image made read-only while it is open",
-       [](vktest::TempDir &d) { SetFileAttributesA(d.at("GAME.DSK").c_str(), FILE_ATTRIBUTE_READONLY); },
-       [](vktest::TempDir &d) { SetFileAttributesA(d.at("GAME.DSK").c_str(), FILE_ATTRIBUTE_NORMAL); }},
-  };
-  for (const blocker &b : blockers) {
+  enum { full_disk, read_only, held } blockers[] = {full_disk, read_only, held};
+  const char *what[] = {"a full disk where the scratch file goes", "an image made read-only while it is open",
+                        "the image held open by another program"};
+  for (auto b : blockers) {
+    SCOPED_TRACE(what[b]);
     fs = fs_dsk_ops.open(vktest::ctx(), folder, "GAME.DSK", 0, nullptr);
-    ASSERT_TRUE(fs) << b.what;
-    ASSERT_TRUE(put(fs, "B.BIN", pattern(500, 2))) << b.what;
-    b.set(dir);
+    ASSERT_TRUE(fs);
+    ASSERT_TRUE(put(fs, "B.BIN", pattern(500, 2)));
+    const std::string link = b == full_disk ? vktest::next_scratch_name(image) : std::string();
+    if (b == full_disk) {
+      ASSERT_TRUE(vktest::link_to_full_device(link)) << "no link to the full device";
+    }
+    if (b == read_only) SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_READONLY);
     failures = fs_write_failures();
-    fs->ops->release(&fs);
-    EXPECT_NE(failures, fs_write_failures()) << b.what;
-    b.clear(dir);
-    EXPECT_EQ(-1, folder->ops->stat(folder, "GAME.DSK.tmp", nullptr)) << b.what;
+    {
+      vktest::Holder holder(b == held ? image : std::string(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+      ASSERT_EQ(b == held, holder.held());
+      fs->ops->release(&fs);
+    }
+    EXPECT_NE(failures, fs_write_failures());
+    SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (b == full_disk) {
+      EXPECT_TRUE(vktest::remove_host_file(link));
+    }
+    std::vector<std::string> names = vktest::names_in(dir.at("*"));
+    if (b == held) {
+      ASSERT_EQ(2u, names.size());
+      EXPECT_EQ(image + " is not replaced; the new file is kept as " + dir.at(names[1].c_str()),
+                std::string(fs_replace_note()));
+      fs_system *kept = fs_dsk_ops.open(vktest::ctx(), folder, names[1].c_str(), 0, nullptr);
+      ASSERT_TRUE(kept);
+      EXPECT_EQ((std::set<std::string>{"A.BIN", "B.BIN"}), listing(kept, "*"));
+      kept->ops->release(&kept);
+      ASSERT_TRUE(DeleteFileA(dir.at(names[1].c_str()).c_str()));
+    } else {
+      EXPECT_EQ(std::vector<std::string>{"GAME.DSK"}, names);
+    }
     fs = fs_dsk_ops.open(vktest::ctx(), folder, "GAME.DSK", 0, nullptr);
-    ASSERT_TRUE(fs) << b.what;
-    EXPECT_EQ(std::set<std::string>{"A.BIN"}, listing(fs, "*")) << b.what;
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(std::set<std::string>{"A.BIN"}, listing(fs, "*"));
     std::vector<uint8_t> back;
     ASSERT_TRUE(get(fs, "A.BIN", &back));
-    EXPECT_TRUE(padded_equal(pattern(3000, 1), back)) << b.what;
+    EXPECT_TRUE(padded_equal(pattern(3000, 1), back));
     fs->ops->release(&fs);
   }
 }

@@ -257,7 +257,9 @@ static void* arj_detach(fs_system** handle) { return fs_archive_detach(handle, a
 static int arj_one(fs_system*) { return 1; }
 static int arj_make_dir(fs_system*, const char*, time_t) { return -1; }
 static int arj_rename(fs_system*, const char*, const char*) { return 0; }
-static int arj_remove(fs_system*, const char*, int) { return 0; }
+/* Nothing is ever removed from an archive opened for reading: the removal fails, so that
+ * whoever asked (the console shell's "del") tells the user. */
+static int arj_remove(fs_system*, const char*, int) { return -1; }
 static int arj_print_info(fs_system*, const char*, fs_file*) { return 0; }
 static int arj_set_time(fs_system*, const char*, time_t) { return -1; }
 

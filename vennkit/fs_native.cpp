@@ -3,7 +3,9 @@
  * and "$CONOUT" in the all-drives file system are the process's standard input and output,
  * or its console when it has no standard streams or the context asks for its console (a
  * Windows program that made a console).
- * Fills fs_native_ops and fs_native_file_ops; the context's root is one of these. */
+ * Fills fs_native_ops and fs_native_file_ops; the context's root is one of these.  Also the
+ * replacement of a file whole (scratch names, the one move) that the copy routines, the zip
+ * writer, the disk-image write-back and the ini store use. */
 #include "vennkit.h"
 
 #include <windows.h>
@@ -937,6 +939,56 @@ int fs_native_apply_info(const char* path, const fs_info* info)
     if (differ && !done && !set_attributes(path, current, wanted))
         result = -1;
     return result;
+}
+
+/* ---- replacing a file whole ---------------------------------------------------------------- */
+
+/* What the last replacement that failed kept, and where; empty after one that succeeded. */
+static char replace_note[2 * FS_PATH_MAX + 32];
+
+const char* fs_replace_note(void)
+{
+    return replace_note;
+}
+
+void fs_set_replace_note(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fs_vformat(replace_note, sizeof replace_note, format ? format : "", args);
+    va_end(args);
+}
+
+int fs_native_scratch_name(const char* path, char* out, size_t size)
+{
+    static volatile LONG count;
+    if (!path || !*path || !out || size == 0)
+        return -1;
+    for (int tries = 0; tries < 100; ++tries) {
+        unsigned n = (unsigned)InterlockedIncrement(&count);
+        int len = snprintf(out, size, "%s.%lx-%u.tmp", path, (unsigned long)GetCurrentProcessId(), n);
+        if (len < 0 || (size_t)len >= size || (size_t)len >= FS_PATH_MAX) {
+            out[0] = 0;
+            return -1;
+        }
+        if (GetFileAttributesA(out) == INVALID_FILE_ATTRIBUTES)
+            return 0;
+    }
+    out[0] = 0;
+    return -1;
+}
+
+int fs_native_replace(const char* scratch, const char* path)
+{
+    /* One move: the target is never removed first, so a target that another program holds
+     * open (even with delete sharing, which would let a removal go through and the file
+     * vanish at its close) is either replaced or left as it was. */
+    if (MoveFileExA(scratch, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        replace_note[0] = 0;
+        return 0;
+    }
+    fs_set_replace_note("%s is not replaced; the new file is kept as %s", path, scratch);
+    return -1;
 }
 
 /* ---- tables -------------------------------------------------------------------------------- */

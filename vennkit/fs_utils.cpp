@@ -443,10 +443,17 @@ static int same_storage(const fs_system* a, const fs_system* b)
     return a == b || (a->ops == &fs_native_ops && b->ops == &fs_native_ops);
 }
 
-/* A name beside target_name (in its folder) that does not exist yet, short enough for a CP/M
- * directory; 0, or -1. */
+/* A name beside target_name that does not exist yet, into out (FS_PATH_MAX); 0, or -1.  In a
+ * native folder the full path of a scratch file unique to this process (two programs copying
+ * onto one name never write the same file); elsewhere a name in the target's folder short
+ * enough for a CP/M directory. */
 static int fresh_name(fs_system* fs, const char* target_name, char* out)
 {
+    if (fs->ops == &fs_native_ops) {
+        char full[FS_PATH_MAX];
+        if (fs_native_resolve(fs, target_name, full, sizeof full) != 0) return -1;
+        return fs_native_scratch_name(full, out, FS_PATH_MAX);
+    }
     char folder[FS_PATH_MAX];
     fs_pattern_folder(target_name, folder, sizeof folder);
     for (unsigned n = 0; n < 100; n++) {
@@ -458,11 +465,29 @@ static int fresh_name(fs_system* fs, const char* target_name, char* out)
     return -1;
 }
 
-/* Puts the complete copy in fresh in the place of name; 1 on success.  Backends differ: some
- * rename onto an existing name, some only after it is removed, some (memory) do not rename at
- * all, and then the bytes are copied into place from the fresh file. */
+/* Removes a fresh copy that is not wanted: in a native folder by its full path. */
+static void remove_fresh(fs_system* fs, const char* fresh)
+{
+    if (fs->ops == &fs_native_ops) DeleteFileA(fresh);
+    else if (fs->ops->remove) fs->ops->remove(fs, fresh, 0);
+}
+
+/* Puts the complete copy in fresh in the place of name; 1 on success.  In a native folder one
+ * move replaces the target (another program may hold it open), and when it cannot, the target
+ * stays as it was and the fresh copy stays beside it, noted for the caller's log.  Other
+ * backends differ: some rename onto an existing name, some only after it is removed (their
+ * files live inside an image or in memory, replaced whole in turn), some (memory) do not
+ * rename at all, and then the bytes are copied into place from the fresh file. */
 static int replace_with(fs_system* fs, const char* fresh, const char* name)
 {
+    if (fs->ops == &fs_native_ops) {
+        char full[FS_PATH_MAX];
+        if (fs_native_resolve(fs, name, full, sizeof full) != 0) {
+            DeleteFileA(fresh);
+            return 0;
+        }
+        return fs_native_replace(fresh, full) == 0;
+    }
     if (fs->ops->rename(fs, fresh, name) == 0 && fs->ops->stat(fs, fresh, NULL) != 0) return 1;
     if (fs->ops->stat(fs, fresh, NULL) != 0) return 0;
     fs->ops->remove(fs, name, 0);
@@ -470,27 +495,27 @@ static int replace_with(fs_system* fs, const char* fresh, const char* name)
         fs->ops->stat(fs, name, NULL) == 0)
         return 1;
     int ok = fs_copy_file_ex(fs, fs, name, fresh, NULL, NULL, NULL);
-    fs->ops->remove(fs, fresh, 0);
+    if (ok) {
+        fs->ops->remove(fs, fresh, 0);
+    } else {
+        char a[FS_PATH_MAX], b[FS_PATH_MAX];
+        fs_full_path(fs, a, sizeof a, fs->separator, name);
+        fs_full_path(fs, b, sizeof b, fs->separator, fresh);
+        fs_set_replace_note("%s is not replaced; the new file is kept as %s", a, b);
+    }
     return ok;
 }
 
 /* Files replaced in place are held whole in memory, old and new: no larger than this. */
 #define IN_PLACE_MAX (64 * 1024 * 1024)
 
-/* Where a file of size bytes fits in place of the existing target_name: 1 beside it, 2 only
- * in its place, 0 nowhere, -1 unknown.  Disk images tell it from their bitmap and directory,
- * a native folder (not the root of all drives, whose volume the name decides) from its
- * volume's free space. */
-static int room_for(fs_system* fs, const char* target_name, const fs_info* existing, int64_t size)
+/* Where a file of size bytes fits in place of the existing target_name on a disk image: 1
+ * beside it, 2 only in its place, 0 nowhere, -1 unknown or not a disk image.  Only files
+ * inside an image are ever replaced in place: the image itself is replaced whole when it is
+ * written back.  A user's file in a native folder is always written under a fresh name. */
+static int room_for(fs_system* fs, const char* target_name, int64_t size)
 {
-    int room = fs_dsk_room(fs, target_name, size);
-    if (room >= 0) return room;
-    int64_t total = 0, free_bytes = 0;
-    if (fs->ops != &fs_native_ops || !fs->path[0] || !fs->ops->free_space ||
-        fs->ops->free_space(fs, &total, &free_bytes) != 0)
-        return -1;
-    if (free_bytes >= size) return 1;
-    return free_bytes + existing->size >= size ? 2 : 0;
+    return fs_dsk_room(fs, target_name, size);
 }
 
 /* Reads a whole file of the given size into a new heap buffer; null unless every byte came. */
@@ -523,11 +548,11 @@ static int write_whole(fs_system* fs, const char* name, const void* bytes, int64
     return ok && fs_write_failures() == failures;
 }
 
-/* Replaces target_name by the source where only the old file's room holds the new one: the
- * whole source is read first (a source failing part-way changes nothing), the old bytes are
- * kept, and when the new file cannot be written the old one is written back (it fitted
- * before, and the failed write freed its room).  1 copied, 0 failed with the old file in
- * place, -1 not tried (too large, or the old file cannot be read). */
+/* Replaces target_name on a disk image by the source where only the old file's room holds the
+ * new one: the whole source is read first (a source failing part-way changes nothing), the
+ * old bytes are kept, and when the new file cannot be written the old one is written back (it
+ * fitted before, and the failed write freed its room); a write-back that fails too is noted.
+ * 1 copied, 0 failed, -1 not tried (too large, or the old file cannot be read). */
 static int replace_in_place(fs_system* target, const char* target_name, const fs_info* existing,
                             fs_file* src, const fs_info* info, fs_transfer_options* options)
 {
@@ -543,7 +568,11 @@ static int replace_in_place(fs_system* target, const char* target_name, const fs
     if (ok && options && options->progress) ok = options->progress(info->size, info->size, options->user);
     if (ok) {
         ok = write_whole(target, target_name, bytes, info->size, info);
-        if (!ok) write_whole(target, target_name, old_bytes, old_size, existing);
+        if (!ok && !write_whole(target, target_name, old_bytes, old_size, existing)) {
+            char full[FS_PATH_MAX];
+            fs_full_path(target, full, sizeof full, target->separator, target_name);
+            fs_set_replace_note("%s is lost: its old bytes could not be written back", full);
+        }
     }
     free(bytes);
     free(old_bytes);
@@ -565,6 +594,7 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         if (fs_compare_path(a, b, 0) == 0) return 0;
     }
 
+    fs_set_replace_note("");
     char fresh[FS_PATH_MAX];
     const char* write_name = target_name;
     fs_file* src = source_file;
@@ -584,20 +614,31 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
     if (!dst) {
         /* A source that fails part-way (a corrupt member, a server going away) must not
          * destroy a file that is already there: such a copy goes to a fresh name beside it
-         * and replaces the target only once it is complete.  Where old and new do not fit
-         * side by side but the new one fits in the old one's room, it is replaced in place,
-         * the old file kept in memory until the new one is whole. */
+         * and replaces the target only once it is complete.  On a disk image, where old and
+         * new do not fit side by side but the new one fits in the old one's room, it is
+         * replaced in place, the old file kept in memory until the new one is whole.  A
+         * read-only file in a native folder is not replaced (as its open for writing would
+         * refuse; the move would not). */
         fs_info existing;
         if (target->ops->stat(target, target_name, &existing) == 0 &&
             !(existing.attributes & FS_ATTR_FOLDER)) {
-            if (info.size > 0 && room_for(target, target_name, &existing, info.size) == 2) {
+            if (target->ops == &fs_native_ops && (existing.attributes & FS_ATTR_READONLY)) {
+                result = failure_result(options, target, target_name);
+                goto done;
+            }
+            if (info.size > 0 && room_for(target, target_name, info.size) == 2) {
                 in_place = replace_in_place(target, target_name, &existing, src, &info, options);
                 if (in_place >= 0) {
                     result = in_place;
                     goto copied;
                 }
             }
-            if (fresh_name(target, target_name, fresh) == 0) write_name = fresh;
+            if (fresh_name(target, target_name, fresh) == 0) {
+                write_name = fresh;
+            } else if (target->ops == &fs_native_ops) {
+                result = failure_result(options, target, target_name);
+                goto done;
+            }
         }
         dst = target->ops->open_file(target, write_name, FS_MODE_MAKE, &info);
         if (!dst) {
@@ -612,7 +653,8 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         unsigned failures = fs_write_failures();
         dst->ops->close(&dst);
         if (fs_write_failures() != failures) result = 0;
-        if (!result && target->ops->remove) target->ops->remove(target, write_name, 0);
+        if (!result && write_name == fresh) remove_fresh(target, fresh);
+        else if (!result && target->ops->remove) target->ops->remove(target, write_name, 0);
         if (result && write_name == fresh) result = replace_with(target, fresh, target_name);
     }
 copied:
@@ -816,6 +858,8 @@ static int copy_step(fs_find*, fs_info* entry, void* user)
             say(o, "%s\n", "");
         } else {
             say(o, "%s\n", "failed");
+            /* Where the new copy was kept, or what was lost. */
+            if (fs_replace_note()[0]) say(o, "%s\n", fs_replace_note());
             s->failed = 1;
         }
     }

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unzip.h>
+#include <windows.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -50,6 +51,10 @@ struct zip_data {
     int          write_failed;    /* a member could not be finished: the archive is not whole */
     int          cut;             /* a member was cut short: nothing more reaches the archive */
     unsigned long (*archive_write)(void*, void*, const void*, unsigned long);
+    /* A writer in a native folder writes a scratch file beside the target, which replaces
+     * the target at release only when the archive is whole: both full paths, else empty. */
+    char         scratch[FS_PATH_MAX];
+    char         target[FS_PATH_MAX];
 };
 
 /* Member file handle. */
@@ -530,6 +535,24 @@ static zlib_filefunc64_def* minizip_table(zip_data* d)
     return reinterpret_cast<zlib_filefunc64_def*>(&d->archive);
 }
 
+/* An archive created in a native folder (or the root of all drives) is written under a scratch
+ * name beside it: the old archive of that name stays whole until the new one is.  Fills the
+ * scratch and target paths; 0, or -1 when the target may not be written (read-only, a folder)
+ * or no scratch name fits.  Other containers (memory, an archive being written) write the
+ * name itself. */
+static int native_scratch(fs_system* fs, const char* path)
+{
+    zip_data* d = zd(fs);
+    fs_system* c = fs->container ? fs->container : fs->context ? fs->context->root : NULL;
+    if (!c || c->ops != &fs_native_ops) return 0;
+    if (fs_native_resolve(c, path, d->target, sizeof d->target) != 0) return -1;
+    DWORD attributes = GetFileAttributesA(d->target);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return -1;
+    return fs_native_scratch_name(d->target, d->scratch, sizeof d->scratch);
+}
+
 static fs_system* zip_open(fs_context* context, fs_system* container, const char* path,
                            int kind, const char*)
 {
@@ -549,9 +572,16 @@ static fs_system* zip_open(fs_context* context, fs_system* container, const char
     fs_archive_stream_table(&d->archive, fs);
     d->archive_write = d->archive.write;
     d->archive.write = archive_write;
-    if (kind == 0) d->reader = unzOpen2_64(path, minizip_table(d));
-    else d->writer = zipOpen2_64(path, APPEND_STATUS_CREATE, NULL, minizip_table(d));
+    if (kind == 0) {
+        d->reader = unzOpen2_64(path, minizip_table(d));
+    } else if (native_scratch(fs, path) == 0) {
+        d->writer = zipOpen2_64(d->scratch[0] ? d->scratch : path, APPEND_STATUS_CREATE, NULL,
+                                minizip_table(d));
+        /* The file system is the archive of that name, not of its scratch file. */
+        copy_name(fs->path, path);
+    }
     if (!d->reader && !d->writer) {
+        if (d->scratch[0]) DeleteFileA(d->scratch);
         free(d);
         free(fs);
         return NULL;
@@ -566,9 +596,20 @@ static void* zip_end(fs_system* fs)
     /* A member still open belongs to its caller; minizip ends it with the archive. */
     free_cache(d);
     if (d->reader) unzClose(d->reader);
-    /* The central directory is written here: without it the archive holds nothing. */
-    if (d->writer && (zipClose(d->writer, NULL) != ZIP_OK || d->write_failed))
-        fs_note_write_failure();
+    /* The central directory is written here: without it the archive holds nothing.  A
+     * scratch file replaces the old archive only when the new one closed whole; otherwise
+     * it goes and the old archive stays. */
+    if (d->writer) {
+        unsigned failures = fs_write_failures();
+        int whole = zipClose(d->writer, NULL) == ZIP_OK && !d->write_failed &&
+                    fs_write_failures() == failures;
+        if (!whole) {
+            if (fs_write_failures() == failures) fs_note_write_failure();
+            if (d->scratch[0]) DeleteFileA(d->scratch);
+        } else if (d->scratch[0] && fs_native_replace(d->scratch, d->target) != 0) {
+            fs_note_write_failure();
+        }
+    }
     void* bytes = fs_archive_end_memory(fs, &d->memory_member);
     free(d);
     free(fs);

@@ -177,6 +177,83 @@ TEST(Copy, FileCopyHooksAndFailureHook) {
     m->ops->release(&m);
 }
 
+// A copy over an existing file in a native folder writes a fresh file beside it, which takes
+// the target's place in one move, whatever the volume's free space says (on a volume that
+// reports none, as Wine's view of /proc does, the file was once rewritten in place).  Another
+// program holding the target open, even with delete sharing, makes the move fail: the copy
+// fails, the old file is whole once the holder lets go, and the new one is kept beside it
+// under the name the note gives (and the tree copy's log prints).  A read-only target is not
+// replaced.
+TEST(Copy, OntoAHeldOrReadOnlyFileKeepsTheOldFileWhole) {
+    const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        const char* what;
+        const char* volume;   // the target's file system, when not its own folder
+        DWORD share;          // held with this sharing, or not held (0)
+        bool read_only;
+        bool copied;
+    } cases[] = {
+        {"not held", NULL, 0, false, true},
+        {"held with read, write and delete sharing", NULL, all, false, false},
+        {"held with read and write sharing", NULL, FILE_SHARE_READ | FILE_SHARE_WRITE, false, false},
+        {"not held, on a volume that reports no free space", "Z:\\proc", 0, false, true},
+        {"held, on a volume that reports no free space", "Z:\\proc", all, false, false},
+        {"read-only", NULL, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs_system* src = new_mem();
+        put(src, "new.dsk", "NEW BYTES");
+        put(dir.fs, "game.dsk", "OLD");
+        const std::string target = dir.at("game.dsk");
+        if (c.read_only) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        fs_system* volume = c.volume ? fs_native_ops.open(ctx(), NULL, c.volume, 0, NULL) : dir.fs;
+        ASSERT_NE(volume, nullptr);
+        {
+            vktest::Holder holder(c.share ? target : std::string(), c.share);
+            ASSERT_EQ(c.share != 0, holder.held());
+            EXPECT_EQ(c.copied, fs_copy_file(volume, src, c.volume ? target.c_str() : "game.dsk",
+                                             "new.dsk", NULL) != 0);
+        }
+        const std::string note = fs_replace_note();
+        EXPECT_EQ(vktest::file_bytes(target), c.copied ? "NEW BYTES" : "OLD");
+        const std::vector<std::string> names = vktest::names_in(dir.at("*"));
+        if (c.copied || c.read_only) {
+            EXPECT_EQ(names, std::vector<std::string>{"game.dsk"});
+            EXPECT_EQ(note, "");
+        } else {
+            EXPECT_EQ(names.size(), 2u);
+            const std::string kept = names.size() == 2 ? dir.at(names[1].c_str()) : std::string();
+            EXPECT_EQ(vktest::file_bytes(kept), "NEW BYTES");
+            EXPECT_EQ(note, target + " is not replaced; the new file is kept as " + kept);
+        }
+        if (c.volume) volume->ops->release(&volume);
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        src->ops->release(&src);
+    }
+
+    TempDir dir;
+    fs_system* src = new_mem();
+    put(src, "game.dsk", "NEW BYTES");
+    put(dir.fs, "game.dsk", "OLD");
+    std::string msgs;
+    fs_copy_options o = {};
+    o.overwrite_always = 1;
+    o.message = capture;
+    o.message_user = &msgs;
+    {
+        vktest::Holder holder(dir.at("game.dsk"), all);
+        EXPECT_FALSE(fs_copy_files(dir.fs, "", src, "*.*", &o));
+    }
+    const std::vector<std::string> names = vktest::names_in(dir.at("*"));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(msgs.find("1: game.dsk...failed\n" + dir.at("game.dsk") +
+                        " is not replaced; the new file is kept as " + dir.at(names[1].c_str()) + "\n"),
+              std::string::npos) << msgs;
+    src->ops->release(&src);
+}
+
 TEST(TreeCopy, IntoOwnSubfolderFailsBeforeCopying) {
     TempDir dir;
     put(dir.fs, "a.txt", "a");

@@ -415,6 +415,20 @@ void fs_native_fix_root(char* path);
 /* Applies attributes and (when info->written is not 0) times to a path; 0, or -1. */
 int fs_native_apply_info(const char* path, const fs_info* info);
 
+/* Files replaced whole (a copy over an existing file, a zip archive written over an old one,
+ * a disk image written back): the new file is written under a scratch name beside the
+ * target and then takes the target's place in one move, so the old file stays whole until
+ * the new one is.  fs_native_scratch_name: a full path beside the full path `path` that names
+ * nothing yet, unique to this process and call ("<path>.<process id>-<count>.tmp"); 0, or -1.
+ * fs_native_replace: moves scratch onto path, replacing it, never removing it first; 0, or -1
+ * with the target untouched and the scratch file kept.  fs_replace_note: what the last failed
+ * replacement kept and where, for the caller's log (empty after one that succeeded); the copy
+ * routines also note there a file lost on a disk image; fs_set_replace_note sets it. */
+int fs_native_scratch_name(const char* path, char* out, size_t size);
+int fs_native_replace(const char* scratch, const char* path);
+const char* fs_replace_note(void);
+void fs_set_replace_note(const char* format, ...);
+
 /* ---------------------------------------------------------------------------------------- */
 /* Disk-image backend helpers (cpm_backend.cpp)                                              */
 /* ---------------------------------------------------------------------------------------- */

@@ -372,6 +372,88 @@ TEST(ZipWrite, WritesAnArchiveThatReadsBack) {
     dir->ops->release(&dir);
 }
 
+// An archive written over an old one goes to a scratch file beside it, which replaces the old
+// archive at release only when the new one closed whole: until then, and when the new one
+// fails (a full disk under its scratch file), the old archive stays as it was.  When another
+// program holds the old archive open the replacement fails: the failure is counted and the new
+// archive is kept beside the old one, under the name the note gives.  A read-only archive is
+// not written over at all.
+TEST(ZipWrite, AnArchiveWrittenOverAnOldOneReplacesItOnlyWhenWhole) {
+    enum Kind { whole, full_disk, held, read_only };
+    const char* what[] = {"closed whole", "a full disk under the scratch file",
+                          "the old archive held open by another program", "a read-only archive"};
+    std::string noise(200000, 0);
+    uint32_t x = 99;
+    for (char& c : noise) c = (char)((x = x * 1103515245u + 12345u) >> 24);
+    for (Kind k : {whole, full_disk, held, read_only}) {
+        SCOPED_TRACE(what[k]);
+        TempDir dir;
+        const std::string path = dir.at("games.zip");
+        fs_system* w = fs_zip_ops.open(ctx(), dir.fs, "games.zip", 1, NULL);
+        ASSERT_NE(w, nullptr);
+        put(w, "OLD.TXT", "old");
+        w->ops->release(&w);
+        const std::string old = vktest::file_bytes(path);
+        ASSERT_NE(old, "<missing>");
+        if (k == read_only) {
+            ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        const std::string link = k == full_disk ? vktest::next_scratch_name(path) : std::string();
+        if (k == full_disk) {
+            ASSERT_TRUE(vktest::link_to_full_device(link)) << "no link to the full device";
+        }
+        w = fs_zip_ops.open(ctx(), dir.fs, "games.zip", 1, NULL);
+        if (k == read_only) {
+            EXPECT_EQ(w, nullptr);
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            EXPECT_EQ(vktest::file_bytes(path), old);
+            EXPECT_EQ(vktest::names_in(dir.at("*")), std::vector<std::string>{"games.zip"});
+            continue;
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(vktest::file_bytes(path), old) << "the old archive is gone at the open";
+        fs_file* f = w->ops->open_file(w, "NEW.BIN", FS_MODE_MAKE, NULL);
+        ASSERT_NE(f, nullptr);
+        f->ops->write(f, noise.data(), noise.size());
+        f->ops->close(&f);
+        EXPECT_EQ(vktest::file_bytes(path), old);
+        unsigned failures = fs_write_failures();
+        {
+            vktest::Holder holder(k == held ? path : std::string(),
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+            ASSERT_EQ(k == held, holder.held());
+            w->ops->release(&w);
+        }
+        EXPECT_EQ(k != whole, fs_write_failures() != failures);
+        if (k == full_disk) {
+            EXPECT_TRUE(vktest::remove_host_file(link));
+        }
+        const std::vector<std::string> names = vktest::names_in(dir.at("*"));
+        std::string fresh = "games.zip";
+        if (k == held) {
+            ASSERT_EQ(names.size(), 2u);
+            fresh = names[1];
+            EXPECT_EQ(std::string(fs_replace_note()),
+                      path + " is not replaced; the new file is kept as " + dir.at(fresh.c_str()));
+            EXPECT_EQ(vktest::file_bytes(path), old);
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{"games.zip"});
+        }
+        if (k == full_disk) {
+            EXPECT_EQ(vktest::file_bytes(path), old);
+            continue;
+        }
+        fs_system* r = fs_zip_ops.open(ctx(), dir.fs, fresh.c_str(), 0, NULL);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->ops->check(r), 1);
+        std::vector<std::string> members;
+        walk(r, "", members);
+        EXPECT_EQ(members, std::vector<std::string>{"NEW.BIN"});
+        EXPECT_EQ(get(r, "NEW.BIN"), noise);
+        r->ops->release(&r);
+    }
+}
+
 TEST(ZipExtract, ExtractsTreeAndRefusesNamesLeavingTheFolder) {
     fs_system* fs = open_zip(fix("plain.zip"));
     ASSERT_NE(fs, nullptr);

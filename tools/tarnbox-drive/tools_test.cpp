@@ -254,6 +254,39 @@ TEST(ToolsExtract, FilesListingsAndNothingOutside) {
   WriteFile(Fixtures() + "\\extracted.txt", out + "\n");
 }
 
+// Extracting onto a file that another program holds open (with delete sharing, as indexers and
+// virus scanners do): the file cannot be replaced, so its copy fails, the old file is whole
+// once the holder lets go, and the log says where the new copy was kept beside it.
+TEST(ToolsExtract, OntoAFileHeldOpenTheLogSaysWhereTheNewCopyIs) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("extract-held");
+  const std::string game = out + "\\GAME.BAS";
+  ASSERT_TRUE(WriteFile(game, "the old file"));
+  HANDLE holder = ::CreateFileA(game.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  ToolsRun r("extract-held");
+  ASSERT_TRUE(r.Open());
+  r.Go(0, {{1080, Fixtures() + "\\user.dsk"}, {1090, out}});
+  const std::string kept_text = game + " is not replaced; the new file is kept as ";
+  std::string log = r.LogHaving("SECRET.TXT");
+  Shot(r.sheet, "tools-extract-held");
+  r.Close();
+  ::CloseHandle(holder);
+  EXPECT_NE(std::string::npos, log.find("GAME.BAS...failed\r\n" + kept_text)) << log;
+  EXPECT_EQ("the old file", ReadFile(game));
+  const size_t at = log.find(kept_text);
+  ASSERT_NE(std::string::npos, at) << log;
+  const size_t from = at + kept_text.size();
+  const std::string kept = log.substr(from, log.find("\r\n", from) - from);
+  EXPECT_EQ(out + "\\", kept.substr(0, out.size() + 1));
+  const std::string bytes = ReadFile(kept);
+  EXPECT_GT(bytes.size(), 128u);  // the program with its header
+  EXPECT_EQ(0, bytes.compare(1, 8, "GAME    ")) << "the header names the file";
+  std::vector<std::string> files = ListFiles(out);
+  EXPECT_EQ(5u, files.size()) << ::testing::PrintToString(files);  // the others extracted, the new copy beside
+}
+
 TEST(ToolsCreate, FromAPatternAndFromQuotedNames) {
   REQUIRE_FIXTURES();
   const std::string out = Fresh("create");
