@@ -79,8 +79,11 @@ if(_solvind_have_roms)
   target_compile_definitions(solvind_run_test PRIVATE SOLVIND_TEST_ROMS=1)
 endif()
 add_dependencies(solvind_run_test solvind_run_media)
+# The window test and the run test both write and remove a solv32.cfg in this folder: never at
+# the same time.
 set_tests_properties(solvind_run_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-*NullDevice*:*FullDrive*"
   FIXTURES_SETUP solvind_disk_audio)
+set_property(TEST solvind_run_test solvind_window_test APPEND PROPERTY RESOURCE_LOCK solvind_folder_cfg)
 # A disc written back onto a full drive: a small tmpfs that with_full_drive.sh mounts.
 add_test(NAME solvind_full_drive_test
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/with_full_drive.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
