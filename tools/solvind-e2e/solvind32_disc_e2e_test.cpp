@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -299,7 +300,6 @@ TEST(Solvind32Disc, HeldDiscIsToldAndSavedElsewhere) {
   e2e::press(box, IDYES);
   HWND save = e2e::wait_dialog(run.p, "Save Disk Image As", kWait);
   ASSERT_NE(save, nullptr) << "no Save dialog";
-  EXPECT_TRUE(e2e::screenshot(save, saves + "\\solvind32_save_dialog.bmp"));
   EXPECT_TRUE(e2e::set_dialog_text(save, GetDlgItem(save, 1148) ? 1148 : 1152, elsewhere));
   e2e::press(save, IDOK);
   EXPECT_EQ(0, e2e::wait_exit(&run.p, kWait));
@@ -309,6 +309,56 @@ TEST(Solvind32Disc, HeldDiscIsToldAndSavedElsewhere) {
   EXPECT_TRUE(after == before) << "the held file as it was";
   ASSERT_TRUE(e2e::read_file(elsewhere, &saved)) << "saved elsewhere";
   EXPECT_NE(std::string::npos, saved.find("KEPT    BAS")) << "the directory entry of the file saved";
+  DeleteFileA(disc.c_str());
+}
+
+// On a full drive (a small tmpfs that with_full_drive.sh mounts, named by SOLVIND_FULL_DRIVE):
+// SAVE succeeds on the disc in memory and CAT lists the file, but at F10 the write-back fails:
+// a box names the image and the system's reason; No leaves the image as it was.
+TEST(Solvind32Disc, FullDriveIsTold) {
+  const char* full = std::getenv("SOLVIND_FULL_DRIVE");
+  if (!full || !*full) GTEST_SKIP() << "runs in the entry that mounts a small full drive";
+  const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+  std::string font;
+  if (!e2e::rom_font(roms + "cpc6128.rom", &font)) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms;
+  const std::string dir = e2e::windows_path(full), disc = dir + "\\full.dsk";
+  ASSERT_TRUE(CopyFileA(e2e::windows_path(SOLVIND_BLANK_DISC).c_str(), disc.c_str(), FALSE));
+  std::string before;
+  ASSERT_TRUE(e2e::read_file(disc, &before));
+  {
+    FILE* f = std::fopen((dir + "\\fill").c_str(), "wb");
+    ASSERT_TRUE(f);
+    static const char block[512] = {};
+    while (std::fwrite(block, 1, sizeof block, f) == sizeof block) {
+    }
+    std::fclose(f);
+  }
+  Process run;
+  HWND w = StartWithDisc(&run, disc, font);
+  ASSERT_NE(w, nullptr) << "no window showing Ready";
+  ASSERT_TRUE(Command(w, font, "SAVE\"PROGRESS.BIN\",B,12288,2048", kWait)) << Screen(w, font);
+  ASSERT_TRUE(Command(w, font, "CAT", kWait)) << Screen(w, font);
+  EXPECT_TRUE(Shows(w, font, "PROGRESS.BIN   3K")) << Screen(w, font);
+  PressF10(w);
+  HWND box = e2e::wait_box(run.p, kWait);
+  ASSERT_NE(box, nullptr) << "no box";
+  EXPECT_EQ(w, GetWindow(box, GW_OWNER));
+  char reason[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_DISK_FULL, 0, reason,
+                 sizeof reason, nullptr);
+  std::string because = reason;
+  while (!because.empty() && (because.back() == '\n' || because.back() == '\r' || because.back() == ' '))
+    because.pop_back();
+  EXPECT_EQ("The disc in drive A: could not be saved to\r\n" + disc + "\r\n" + because +
+                "\r\n\r\nDo you want to save it under another name? Otherwise its changes are lost.",
+            e2e::box_text(box));
+  EXPECT_TRUE(e2e::screenshot(box, e2e::windows_path(SOLVIND_E2E_SAVES) + "\\solvind32_full_drive_box.bmp"));
+  e2e::press(box, IDNO);
+  EXPECT_EQ(0, e2e::wait_exit(&run.p, kWait));
+  std::string after;
+  ASSERT_TRUE(e2e::read_file(disc, &after));
+  EXPECT_TRUE(after == before) << "the image as it was";
+  DeleteFileA((dir + "\\fill").c_str());
   DeleteFileA(disc.c_str());
 }
 
