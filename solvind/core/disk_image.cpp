@@ -121,8 +121,8 @@ int standard_track_size(const disk_drive& d) {
 }
 
 // One track block at `out`: the Track-Info (with the sector list) and the sectors' data in
-// list order; `block` bytes in all (the rest zero, as the buffer was), `block` at least 256 +
-// the sectors' bytes.  The extended layout also stores each sector's length in its list entry.
+// list order; the rest of the block stays zero, as the buffer was.  The extended layout also
+// stores each sector's length in its list entry.
 void put_track(uint8_t* out, const disk_track& t, int track, int side, bool extended) {
   std::memcpy(out, "Track-Info\r\n", 12);
   out[0x10] = static_cast<uint8_t>(track);
