@@ -80,9 +80,10 @@ if(_solvind_have_roms)
 endif()
 add_dependencies(solvind_run_test solvind_run_media)
 # The window test and the run test both write and remove a solv32.cfg in this folder: never at
-# the same time.
+# the same time.  The run test's message boxes open on the display, where they would cover the
+# windows that other tests read.
 set_tests_properties(solvind_run_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-*NullDevice*:*FullDrive*"
-  FIXTURES_SETUP solvind_disk_audio)
+  FIXTURES_SETUP solvind_disk_audio RESOURCE_LOCK tarnbox_display)
 set_property(TEST solvind_run_test solvind_window_test APPEND PROPERTY RESOURCE_LOCK solvind_folder_cfg)
 # A disc written back onto a full drive: a small tmpfs that with_full_drive.sh mounts.
 add_test(NAME solvind_full_drive_test
@@ -90,7 +91,7 @@ add_test(NAME solvind_full_drive_test
           $<TARGET_FILE:solvind_run_test>
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(solvind_full_drive_test PROPERTIES ENVIRONMENT "GTEST_FILTER=*FullDrive*"
-  LABELS quick TIMEOUT 120 RUN_SERIAL TRUE SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
+  LABELS quick TIMEOUT 120 RUN_SERIAL TRUE RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
 add_test(NAME solvind_null_sound_test
   COMMAND bash ${PROJECT_SOURCE_DIR}/tools/companion-e2e/with-null-sound.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
           $<TARGET_FILE:solvind_run_test>
