@@ -1,11 +1,12 @@
 # Solvind32's SDL and Windows side: entry, main loop and configuration, video and audio through
-# SDL, the program's own ROM resources; and its tests under Wine.
+# SDL, the message boxes about discs, the program's own ROM resources; and its tests under Wine.
 add_library(solvind_sdl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_sdl.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/audio_sdl.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/audio_sdl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disc_box_win.cpp)
 target_include_directories(solvind_sdl PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(solvind_sdl PUBLIC solvind_core tb_sdl tarnbox_settings tb_zlib)
+target_link_libraries(solvind_sdl PUBLIC solvind_core tb_sdl tarnbox_settings tb_zlib comdlg32)
 # SDL's DirectX video carries its own copy of DirectInput's data formats (c_dfDIKeyboard and
 # others), which the system's dinput library defines too.  A program that links both (the
 # frontend, with the Orvane host) takes them from SDL: dinput is placed after SDL on every link
@@ -58,7 +59,8 @@ tarnbox_add_test(solvind_config_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_te
 target_include_directories(solvind_config_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core)
 
 # emulator_main without a window (SDL's dummy video): images from the arguments and the
-# settings, the special keys, and the sound.  Its media come from run_fixtures.sh.  The
+# settings, the boxes about discs that do not go in or do not reach their files, the special
+# keys, and the sound.  Its media come from run_fixtures.sh.  The
 # Windows sound driver's case runs in an entry of its own whose HOME gives Wine the null ALSA
 # device; the tone that SDL's disk audio wrote is measured again by sox.
 set(_solvind_run_fx ${CMAKE_CURRENT_BINARY_DIR}/run_media)
@@ -77,8 +79,19 @@ if(_solvind_have_roms)
   target_compile_definitions(solvind_run_test PRIVATE SOLVIND_TEST_ROMS=1)
 endif()
 add_dependencies(solvind_run_test solvind_run_media)
-set_tests_properties(solvind_run_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-*NullDevice*"
-  FIXTURES_SETUP solvind_disk_audio)
+# The window test and the run test both write and remove a solv32.cfg in this folder: never at
+# the same time.  The run test's message boxes open on the display, where they would cover the
+# windows that other tests read.
+set_tests_properties(solvind_run_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-*NullDevice*:*FullDrive*"
+  FIXTURES_SETUP solvind_disk_audio RESOURCE_LOCK tarnbox_display)
+set_property(TEST solvind_run_test solvind_window_test APPEND PROPERTY RESOURCE_LOCK solvind_folder_cfg)
+# A disc written back onto a full drive: a small tmpfs that with_full_drive.sh mounts.
+add_test(NAME solvind_full_drive_test
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/with_full_drive.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:solvind_run_test>
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(solvind_full_drive_test PROPERTIES ENVIRONMENT "GTEST_FILTER=*FullDrive*"
+  LABELS quick TIMEOUT 120 RUN_SERIAL TRUE RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
 add_test(NAME solvind_null_sound_test
   COMMAND bash ${PROJECT_SOURCE_DIR}/tools/companion-e2e/with-null-sound.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
           $<TARGET_FILE:solvind_run_test>

@@ -32,6 +32,12 @@ void split_folder_file(const char* path, char* folder, char* file);
 void solvind_set_settings_root(const char* root);
 const char* solvind_settings_root(void);
 
+// The user is told of a disc image that could not be put in its drive (member: its name in the
+// zip archive at path, or null; code: the reader's result), and of a changed disc that did not
+// reach its file (the core's disc_unsaved_hook), with a chance to save it elsewhere.
+void report_disc_not_placed(int drive, const char* path, const char* member, int code);
+void disc_unsaved_box(int drive, const char* file, int why, const char* reason);
+
 // The SDL side of the picture and the sound.
 int video_init(void);
 int video_set_palette(void);

@@ -1,8 +1,9 @@
 // Solvind32's outer shell: emulator_main (start-up, the images of the argument vector and the
-// settings, the main loop that feeds SDL events into the key matrix, runs the Z80 in slices,
-// paces them against the clock and the sound ring, shows each frame and handles the special
-// keys), emulator_shutdown, and load_configuration over the settings store (the registry at
-// the settings root, or solv32.cfg).  Called by the frontend's Solvind32 drivers.
+// settings, a disc image that does not go in told to the user, the main loop that feeds SDL
+// events into the key matrix, runs the Z80 in slices, paces them against the clock and the
+// sound ring, shows each frame and handles the special keys), emulator_shutdown, and
+// load_configuration over the settings store (the registry at the settings root, or
+// solv32.cfg).  Called by the frontend's Solvind32 drivers.
 #include <SDL.h>
 #undef main
 
@@ -281,15 +282,16 @@ int read_zip_member(const char* archive, uint32_t offset, Reader reader) {
   return r;
 }
 
-// The first member with a wanted extension (its offset and name), or false.
-bool scan_zip(const char* archive, const char* extensions, uint32_t* offset, const char** name) {
+// The first member with a wanted extension (its offset and name): 0, or the scan's result code.
+int scan_zip(const char* archive, const char* extensions, uint32_t* offset, const char** name) {
   zip_free_list(&zip_info);
   std::snprintf(zip_info.path, sizeof zip_info.path, "%s", archive);
   std::snprintf(zip_info.extensions, sizeof zip_info.extensions, "%s", extensions);
-  if (zip_scan_directory(&zip_info) || zip_info.count < 1) return false;
+  if (const int r = zip_scan_directory(&zip_info)) return r;
+  if (zip_info.count < 1) return ERR_ZIP_NO_MEMBER;
   *name = zip_info.members;
   std::memcpy(offset, zip_info.members + std::strlen(zip_info.members) + 1, 4);
-  return true;
+  return 0;
 }
 
 // A member of the last scanned list by name (any case).
@@ -321,7 +323,7 @@ void place_arguments(int argc, char** argv, bool* disk_placed, bool* tape_placed
     bool zipped = false;
     if (ends_with(arg, ".zip")) {
       const char* member;
-      if (!scan_zip(arg, ".dsk.sna.cdt.voc", &offset, &member)) continue;
+      if (scan_zip(arg, ".dsk.sna.cdt.voc", &offset, &member)) continue;
       if (std::strlen(member) < 4 || std::strlen(member) >= 260) continue;
       file = member;
       zipped = true;
@@ -330,8 +332,10 @@ void place_arguments(int argc, char** argv, bool* disk_placed, bool* tape_placed
       return zipped ? read_zip_member(arg, offset, reader) : reader(arg);
     };
     if (!*disk_placed && ends_with(file, ".dsk")) {
-      *disk_placed = load([](const char* p) { return load_disk_image(p, 0); }) == 0;
+      const int r = load([](const char* p) { return load_disk_image(p, 0); });
+      *disk_placed = r == 0;
       if (*disk_placed && zipped) mark_disk_zipped(0, arg);
+      if (r) report_disc_not_placed(0, arg, zipped ? file : nullptr, r);
     } else if (!snapshot_loaded && ends_with(file, ".sna")) {
       snapshot_loaded = load([](const char* p) { return load_snapshot(p); }) == 0;
     } else if (!*tape_placed && ends_with(file, ".cdt")) {
@@ -342,23 +346,24 @@ void place_arguments(int argc, char** argv, bool* disk_placed, bool* tape_placed
   }
 }
 
+// A drive's image from the settings; one that is named and does not go in is told.
 void place_drive(int drive, const char* folder, const char* file, uint8_t* zip) {
   if (!file[0]) return;
   if (*zip) {
     uint32_t offset;
     const char* first;
-    if (!scan_zip(folder, ".dsk", &offset, &first)) {
-      *zip = 0;
-      return;
-    }
-    if (!find_member(file, &offset)) return;
-    if (read_zip_member(folder, offset, [drive](const char* p) { return load_disk_image(p, drive); }) == 0)
-      mark_disk_zipped(drive, folder);
+    int r = scan_zip(folder, ".dsk", &offset, &first);
+    if (r) *zip = 0;
+    else if (!find_member(file, &offset)) r = ERR_ZIP_NO_MEMBER;
+    else r = read_zip_member(folder, offset, [drive](const char* p) { return load_disk_image(p, drive); });
+    if (r == 0) mark_disk_zipped(drive, folder);
+    else report_disc_not_placed(drive, folder, file, r);
     return;
   }
-  char path[TEXT_SIZE];
-  std::snprintf(path, sizeof path, "%.*s%s", 259, folder, file);
-  if (std::strlen(folder) + std::strlen(file) < 260) load_disk_image(path, drive);
+  char path[2 * TEXT_SIZE];
+  std::snprintf(path, sizeof path, "%s%s", folder, file);
+  const int r = std::strlen(path) < 260 ? load_disk_image(path, drive) : ERR_FILE_OPEN;
+  if (r) report_disc_not_placed(drive, path, nullptr, r);
 }
 
 void place_tape(void) {
@@ -370,7 +375,7 @@ void place_tape(void) {
   if (c.tape_zip) {
     uint32_t offset;
     const char* first;
-    if (!scan_zip(c.tape_path, ".cdt.voc", &offset, &first) || !find_member(c.tape_file, &offset)) {
+    if (scan_zip(c.tape_path, ".cdt.voc", &offset, &first) || !find_member(c.tape_file, &offset)) {
       c.tape_zip = 0;
       return;
     }
@@ -456,7 +461,8 @@ int emulator_main(int argc, char** argv, int source) {
     return 1;
   }
   if (!audio_active()) c.snd_enabled = 0;
-  // 8. Drives and tape.
+  // 8. Drives and tape; a changed disc that cannot reach its file is told when it leaves.
+  disc_unsaved_hook = disc_unsaved_box;
   eject_disk_image(0);
   bool disk_placed = false, tape_placed = false;
   place_arguments(argc, argv, &disk_placed, &tape_placed);

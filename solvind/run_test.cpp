@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +79,81 @@ struct Outcome {
   int result = -1;
   std::string errors;
   bool driven = false;
+  std::vector<std::string> boxes;  // the texts of the message boxes, in order
+};
+
+// How a message box is answered (its text given): the button pressed.  The Save dialog of a
+// disc is answered by `save_as`: the name typed, or empty to cancel it.
+std::function<int(const std::string&)> g_answer;
+std::function<std::string()> g_save_as;
+
+std::string Text(HWND w, int id) {
+  char text[2048] = "";
+  GetDlgItemTextA(w, id, text, sizeof text);
+  return text;
+}
+
+struct Dialogs {
+  std::vector<HWND> found;
+};
+BOOL CALLBACK CollectDialogs(HWND w, LPARAM p) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[16] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (pid == GetCurrentProcessId() && std::strcmp(name, "#32770") == 0 && IsWindowVisible(w))
+    reinterpret_cast<Dialogs*>(p)->found.push_back(w);
+  return TRUE;
+}
+
+// Answers the process's message boxes and Save dialogs while a run lasts, keeping the boxes'
+// texts: a box is pressed with g_answer's button (OK, or No, without one), a Save dialog gets
+// g_save_as's name (Cancel without one).
+class BoxWatcher {
+ public:
+  BoxWatcher() : thread_([this] { Watch(); }) {}
+  ~BoxWatcher() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  void Watch() {
+    std::set<HWND> answered;
+    while (!stop_) {
+      Dialogs d;
+      EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&d));
+      for (HWND w : d.found) {
+        if (answered.count(w)) continue;
+        char caption[128] = "";
+        GetWindowTextA(w, caption, sizeof caption);
+        const std::string text = Text(w, 0xFFFF);
+        if (std::strcmp(caption, "Save Disk Image As") == 0) {
+          const std::string name = g_save_as ? g_save_as() : std::string();
+          if (!name.empty()) SetWindowTextA(GetDlgItem(w, 1148) ? GetDlgItem(w, 1148) : GetDlgItem(w, 1152), name.c_str());
+          answered.insert(w);
+          PostMessageA(w, WM_COMMAND, name.empty() ? IDCANCEL : IDOK, 0);
+        } else if (!text.empty()) {
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            texts_.push_back(text);
+          }
+          answered.insert(w);
+          const bool yes_no = GetDlgItem(w, IDYES) != nullptr;
+          PostMessageA(w, WM_COMMAND, g_answer ? g_answer(text) : (yes_no ? IDNO : IDOK), 0);
+        }
+      }
+      Sleep(20);
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::thread thread_;
 };
 
 // Runs emulator_main over the arguments while `drive` runs on its own thread (it starts once
@@ -85,6 +162,7 @@ struct Outcome {
 Outcome RunEmulator(std::vector<std::string> args, const std::function<void()>& drive,
             const std::function<void()>& check = nullptr) {
   Outcome out;
+  BoxWatcher boxes;
   // An empty vector is passed as argc 1 with a null argv[0].
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
@@ -104,6 +182,7 @@ Outcome RunEmulator(std::vector<std::string> args, const std::function<void()>& 
   driver.join();
   if (check) check();
   emulator_shutdown();
+  out.boxes = boxes.texts();
   return out;
 }
 
@@ -136,16 +215,20 @@ TEST_F(SolvindRun, ArgumentsAndSettingsPlaceTheImages) {
     bool settings_drive; // the settings name drive A's image and a tape
     int tracks;          // drive A's image
     bool snapshot;       // idle.sna's text at &9000
+    std::vector<std::string> boxes;  // what the message boxes say, in order
   } kCases[] = {
-      {"an empty argument vector runs from the settings", {}, true, 5, false},
-      {"-console changes nothing", {"solvind32.exe", "-console"}, true, 5, false},
+      {"an empty argument vector runs from the settings", {}, true, 5, false, {}},
+      {"-console changes nothing", {"solvind32.exe", "-console"}, true, 5, false, {}},
       {"a zip whose first member is a snapshot loads that snapshot only",
-       {"solvind32.exe", Media("snapfirst.zip")}, false, 0, true},
-      {"of two images the first that reads goes to drive A",
+       {"solvind32.exe", Media("snapfirst.zip")}, false, 0, true, {}},
+      {"of two images the first that reads goes to drive A, and those that do not are told",
        {"solvind32.exe", Media("missing.dsk"), Media("broken.dsk"), Media("first.dsk"), Media("second.dsk")}, false, 3,
-       false},
-      {"an image in a zip opens as drive A", {"solvind32.exe", Media("disc.zip")}, false, 4, false},
-      {"an argument's image goes before the settings' drive", {"solvind32.exe", Media("first.dsk")}, true, 3, false},
+       false,
+       {"The disc image\r\n" + Media("missing.dsk") + "\r\ncould not be opened:\r\n",
+        "The disc image\r\n" + Media("broken.dsk") +
+            "\r\ncould not be read:\r\nIt is not a disc image, or it is damaged.\r\n\r\nDrive A: is empty."}},
+      {"an image in a zip opens as drive A", {"solvind32.exe", Media("disc.zip")}, false, 4, false, {}},
+      {"an argument's image goes before the settings' drive", {"solvind32.exe", Media("first.dsk")}, true, 3, false, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -164,10 +247,190 @@ TEST_F(SolvindRun, ArgumentsAndSettingsPlaceTheImages) {
     EXPECT_EQ(c.tracks, tracks);
     EXPECT_EQ(c.snapshot, snapshot);
     EXPECT_EQ(c.settings_drive, tape) << "the settings' tape";
+    ASSERT_EQ(c.boxes.size(), o.boxes.size());
+    for (size_t n = 0; n < c.boxes.size(); ++n)
+      EXPECT_EQ(0u, o.boxes[n].find(c.boxes[n])) << o.boxes[n];
     if (c.snapshot) {
       EXPECT_EQ(0x4001, pc) << "the snapshot's program idles";
     }
   }
+}
+
+// The system's words for an error, as the boxes give them.
+std::string SystemText(DWORD code) {
+  char text[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                 nullptr);
+  std::string s = text;
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+bool CopyMedia(const char* name, const std::string& to) {
+  SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return CopyFileA(Media(name).c_str(), to.c_str(), FALSE) != 0;
+}
+
+std::string Slurp(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// Writes sector C4 of track 0 on drive A through the controller, filled with 0x5A (the
+// emulation has stopped): the result bytes.
+Bytes WriteSectorC4(void) {
+  fdc_set_motor(1);
+  for (uint8_t b : {0x45, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF}) fdc_write_data(b);
+  for (int guard = 0; fdc_in_execution() && guard < 10000; ++guard) fdc_write_data(0x5A);
+  Bytes result;
+  for (int guard = 0; (fdc_read_status() & 0xD0) == 0xD0 && guard < 16; ++guard) result.push_back(fdc_read_data());
+  return result;
+}
+
+// Sector C4 of track 0 in a copy of first.dsk (a standard image, 9 sectors of 512 bytes).
+char SectorC4(const std::string& image) { return image.size() > 2048 ? image[256 + 256 + 3 * 512] : 0; }
+
+// A disc image named for drive A that another program holds open (no sharing): the user is told
+// which image, and the system's reason; the drive stays empty.  The same for the settings'
+// drive.
+TEST_F(SolvindRun, HeldImageIsToldAndTheDriveStaysEmpty) {
+  ASSERT_TRUE(CopyMedia("first.dsk", "held_arg.dsk"));
+  HANDLE holder = CreateFileA("held_arg.dsk", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  char cwd[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  for (bool from_settings : {false, true}) {
+    SCOPED_TRACE(from_settings ? "the settings' drive" : "an argument");
+    const std::string shown = from_settings ? std::string(cwd) + "\\held_arg.dsk" : "held_arg.dsk";
+    WriteSettings(from_settings ? "[file]\ndrvA_path=" + std::string(cwd) + "\\\ndrvA_file=held_arg.dsk\n" : "");
+    int tracks = -1;
+    std::vector<std::string> args = {"solvind32.exe"};
+    if (!from_settings) args.push_back("held_arg.dsk");
+    const Outcome o = RunEmulator(args, nullptr, [&] { tracks = DriveATracks(); });
+    EXPECT_EQ(0, o.result);
+    EXPECT_EQ(0, tracks);
+    ASSERT_EQ(1u, o.boxes.size());
+    EXPECT_EQ("The disc image\r\n" + shown + "\r\ncould not be opened:\r\n" + SystemText(ERROR_SHARING_VIOLATION) +
+                  "\r\n\r\nDrive A: is empty.",
+              o.boxes[0]);
+  }
+  CloseHandle(holder);
+  std::remove("held_arg.dsk");
+}
+
+// A changed disc that cannot reach its file is told, naming the file, with the chance to save
+// it elsewhere (a Save dialog); a read-only image is write-protected and never rewritten.
+TEST_F(SolvindRun, ChangedDiscThatCannotReachItsFile) {
+  WriteSettings("");
+  const std::string kNotSaved = "The disc in drive A: could not be saved to\r\n";
+  const std::string kQuestion = "\r\n\r\nDo you want to save it under another name? Otherwise its changes are lost.";
+  std::remove("rescued.dsk");
+
+  {
+    SCOPED_TRACE("a read-only image");
+    ASSERT_TRUE(CopyMedia("first.dsk", "readonly.dsk"));
+    ASSERT_TRUE(SetFileAttributesA("readonly.dsk", FILE_ATTRIBUTE_READONLY));
+    Bytes written;
+    const Outcome o = RunEmulator({"solvind32.exe", "readonly.dsk"}, nullptr, [&] { written = WriteSectorC4(); });
+    EXPECT_EQ(Bytes({0x40, 0x02, 0, 0, 0, 0xC4, 2}), written) << "not writable";
+    EXPECT_TRUE(o.boxes.empty());
+    EXPECT_EQ(Slurp(Media("first.dsk")), Slurp("readonly.dsk"));
+    EXPECT_TRUE(GetFileAttributesA("readonly.dsk") & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA("readonly.dsk", FILE_ATTRIBUTE_NORMAL);
+    std::remove("readonly.dsk");
+  }
+  {
+    SCOPED_TRACE("an image another program holds open: saved elsewhere");
+    ASSERT_TRUE(CopyMedia("first.dsk", "held.dsk"));
+    HANDLE holder = CreateFileA("held.dsk", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    g_answer = [](const std::string&) { return IDYES; };
+    g_save_as = [] { return std::string("rescued.dsk"); };
+    Bytes written;
+    const Outcome o = RunEmulator({"solvind32.exe", "held.dsk"}, nullptr, [&] { written = WriteSectorC4(); });
+    CloseHandle(holder);
+    EXPECT_EQ(Bytes({0x40, 0x80, 0, 0, 0, 0xC4, 2}), written);
+    ASSERT_EQ(1u, o.boxes.size());
+    // Windows answers a sharing violation, Wine that access is denied.
+    const std::string box = o.boxes[0];
+    EXPECT_TRUE(box == kNotSaved + "held.dsk\r\n" + SystemText(ERROR_SHARING_VIOLATION) + kQuestion ||
+                box == kNotSaved + "held.dsk\r\n" + SystemText(ERROR_ACCESS_DENIED) + kQuestion)
+        << box;
+    EXPECT_EQ(Slurp(Media("first.dsk")), Slurp("held.dsk"));
+    EXPECT_EQ(0x5A, SectorC4(Slurp("rescued.dsk")));
+    std::remove("held.dsk");
+    std::remove("rescued.dsk");
+  }
+  {
+    SCOPED_TRACE("a disc from a zip archive: the Save dialog cancelled, asked again, saved");
+    int dialogs = 0;
+    g_save_as = [&dialogs] { return std::string(dialogs++ ? "zipped.dsk" : ""); };
+    std::remove("zipped.dsk");
+    const Outcome o = RunEmulator({"solvind32.exe", Media("disc.zip")}, nullptr, [] { WriteSectorC4(); });
+    const std::string zipped = "The disc in drive A: was changed, but it comes from the zip archive\r\n" +
+                               Media("disc.zip") +
+                               "\r\nwhich is not rewritten.\r\n\r\nDo you want to save the disc in a file of its "
+                               "own? Otherwise its changes are lost.";
+    ASSERT_EQ(2u, o.boxes.size());
+    EXPECT_EQ(zipped, o.boxes[0]);
+    EXPECT_EQ(zipped, o.boxes[1]);
+    EXPECT_EQ(2, dialogs);
+    EXPECT_EQ(4, Slurp("zipped.dsk").size() > 0x30 ? Slurp("zipped.dsk")[0x30] : 0) << "GAME.DSK's 4 tracks";
+    std::remove("zipped.dsk");
+  }
+  g_answer = nullptr;
+  g_save_as = nullptr;
+}
+
+// On a full drive (a small tmpfs that with_full_drive.sh mounts, named by SOLVIND_FULL_DRIVE)
+// the write-back fails with the system's reason, the image stays as it was and no scratch file
+// is left beside it; No drops the changes.
+TEST_F(SolvindRun, FullDrive) {
+  const char* folder = std::getenv("SOLVIND_FULL_DRIVE");
+  if (!folder || !*folder) GTEST_SKIP() << "runs in the entry that mounts a small full drive";
+  const std::string dir = std::string("Z:") + folder;
+  std::string image = dir + "\\full.dsk";
+  for (char& ch : image)
+    if (ch == '/') ch = '\\';
+  ASSERT_TRUE(CopyMedia("first.dsk", image));
+  // The rest of the drive filled.
+  const std::string filler = image + ".fill";
+  FILE* f = std::fopen(filler.c_str(), "wb");
+  ASSERT_TRUE(f);
+  static const char block[512] = {};
+  while (std::fwrite(block, 1, sizeof block, f) == sizeof block) {
+  }
+  std::fclose(f);
+  WriteSettings("");
+  g_answer = [](const std::string&) { return IDNO; };
+  Bytes written;
+  const Outcome o = RunEmulator({"solvind32.exe", image}, nullptr, [&] { written = WriteSectorC4(); });
+  g_answer = nullptr;
+  EXPECT_EQ(Bytes({0x40, 0x80, 0, 0, 0, 0xC4, 2}), written);
+  ASSERT_EQ(1u, o.boxes.size());
+  EXPECT_EQ("The disc in drive A: could not be saved to\r\n" + image + "\r\n" + SystemText(ERROR_DISK_FULL) +
+                "\r\n\r\nDo you want to save it under another name? Otherwise its changes are lost.",
+            o.boxes[0]);
+  EXPECT_EQ(Slurp(Media("first.dsk")), Slurp(image));
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+  std::vector<std::string> names;
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (found.cFileName[0] != '.') names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::vector<std::string>({"full.dsk", "full.dsk.fill"}), names) << "no scratch file left";
+  std::remove(filler.c_str());
+  std::remove(image.c_str());
 }
 
 TEST_F(SolvindRun, WithoutASoundDeviceTheRunGoesOnSilent) {

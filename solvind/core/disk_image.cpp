@@ -1,6 +1,8 @@
 // Solvind32's readers of disk images (standard "MV - CPC" and "EXTENDED" DSK) into the drive
-// records of the floppy controller, the write-back of a changed disc into its file when it is
-// ejected, and the reader of snapshots ("MV - SNA" versions 1 to 3) into the machine.  Every
+// records of the floppy controller (a read-only file gives a write-protected disc), the
+// write-back of a changed disc into its file when it is ejected (through the host, which
+// replaces the file whole; a disc that does not reach its file goes to the host's hook), and
+// the reader of snapshots ("MV - SNA" versions 1 to 3) into the machine.  Every
 // length and index from a file is checked; a failed read leaves the drive empty or the machine
 // reset.  Called by emulator_main, emulator_shutdown and the drivers.
 #include <cstdlib>
@@ -118,89 +120,110 @@ int standard_track_size(const disk_drive& d) {
   return size <= 0xFFFF ? size : 0;
 }
 
-// One track block: the Track-Info (with the sector list) and the sectors' data in list order;
-// `block` bytes in all (the rest zero), `block` at least 256 + the sectors' bytes.
-// The extended layout also stores each sector's length in its list entry.
-void put_track(FILE* f, const disk_track& t, int track, int side, int block, bool extended, bool* ok) {
-  uint8_t header[256] = {};
-  std::memcpy(header, "Track-Info\r\n", 12);
-  header[0x10] = static_cast<uint8_t>(track);
-  header[0x11] = static_cast<uint8_t>(side);
+// One track block at `out`: the Track-Info (with the sector list) and the sectors' data in
+// list order; the rest of the block stays zero, as the buffer was.  The extended layout also
+// stores each sector's length in its list entry.
+void put_track(uint8_t* out, const disk_track& t, int track, int side, bool extended) {
+  std::memcpy(out, "Track-Info\r\n", 12);
+  out[0x10] = static_cast<uint8_t>(track);
+  out[0x11] = static_cast<uint8_t>(side);
   const int code = t.sectors ? size_code(t.sector[0].size) : 2;
-  header[0x14] = static_cast<uint8_t>(code < 0 ? 2 : code);
-  header[0x15] = static_cast<uint8_t>(t.sectors);
-  header[0x16] = 0x4E;
-  header[0x17] = 0xE5;
-  int bytes = 0;
+  out[0x14] = static_cast<uint8_t>(code < 0 ? 2 : code);
+  out[0x15] = static_cast<uint8_t>(t.sectors);
+  out[0x16] = 0x4E;
+  out[0x17] = 0xE5;
+  uint8_t* data = out + 256;
   for (int n = 0; n < t.sectors; ++n) {
-    uint8_t* info = header + 0x18 + 8 * n;
+    uint8_t* info = out + 0x18 + 8 * n;
     std::memcpy(info, t.sector[n].chrn, 4);
     info[4] = t.sector[n].st1;
     info[5] = t.sector[n].st2;
     if (extended) put16(info + 6, t.sector[n].size);
-    bytes += t.sector[n].size;
+    std::memcpy(data, t.sector[n].data, static_cast<size_t>(t.sector[n].size));
+    data += t.sector[n].size;
   }
-  *ok = *ok && std::fwrite(header, 1, 256, f) == 256;
-  for (int n = 0; n < t.sectors && *ok; ++n)
-    *ok = std::fwrite(t.sector[n].data, 1, static_cast<size_t>(t.sector[n].size), f) == static_cast<size_t>(t.sector[n].size);
-  static const uint8_t zeros[256] = {};
-  for (int rest = block - 256 - bytes; rest > 0 && *ok; rest -= 256)
-    *ok = std::fwrite(zeros, 1, static_cast<size_t>(rest < 256 ? rest : 256), f) == static_cast<size_t>(rest < 256 ? rest : 256);
 }
 
 // Writes the disc in the layout it was read in (standard, unless it no longer fits one, then
-// extended) to a new file beside its own, which then replaces it: the old image stays whole
-// until the new one is complete.
-int save_disk_image(disk_drive& d) {
+// extended) into `path` through the host, which writes a fresh file beside it and replaces it
+// whole: the old image stays as it was unless the new one is complete.  0, or ERR_FILE_OPEN
+// (ERR_DSK_FORMAT for a track too large for the layout, ERR_MEMORY) with the reason.
+int save_disk_image(const disk_drive& d, const char* path, char* reason, size_t reason_size) {
   const int standard = d.extended ? 0 : standard_track_size(d);
   const int sides = d.sides + 1;
-  uint8_t header[256] = {};
-  std::memcpy(header, standard ? "MV - CPCEMU Disk-File\r\nDisk-Info\r\n" : "EXTENDED CPC DSK File\r\nDisk-Info\r\n", 34);
-  std::memcpy(header + 0x22, "Solvind32", 9);
-  header[0x30] = static_cast<uint8_t>(d.tracks);
-  header[0x31] = static_cast<uint8_t>(sides);
-  if (standard) put16(header + 0x32, standard);
   int blocks[MAX_TRACKS][2] = {};
+  size_t total = 256;
   for (int track = 0; track < d.tracks; ++track)
     for (int side = 0; side < sides; ++side) {
       const disk_track& t = d.track[track][side];
       int bytes = 256;
       for (int n = 0; n < t.sectors; ++n) bytes += t.sector[n].size;
       bytes = (bytes + 255) & ~255;
-      if (!standard && bytes > 0xFF00) return ERR_DSK_FORMAT;
+      if (!standard && bytes > 0xFF00) {
+        std::snprintf(reason, reason_size, "A track of the disc is too large for a disc image.");
+        return ERR_DSK_FORMAT;
+      }
       blocks[track][side] = standard ? standard : (t.sectors ? bytes : 0);
-      if (!standard) header[0x34 + track * sides + side] = static_cast<uint8_t>(blocks[track][side] >> 8);
+      total += static_cast<size_t>(blocks[track][side]);
     }
-  char temp[TEXT_SIZE + 8];
-  std::snprintf(temp, sizeof temp, "%s.new", d.file);
-  FILE* f = std::fopen(temp, "wb");
-  if (!f) return ERR_FILE_OPEN;
-  bool ok = std::fwrite(header, 1, 256, f) == 256;
-  for (int track = 0; track < d.tracks; ++track)
-    for (int side = 0; side < sides; ++side)
-      if (blocks[track][side]) put_track(f, d.track[track][side], track, side, blocks[track][side], !standard, &ok);
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || !host_replace_file(temp, d.file)) {
-    std::remove(temp);
-    return ERR_FILE_OPEN;
+  uint8_t* image = static_cast<uint8_t*>(std::calloc(1, total));
+  if (!image) {
+    std::snprintf(reason, reason_size, "There is not enough memory.");
+    return ERR_MEMORY;
   }
-  return 0;
+  std::memcpy(image, standard ? "MV - CPCEMU Disk-File\r\nDisk-Info\r\n" : "EXTENDED CPC DSK File\r\nDisk-Info\r\n", 34);
+  std::memcpy(image + 0x22, "Solvind32", 9);
+  image[0x30] = static_cast<uint8_t>(d.tracks);
+  image[0x31] = static_cast<uint8_t>(sides);
+  if (standard) put16(image + 0x32, standard);
+  size_t at = 256;
+  for (int track = 0; track < d.tracks; ++track)
+    for (int side = 0; side < sides; ++side) {
+      if (!standard) image[0x34 + track * sides + side] = static_cast<uint8_t>(blocks[track][side] >> 8);
+      if (!blocks[track][side]) continue;
+      put_track(image + at, d.track[track][side], track, side, !standard);
+      at += static_cast<size_t>(blocks[track][side]);
+    }
+  const bool ok = host_write_file(path, image, total, reason, reason_size);
+  std::free(image);
+  return ok ? 0 : ERR_FILE_OPEN;
 }
 
 }  // namespace
 
+disc_unsaved_fn disc_unsaved_hook;
+
+int save_disk_image_as(int drive, const char* path, char* reason, size_t reason_size) {
+  const disk_drive& d = drive_of(drive);
+  reason[0] = 0;
+  if (!d.tracks) {
+    std::snprintf(reason, reason_size, "The drive holds no disc.");
+    return ERR_FILE_OPEN;
+  }
+  return save_disk_image(d, path, reason, reason_size);
+}
+
 // A disc that was written or formatted goes back into its file before it leaves the drive; a
-// disc read from a zip member stays unsaved (the archive is not rewritten), and either case
-// that keeps the changes from the file is told on the standard error stream.
+// disc read from a zip member stays unsaved (the archive is not rewritten).  Either case that
+// keeps the changes from the file goes to the host's hook (which tells the user and may save
+// the disc elsewhere while it is still in the drive), or without one to the standard error
+// stream.  A write-protected disc is never changed, so never written.
 void eject_disk_image(int drive) {
   disk_drive& d = drive_of(drive);
-  if (d.tracks && d.changed) {
-    const char name = drive ? 'B' : 'A';
-    if (d.zipped)
-      std::fprintf(stderr, "The disc in drive %c: comes from the zip archive %s and is not written back; its changes are lost.\n", name, d.file);
-    else if (save_disk_image(d))
-      std::fprintf(stderr, "The disc in drive %c: could not be written back to %s; its changes are lost.\n", name, d.file);
+  if (d.tracks && d.changed && !d.read_only) {
+    char reason[512] = "";
+    int why = 0;
+    if (d.zipped) why = DISC_FROM_ZIP;
+    else if (save_disk_image(d, d.file, reason, sizeof reason)) why = DISC_NOT_WRITTEN;
+    if (why && disc_unsaved_hook) {
+      disc_unsaved_hook(drive, d.file, why, reason);
+    } else if (why) {
+      const char name = drive ? 'B' : 'A';
+      if (why == DISC_FROM_ZIP)
+        std::fprintf(stderr, "The disc in drive %c: comes from the zip archive %s and is not written back; its changes are lost.\n", name, d.file);
+      else
+        std::fprintf(stderr, "The disc in drive %c: could not be written back to %s (%s); its changes are lost.\n", name, d.file, reason);
+    }
   }
   const int current = d.current_track;
   for (auto& cyl : d.track)
@@ -223,6 +246,7 @@ int load_disk_image(const char* path, int drive) {
     return r;
   }
   std::snprintf(d.file, sizeof d.file, "%s", path);
+  d.read_only = host_file_read_only(path) ? 1 : 0;
   return 0;
 }
 

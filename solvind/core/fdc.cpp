@@ -1,6 +1,8 @@
 // The Solvind32 floppy controller (uPD765) with two drives: the command, execution and result
-// phases, the disk commands over in-memory track buffers, and the byte timer that moves a byte
-// on the CPU's behalf when it is too slow (so a transfer always completes).  Called by the
+// phases, the disk commands over in-memory track buffers (a write-protected disc refuses
+// writes and formats as "not writable"; a track formatted past the disc's last one adds the
+// tracks up to it), and the byte timer that moves a byte on the CPU's behalf when it is too
+// slow (so a transfer always completes).  Called by the
 // port decoders (status, data, motor), the Z80 loop (byte timer) and the disk-image reader.
 #include "fdc.h"
 
@@ -78,6 +80,13 @@ bool check_drive(void) {
   const int side = d->sides ? d->current_side : 0;
   const int t = d->current_track < MAX_TRACKS ? d->current_track : MAX_TRACKS - 1;
   FDC.active_track = &d->track[t][side];
+  return true;
+}
+
+// A write-protected disc ends a writing command at once: abnormal end, not writable.
+bool write_protected_ends(void) {
+  if (!FDC.active_drive->read_only) return false;
+  end_with_chrn(0x40, 0x02);
   return true;
 }
 
@@ -254,6 +263,7 @@ void fdc_sense_drive_status(void) {
   uint8_t st3 = cmd[1] & 7;
   if (!d->tracks) st3 |= 0x48;
   else if (FDC.motor) st3 |= 0x20;
+  if (d->tracks && d->read_only) st3 |= 0x40;
   if (d->current_track == 0) st3 |= 0x10;
   res[0] = st3;
   FDC.phase = PHASE_RESULT;
@@ -316,7 +326,7 @@ void fdc_read_track(void) {
 }
 
 void fdc_write(void) {
-  if (begin_sector_command()) start_write();
+  if (begin_sector_command() && !write_protected_ends()) start_write();
 }
 
 void fdc_read_id(void) {
@@ -338,6 +348,7 @@ void fdc_read_id(void) {
 void fdc_format(void) {
   select_drive();
   if (!check_drive()) return end_with_chrn();
+  if (write_protected_ends()) return;
   // The CPU sends C, H, R, N of each sector; a count of 0 or above 29 leaves the track
   // unformatted at once (29 records, and a count of 0 would never complete).
   if (cmd[3] == 0 || cmd[3] > MAX_SECTORS) {
@@ -377,6 +388,11 @@ void finish_format(void) {
         s.size = static_cast<int>(size);
         s.data = t->data + n * size;
       }
+      // A track past the disc's last one: the disc grows to it (the tracks between stay
+      // unformatted), so that the image written back holds it.
+      disk_drive* d = FDC.active_drive;
+      const int cylinder = d->current_track < MAX_TRACKS ? d->current_track : MAX_TRACKS - 1;
+      if (cylinder >= d->tracks) d->tracks = cylinder + 1;
     }
   }
   std::memcpy(res + 3, pbGPBuffer + 4 * (sectors - 1), 3);

@@ -1,6 +1,7 @@
 // The Solvind32 floppy controller's drives and state: two drives holding disk images in memory
-// (a changed disc is written back to its file when it is ejected, see disk_image.cpp), and
-// the uPD765's phases, command and result bytes and byte timer.
+// (a changed disc is written back to its file when it is ejected, see disk_image.cpp; a disc
+// whose file is read-only is write-protected), and the uPD765's phases, command and result
+// bytes and byte timer.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct disk_drive {
   int changed;     // written or formatted since it was read
   int extended;    // read from an extended image
   int zipped;      // read from a zip archive's member, which is never written
+  int read_only;   // its file is read-only: the disc is write-protected and never written
   char file[261];  // the image file it was read from (the archive for a zip member)
 };
 

@@ -3,7 +3,9 @@
 // small disk in memory (track 0 of drive A: sectors C1 to C9 of 512 bytes, each filled with its
 // own ID); a disc program assembled with pasmo that formats a track and writes a sector of
 // an image loaded from a file, which changes in memory and reaches the file when the disc is
-// ejected; and that write-back in each layout.
+// ejected; and that write-back in each layout, with the disc of a read-only file
+// write-protected, a track formatted past the last one kept, the user's own files beside the
+// image untouched, and a disc that does not reach its file handed to the host's hook.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,8 +17,11 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <direct.h>
+#include <io.h>
 #include <sys/utime.h>
 #else
+#include <unistd.h>
 #include <utime.h>
 #endif
 
@@ -398,6 +403,171 @@ TEST(SolvindFdc, EjectWritesAChangedDiscBack) {
     EXPECT_TRUE(testhost_read_file(path, &after));
   }
   std::remove(path);
+}
+
+void MakeReadOnly(const char* path, bool read_only) {
+  ASSERT_EQ(0, chmod(path, read_only ? S_IRUSR : (S_IRUSR | S_IWUSR)));
+}
+
+// The disc of a read-only file is write-protected, as a real disc with its tab open: sense
+// drive status shows it, writes and formats end at once as "not writable" (AMSDOS then says
+// the disc is write protected), reads work, and ejecting leaves the file as it was, read-only.
+TEST(SolvindFdc, ReadOnlyFileIsAWriteProtectedDisc) {
+  const char* path = "fdc_readonly.dsk";
+  const struct {
+    const char* what;
+    Bytes command;
+    size_t data_bytes;
+    Bytes result;
+  } kCases[] = {
+      {"sense drive status", {0x04, 0x00}, 0, {0x70}},
+      {"write data", {0x45, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF}, 0, {0x40, 0x02, 0, 0, 0, 0xC4, 2}},
+      {"write deleted data", {0x49, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF}, 0, {0x40, 0x02, 0, 0, 0, 0xC4, 2}},
+      {"format track", {0x4D, 0x00, 1, 1, 0x10, 0x33}, 0, {0x40, 0x02, 0, 1, 1, 0x10, 0x33}},
+      {"read data", {0x46, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF}, 512, {0x40, 0x80, 0, 0, 0, 0xC4, 2}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartWithDisk();
+    const Bytes image = StandardDsk();
+    std::remove(path);
+    PutFile(path, image);
+    struct utimbuf old_time = {946684800, 946684800};
+    ASSERT_EQ(0, utime(path, &old_time));
+    MakeReadOnly(path, true);
+    ASSERT_EQ(0, load_disk_image(path, 0));
+    const Outcome out = Command(c.command, 0x5A);
+    EXPECT_EQ(c.data_bytes, out.data.size());
+    EXPECT_EQ(Hex(c.result), Hex(out.result));
+    EXPECT_EQ(0xC4, driveA.track[0][0].sector[3].data[0]) << "the sector in memory as it was";
+    eject_disk_image(0);
+    Bytes after;
+    ASSERT_TRUE(testhost_read_file(path, &after));
+    EXPECT_TRUE(after == image);
+    EXPECT_EQ(946684800, ModifiedTime(path));
+    struct stat st;
+    ASSERT_EQ(0, stat(path, &st));
+    EXPECT_FALSE(st.st_mode & S_IWUSR) << "still read-only";
+    MakeReadOnly(path, false);
+  }
+  std::remove(path);
+}
+
+// A track formatted past the disc's last one (a seek may go to track 101) grows the disc: the
+// image written back counts it in its header and holds it, the tracks between unformatted.
+// A file of the user's beside the image, named as a scratch file might be, stays untouched.
+TEST(SolvindFdc, FormatPastTheLastTrackGrowsTheImage) {
+  const char* path = "fdc_grow.dsk";
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended" : "standard");
+    StartWithDisk();
+    PutFile(path, extended ? ExtendedDsk() : StandardDsk());
+    const Bytes mine = {'m', 'i', 'n', 'e'};
+    PutFile("fdc_grow.dsk.new", mine);
+    ASSERT_EQ(0, load_disk_image(path, 0));
+    ASSERT_EQ(2, driveA.tracks);
+    Command({0x0F, 0x00, 5});
+    EXPECT_EQ(Hex({0x20, 5}), Hex(Command({0x08}).result));
+    // One sector of 256 bytes, its ID C 5, H 0, R &41, N 1.
+    for (uint8_t b : {0x4D, 0x00, 1, 1, 0x10, 0x33, 5, 0, 0x41, 1}) fdc_write_data(b);
+    const Outcome out = Command({});
+    EXPECT_EQ(Hex({0x00, 0x00, 0x00, 5, 0, 0x41, 1}), Hex(out.result));
+    // Read back before ejecting.
+    const Outcome read = Command({0x46, 0x00, 5, 0, 0x41, 1, 0x41, 0x2A, 0xFF});
+    EXPECT_EQ(256u, read.data.size()) << Hex(read.result);
+    eject_disk_image(0);
+    Bytes after;
+    ASSERT_TRUE(testhost_read_file(path, &after));
+    EXPECT_EQ(6, after[0x30]) << "tracks in the header";
+    ASSERT_EQ(0, load_disk_image(path, 0));
+    ASSERT_EQ(6, driveA.tracks);
+    ASSERT_EQ(1, driveA.track[5][0].sectors);
+    EXPECT_EQ(0x41, driveA.track[5][0].sector[0].chrn[2]);
+    EXPECT_EQ(0x33, driveA.track[5][0].sector[0].data[255]);
+    for (int t = 2; t < 5; ++t) EXPECT_EQ(0, driveA.track[t][0].sectors) << t;
+    EXPECT_EQ(0xC9, driveA.track[1][0].sector[8].data[511]);
+    eject_disk_image(0);
+    Bytes kept;
+    ASSERT_TRUE(testhost_read_file("fdc_grow.dsk.new", &kept));
+    EXPECT_TRUE(kept == mine) << "the user's file";
+  }
+  std::remove(path);
+  std::remove("fdc_grow.dsk.new");
+}
+
+struct Unsaved {
+  int drive, why;
+  std::string file, reason;
+  int saved_as;  // save_disk_image_as's result
+};
+std::vector<Unsaved> g_unsaved;
+const char* g_save_as;
+
+void RecordUnsaved(int drive, const char* file, int why, const char* reason) {
+  char because[256] = "";
+  const int saved = g_save_as ? save_disk_image_as(drive, g_save_as, because, sizeof because) : -1;
+  g_unsaved.push_back({drive, why, file, reason ? reason : "", saved});
+}
+
+// A changed disc that does not reach its file goes to the host's hook while it is still in the
+// drive, which can save it elsewhere: a disc from a zip member, and a write-back that fails
+// (here the image's folder is gone).  A disc that did reach its file, or was not changed, is
+// not handed over.
+TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
+  const Bytes write_c4 = {0x45, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF};
+  const Bytes read_c4 = {0x46, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF};
+  const struct {
+    const char* what;
+    Bytes command;
+    bool zipped, folder_gone;
+    int why;  // 0: the hook is not called
+  } kCases[] = {
+      {"from a zip member", write_c4, true, false, DISC_FROM_ZIP},
+      {"the write-back fails", write_c4, false, true, DISC_NOT_WRITTEN},
+      {"written back", write_c4, false, false, 0},
+      {"only read", read_c4, false, true, 0},
+  };
+  disc_unsaved_hook = RecordUnsaved;
+  const char* rescued = "fdc_rescued.dsk";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartWithDisk();
+    g_unsaved.clear();
+    g_save_as = rescued;
+    std::remove(rescued);
+#ifdef _WIN32
+    _mkdir("fdc_gone");
+#else
+    mkdir("fdc_gone", 0755);
+#endif
+    const char* path = "fdc_gone/disc.dsk";
+    PutFile(path, StandardDsk());
+    ASSERT_EQ(0, load_disk_image(path, 0));
+    if (c.zipped) mark_disk_zipped(0, "games.zip");
+    Command(c.command, 0x5A);
+    if (c.folder_gone) {
+      std::remove(path);
+      rmdir("fdc_gone");
+    }
+    eject_disk_image(0);
+    ASSERT_EQ(c.why ? 1u : 0u, g_unsaved.size());
+    std::remove(path);
+    rmdir("fdc_gone");
+    if (!c.why) continue;
+    const Unsaved& u = g_unsaved[0];
+    EXPECT_EQ(0, u.drive);
+    EXPECT_EQ(c.why, u.why);
+    EXPECT_EQ(c.zipped ? "games.zip" : path, u.file);
+    EXPECT_EQ(c.why == DISC_NOT_WRITTEN, !u.reason.empty()) << u.reason;
+    EXPECT_EQ(0, u.saved_as);
+    ASSERT_EQ(0, load_disk_image(rescued, 0)) << "saved elsewhere";
+    EXPECT_EQ(0x5A, driveA.track[0][0].sector[3].data[0]);
+    EXPECT_EQ(0xC9, driveA.track[1][0].sector[8].data[511]);
+    eject_disk_image(0);
+  }
+  disc_unsaved_hook = nullptr;
+  g_save_as = nullptr;
+  std::remove(rescued);
 }
 
 bool ProgramEnded(void*) { return pbRAM[0x8030] != 0x55; }

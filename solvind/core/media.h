@@ -2,6 +2,7 @@
 // member list that the main loop fills from the command line and the settings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace solvind {
@@ -21,6 +22,15 @@ int load_disk_image(const char* path, int drive);
 // zip member (marked so after it was read from the member's temporary file).
 void eject_disk_image(int drive);
 void mark_disk_zipped(int drive, const char* archive);
+// A changed disc that does not reach its file as it is ejected: it came from a zip member (file
+// names the archive) or its write-back failed (reason: why, in the host's words).  The host
+// tells the user, and may save the disc elsewhere with save_disk_image_as while it is still in
+// the drive.  Without a hook the loss is written to the standard error stream.
+enum { DISC_FROM_ZIP = 1, DISC_NOT_WRITTEN = 2 };
+typedef void (*disc_unsaved_fn)(int drive, const char* file, int why, const char* reason);
+extern disc_unsaved_fn disc_unsaved_hook;
+// Writes the disc in a drive into a file (replaced whole); 0, or a result code with the reason.
+int save_disk_image_as(int drive, const char* path, char* reason, size_t reason_size);
 int insert_cdt_tape(const char* path);
 int insert_voc_tape(const char* path);
 void eject_tape(void);

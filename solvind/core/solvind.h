@@ -193,9 +193,12 @@ void apply_keyboard_layout(uint8_t* system_rom, int model, int layout);
 // The host answers a request for a program resource of a type ("ROM") and a name ("CPC6128",
 // "AMSDOS", in upper case): the resource's bytes and size, or null.  The bytes stay the host's.
 const uint8_t* host_find_resource(const char* name, const char* type, size_t* size);
-// The host puts a complete new file in the place of another at once (replacing it when it
-// exists); false when that fails, and both files are then as they were.
-bool host_replace_file(const char* from, const char* to);
+// The host writes a whole file: the bytes go into a fresh file of a unique name beside `path`,
+// which then replaces it; false when that fails (a read-only or held file, a full drive), with
+// the reason in `reason`, and the file at `path` is then as it was.
+bool host_write_file(const char* path, const void* bytes, size_t size, char* reason, size_t reason_size);
+// Whether the file is read-only (a disc read from it is write-protected).
+bool host_file_read_only(const char* path);
 
 // ---- devices that the Z80 steps (CRTC, sound, floppy, tape) --------------------------------
 

@@ -4,10 +4,15 @@
 // files of 17 KB (the '"' typed as Shift+2), CAT lists them, and F10 ends the program, which
 // writes the disc back: the image is kept with the bytes each file must hold for the cpmtools
 // check (disc_saves_check.sh), and the new solv32.cfg names the built-in AMSDOS.  The screen is
-// read against the 6128 ROM's font; screenshots of both CATs are kept beside the image.
+// read against the 6128 ROM's font, always as a stable reading (two equal reads: a busy machine
+// may show a picture being drawn), waited for within a deadline; screenshots of both CATs are
+// kept beside the image.  A disc whose file is read-only is write-protected (SAVE answers so, the
+// file stays as it was); a disc whose file another program holds open cannot be written back at
+// F10: a box names the file, and its Yes gives a Save dialog that puts the disc elsewhere.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,16 +83,23 @@ std::vector<std::vector<std::string>> Grids(HWND w, const std::string& font) {
   return grids;
 }
 
-std::vector<std::string> Lines(HWND w, const std::string& font) {
-  std::vector<std::string> lines;
-  for (const auto& grid : Grids(w, font)) lines.insert(lines.end(), grid.begin(), grid.end());
-  return lines;
+// A stable reading: the grids of two reads 100 ms apart that are equal, within ms; the last read
+// when none was stable by then.
+std::vector<std::vector<std::string>> Stable(HWND w, const std::string& font, DWORD ms = 5000) {
+  std::vector<std::vector<std::string>> last = Grids(w, font);
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
+    Sleep(100);
+    std::vector<std::vector<std::string>> now = Grids(w, font);
+    if (!now.empty() && now == last) return now;
+    last = now;
+  }
+  return last;
 }
 
-// The most lines of one reading that show text.
-int Count(HWND w, const std::string& font, const std::string& text) {
+// The most lines of one grid that show text.
+int Count(const std::vector<std::vector<std::string>>& grids, const std::string& text) {
   int most = 0;
-  for (const auto& grid : Grids(w, font)) {
+  for (const auto& grid : grids) {
     int n = 0;
     for (const std::string& line : grid) n += line.find(text) != std::string::npos;
     most = n > most ? n : most;
@@ -95,37 +107,35 @@ int Count(HWND w, const std::string& font, const std::string& text) {
   return most;
 }
 
+// Waits up to ms for a stable reading in which some grid shows text on at least `lines` lines.
+bool WaitCount(HWND w, const std::string& font, const std::string& text, int lines, DWORD ms) {
+  for (const DWORD start = GetTickCount();;) {
+    if (Count(Stable(w, font), text) >= lines) return true;
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(100);
+  }
+}
+
 // Clears the screen, types a command and waits up to ms for BASIC to be ready again.
 bool Command(HWND w, const std::string& font, const std::string& command, DWORD ms) {
   Type(w, "CLS\n");
-  for (DWORD waited = 0; Count(w, font, "Ready") != 1 && waited < 5000; waited += 100) Sleep(100);
+  for (const DWORD start = GetTickCount(); Count(Stable(w, font), "Ready") != 1 && GetTickCount() - start < kWait;)
+    Sleep(100);
   Type(w, command + "\n");
-  for (DWORD waited = 0; waited < ms; waited += 200) {
-    if (Count(w, font, "Ready") >= 2) return true;
-    Sleep(200);
-  }
-  return Count(w, font, "Ready") >= 2;
+  return WaitCount(w, font, "Ready", 2, ms);
 }
 
-bool Shows(HWND w, const std::string& font, const std::string& text) {
-  for (const std::string& line : Lines(w, font))
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
+bool Shows(HWND w, const std::string& font, const std::string& text) { return Count(Stable(w, font), text) >= 1; }
 
 bool WaitShows(HWND w, const std::string& font, const std::string& text, DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 200) {
-    if (Shows(w, font, text)) return true;
-    Sleep(200);
-  }
-  return Shows(w, font, text);
+  return WaitCount(w, font, text, 1, ms);
 }
 
 // The reading with the fewest unknown cells, for messages.
 std::string Screen(HWND w, const std::string& font) {
   std::string best;
   size_t fewest = std::string::npos;
-  for (const auto& grid : Grids(w, font)) {
+  for (const auto& grid : Stable(w, font)) {
     std::string s;
     size_t unknown = 0;
     for (const std::string& line : grid) {
@@ -149,6 +159,28 @@ struct Process {
   ~Process() { e2e::finish(&p); }
 };
 
+// Starts solvind32.exe in its own folder with the disc named on its command line: its window,
+// showing "Ready", or null.
+HWND StartWithDisc(Process* run, const std::string& disc, const std::string& font) {
+  e2e::program& p = run->p;
+  if (!e2e::prepare(&p, e2e::windows_path(SOLVIND32_EXE), nullptr)) return nullptr;
+  const std::string folder = p.folder.substr(0, p.folder.size() - 1);
+  std::string line = "\"" + p.exe + "\" \"" + disc + "\"";
+  std::vector<char> command(line.begin(), line.end());
+  command.push_back(0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &p.process))
+    return nullptr;
+  HWND w = e2e::wait_window(p, "SDL_app", kWait);
+  return w && WaitShows(w, font, "Ready", kWait) ? w : nullptr;
+}
+
+void PressF10(HWND w) {
+  e2e::post_key(w, WM_KEYDOWN, VK_F10, 0x44, false, false);
+  e2e::post_key(w, WM_KEYUP, VK_F10, 0x44, false, false);
+}
+
 TEST(Solvind32Disc, FirstStartInAnEmptyFolderSavesOntoTheDisc) {
   const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
   std::string font;
@@ -159,24 +191,12 @@ TEST(Solvind32Disc, FirstStartInAnEmptyFolderSavesOntoTheDisc) {
   DeleteFileA(disc.c_str());
   ASSERT_TRUE(CopyFileA(e2e::windows_path(SOLVIND_BLANK_DISC).c_str(), disc.c_str(), FALSE));
 
+  // Started in its own folder, which holds nothing but the program (and the helper's temp and
+  // home folders): no solv32.cfg.
   Process run;
   e2e::program& p = run.p;
-  ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(SOLVIND32_EXE), nullptr));
-  const std::string folder = p.folder.substr(0, p.folder.size() - 1);
-  ASSERT_FALSE(e2e::file_exists(p.folder + "solv32.cfg"));
-  // Started in its own folder, which holds nothing but the program (and the helper's temp and
-  // home folders).
-  std::string line = "\"" + p.exe + "\" \"" + disc + "\"";
-  std::vector<char> command(line.begin(), line.end());
-  command.push_back(0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                             &p.process));
-  HWND w = e2e::wait_window(p, "SDL_app", kWait);
-  ASSERT_NE(w, nullptr) << "no window";
-  ASSERT_TRUE(WaitShows(w, font, "Ready", kWait)) << Screen(w, font);
-  Sleep(500);
+  HWND w = StartWithDisc(&run, disc, font);
+  ASSERT_NE(w, nullptr) << "no window showing Ready";
 
   ASSERT_TRUE(Command(w, font, "CAT", kWait)) << Screen(w, font);
   EXPECT_TRUE(Shows(w, font, "178K free")) << Screen(w, font);
@@ -204,12 +224,142 @@ TEST(Solvind32Disc, FirstStartInAnEmptyFolderSavesOntoTheDisc) {
     EXPECT_TRUE(Shows(w, font, listed)) << listed << "\n" << Screen(w, font);
   EXPECT_FALSE(Shows(w, font, "Retry")) << Screen(w, font);
   EXPECT_TRUE(e2e::screenshot(w, e2e::windows_path(SOLVIND_E2E_SAVES) + "\\solvind32_cat.bmp"));
-  e2e::post_key(w, WM_KEYDOWN, VK_F10, 0x44, false, false);
-  e2e::post_key(w, WM_KEYUP, VK_F10, 0x44, false, false);
+  PressF10(w);
   EXPECT_EQ(0, e2e::wait_exit(&p, kWait));
   std::string cfg;
   ASSERT_TRUE(e2e::read_file(p.folder + "solv32.cfg", &cfg)) << "the settings file of the first start";
   EXPECT_NE(std::string::npos, cfg.find("slot07=<amsdos.rom>")) << cfg;
+}
+
+// A disc whose file is read-only is write-protected: AMSDOS says so on SAVE, and at F10 the file
+// is left as it was, still read-only, with nothing to tell.
+TEST(Solvind32Disc, ReadOnlyDiscIsWriteProtected) {
+  const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+  std::string font;
+  if (!e2e::rom_font(roms + "cpc6128.rom", &font)) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms;
+  const std::string saves = e2e::windows_path(SOLVIND_E2E_SAVES);
+  CreateDirectoryA(saves.c_str(), nullptr);
+  const std::string disc = saves + "\\readonly.dsk";
+  SetFileAttributesA(disc.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(CopyFileA(e2e::windows_path(SOLVIND_BLANK_DISC).c_str(), disc.c_str(), FALSE));
+  ASSERT_TRUE(SetFileAttributesA(disc.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string before;
+  ASSERT_TRUE(e2e::read_file(disc, &before));
+
+  Process run;
+  HWND w = StartWithDisc(&run, disc, font);
+  ASSERT_NE(w, nullptr) << "no window showing Ready";
+  Type(w, "SAVE\"LOCKED\n");
+  EXPECT_TRUE(WaitShows(w, font, "write protected", kWait)) << Screen(w, font);
+  EXPECT_TRUE(e2e::screenshot(w, saves + "\\solvind32_write_protected.bmp"));
+  Type(w, "C");  // Cancel
+  EXPECT_TRUE(WaitShows(w, font, "Ready", kWait)) << Screen(w, font);
+  PressF10(w);
+  EXPECT_EQ(0, e2e::wait_exit(&run.p, kWait));
+  std::string after;
+  ASSERT_TRUE(e2e::read_file(disc, &after));
+  EXPECT_TRUE(after == before) << "the read-only file as it was";
+  EXPECT_TRUE(GetFileAttributesA(disc.c_str()) & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(disc.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(disc.c_str());
+}
+
+// A disc whose file another program holds open (read and write shared, not delete) cannot be
+// written back at F10: a box owned by the window names the file and the system's reason, Yes
+// opens a Save dialog, and the disc goes to the file chosen there, with what was saved on it;
+// the held file stays as it was.
+TEST(Solvind32Disc, HeldDiscIsToldAndSavedElsewhere) {
+  const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+  std::string font;
+  if (!e2e::rom_font(roms + "cpc6128.rom", &font)) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms;
+  const std::string saves = e2e::windows_path(SOLVIND_E2E_SAVES);
+  CreateDirectoryA(saves.c_str(), nullptr);
+  const std::string disc = saves + "\\held.dsk", elsewhere = saves + "\\held_saved_elsewhere.dsk";
+  DeleteFileA(elsewhere.c_str());
+  ASSERT_TRUE(CopyFileA(e2e::windows_path(SOLVIND_BLANK_DISC).c_str(), disc.c_str(), FALSE));
+  std::string before;
+  ASSERT_TRUE(e2e::read_file(disc, &before));
+  HANDLE holder = CreateFileA(disc.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+
+  Process run;
+  HWND w = StartWithDisc(&run, disc, font);
+  ASSERT_NE(w, nullptr) << "no window showing Ready";
+  ASSERT_TRUE(Command(w, font, "SAVE\"KEPT.BAS\"", kWait)) << Screen(w, font);
+  PressF10(w);
+  HWND box = e2e::wait_box(run.p, kWait);
+  ASSERT_NE(box, nullptr) << "no box";
+  EXPECT_EQ("Solvind32", e2e::window_text(box));
+  EXPECT_EQ(w, GetWindow(box, GW_OWNER)) << "owned by the emulator's window";
+  const std::string text = e2e::box_text(box);
+  EXPECT_EQ(0u, text.find("The disc in drive A: could not be saved to\r\n" + disc + "\r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("Do you want to save it under another name? Otherwise its changes are lost."))
+      << text;
+  EXPECT_TRUE(e2e::screenshot(box, saves + "\\solvind32_not_saved_box.bmp"));
+  e2e::press(box, IDYES);
+  HWND save = e2e::wait_dialog(run.p, "Save Disk Image As", kWait);
+  ASSERT_NE(save, nullptr) << "no Save dialog";
+  EXPECT_TRUE(e2e::set_dialog_text(save, GetDlgItem(save, 1148) ? 1148 : 1152, elsewhere));
+  e2e::press(save, IDOK);
+  EXPECT_EQ(0, e2e::wait_exit(&run.p, kWait));
+  CloseHandle(holder);
+  std::string after, saved;
+  ASSERT_TRUE(e2e::read_file(disc, &after));
+  EXPECT_TRUE(after == before) << "the held file as it was";
+  ASSERT_TRUE(e2e::read_file(elsewhere, &saved)) << "saved elsewhere";
+  EXPECT_NE(std::string::npos, saved.find("KEPT    BAS")) << "the directory entry of the file saved";
+  DeleteFileA(disc.c_str());
+}
+
+// On a full drive (a small tmpfs that with_full_drive.sh mounts, named by SOLVIND_FULL_DRIVE):
+// SAVE succeeds on the disc in memory and CAT lists the file, but at F10 the write-back fails:
+// a box names the image and the system's reason; No leaves the image as it was.
+TEST(Solvind32Disc, FullDriveIsTold) {
+  const char* full = std::getenv("SOLVIND_FULL_DRIVE");
+  if (!full || !*full) GTEST_SKIP() << "runs in the entry that mounts a small full drive";
+  const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+  std::string font;
+  if (!e2e::rom_font(roms + "cpc6128.rom", &font)) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms;
+  const std::string dir = e2e::windows_path(full), disc = dir + "\\full.dsk";
+  ASSERT_TRUE(CopyFileA(e2e::windows_path(SOLVIND_BLANK_DISC).c_str(), disc.c_str(), FALSE));
+  std::string before;
+  ASSERT_TRUE(e2e::read_file(disc, &before));
+  {
+    FILE* f = std::fopen((dir + "\\fill").c_str(), "wb");
+    ASSERT_TRUE(f);
+    static const char block[512] = {};
+    while (std::fwrite(block, 1, sizeof block, f) == sizeof block) {
+    }
+    std::fclose(f);
+  }
+  Process run;
+  HWND w = StartWithDisc(&run, disc, font);
+  ASSERT_NE(w, nullptr) << "no window showing Ready";
+  ASSERT_TRUE(Command(w, font, "SAVE\"PROGRESS.BIN\",B,12288,2048", kWait)) << Screen(w, font);
+  ASSERT_TRUE(Command(w, font, "CAT", kWait)) << Screen(w, font);
+  EXPECT_TRUE(Shows(w, font, "PROGRESS.BIN   3K")) << Screen(w, font);
+  PressF10(w);
+  HWND box = e2e::wait_box(run.p, kWait);
+  ASSERT_NE(box, nullptr) << "no box";
+  EXPECT_EQ(w, GetWindow(box, GW_OWNER));
+  char reason[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_DISK_FULL, 0, reason,
+                 sizeof reason, nullptr);
+  std::string because = reason;
+  while (!because.empty() && (because.back() == '\n' || because.back() == '\r' || because.back() == ' '))
+    because.pop_back();
+  EXPECT_EQ("The disc in drive A: could not be saved to\r\n" + disc + "\r\n" + because +
+                "\r\n\r\nDo you want to save it under another name? Otherwise its changes are lost.",
+            e2e::box_text(box));
+  EXPECT_TRUE(e2e::screenshot(box, e2e::windows_path(SOLVIND_E2E_SAVES) + "\\solvind32_full_drive_box.bmp"));
+  e2e::press(box, IDNO);
+  EXPECT_EQ(0, e2e::wait_exit(&run.p, kWait));
+  std::string after;
+  ASSERT_TRUE(e2e::read_file(disc, &after));
+  EXPECT_TRUE(after == before) << "the image as it was";
+  DeleteFileA((dir + "\\fill").c_str());
+  DeleteFileA(disc.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The Solvind32 test host: the resource seam over a table, the replacement of a written-back
-// disc image's file, the settings' defaults, held keys and bounded runs (see testhost.h).
+// The Solvind32 test host: the resource seam over a table, the writing of a disc image's file
+// whole and its read-only attribute, the settings' defaults, held keys and bounded runs (see
+// testhost.h).
 #include "testhost.h"
 
 #include "video.h"
@@ -8,8 +9,12 @@
 #include <cstring>
 #include <map>
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -43,12 +48,45 @@ const uint8_t* host_find_resource(const char* name, const char* type, size_t* si
   return it->second.data();
 }
 
-bool host_replace_file(const char* from, const char* to) {
+// As the Windows host does it: a fresh file of a unique name beside the target, every write and
+// the close checked, then one rename over the target; a read-only target is refused.
+bool host_write_file(const char* path, const void* bytes, size_t size, char* reason, size_t reason_size) {
+  if (host_file_read_only(path)) {
+    std::snprintf(reason, reason_size, "The file is read-only.");
+    return false;
+  }
+  char scratch[1024];
+  std::snprintf(scratch, sizeof scratch, "%s.XXXXXX", path);
 #ifdef _WIN32
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+  const bool made = _mktemp_s(scratch, std::strlen(scratch) + 1) == 0;
 #else
-  return std::rename(from, to) == 0;
+  const int fd = mkstemp(scratch);
+  const bool made = fd >= 0;
+  if (made) close(fd);
 #endif
+  FILE* f = made ? std::fopen(scratch, "wb") : nullptr;
+  if (!f) {
+    std::snprintf(reason, reason_size, "A new file cannot be made beside it.");
+    return false;
+  }
+  bool ok = std::fwrite(bytes, 1, size, f) == size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+#ifdef _WIN32
+  ok = ok && MoveFileExA(scratch, path, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  ok = ok && std::rename(scratch, path) == 0;
+#endif
+  if (!ok) {
+    std::remove(scratch);
+    std::snprintf(reason, reason_size, "The file cannot be written.");
+  }
+  return ok;
+}
+
+bool host_file_read_only(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
 }  // namespace solvind
