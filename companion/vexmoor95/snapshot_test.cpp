@@ -288,6 +288,51 @@ TEST_F(Snapshot, OrvanesSnapshotOfARunningProgramRunsOnAsInOrvane)
     shown.erase(std::remove(shown.begin(), shown.end(), g_palette[after[0x2F + 16] & 0x1F]), shown.end());
     EXPECT_EQ(shown, colours);
 }
+
+// Of the version 3 fields: the CRTC type sets CRTC_TYPE (a type this machine does not know
+// keeps it), and a request the gate array had raised and the Z80 had not yet taken is taken
+// as soon as interrupts are on.  Orvane's second snapshot is of the stopped program, with
+// interrupts off and a request pending; here it is loaded with IFF set as well, as a snapshot
+// saved between a request and its acceptance.
+TEST_F(Snapshot, OrvanesVersion3CrtcTypeAndPendingRequestAreLoaded)
+{
+    std::vector<uint8_t> after = real_file(std::string(VEXMOOR_ORVANE_ROMSOFF) + "/romsoff_after.sna");
+    if (after.empty())
+        GTEST_SKIP() << "no snapshots saved by the Orvane core (the real ROMs are missing in "
+                     << TARNBOX_TESTDATA << "/roms)";
+    ASSERT_EQ(after[0x10], 3);
+    ASSERT_EQ(after[0xA4], 0) << "Orvane's CRTC type 0";
+    ASSERT_EQ(after[0xB4], 1) << "a request pending";
+    const struct {
+        uint8_t crtc_in_file, crtc_before, crtc_after;
+    } kTypes[] = {{0, 2, 0}, {1, 0, 1}, {4, 0, 4}, {5, 3, 3}, {0xFF, 1, 1}};
+    for (const auto &c : kTypes) {
+        SCOPED_TRACE(c.crtc_in_file);
+        after[0xA4] = c.crtc_in_file;
+        testhost_put_file("C:\\VEXMOOR\\SNAPS\\AFTER.SNA", after);
+        g_option[OPT_CRTC_TYPE] = c.crtc_before;
+        ASSERT_TRUE(snapshot_load_file("AFTER"));
+        EXPECT_EQ(g_option[OPT_CRTC_TYPE], c.crtc_after);
+    }
+    after[0xA4] = 0;
+    // The program loops at PC (a JR to itself); its interrupt handler starts at &38.
+    auto pc_after_two_steps = [&](uint8_t pending) {
+        std::vector<uint8_t> bytes = after;
+        bytes[0x1B] = 1;
+        bytes[0xB4] = pending;
+        testhost_put_file("C:\\VEXMOOR\\SNAPS\\PENDING.SNA", bytes);
+        EXPECT_TRUE(snapshot_load_file("PENDING"));
+        const uint16_t pc = g_z80.pc.w;
+        g_cycle_budget = 0;
+        cpu_run();  // the program's loop, once
+        EXPECT_EQ(g_z80.pc.w, pc);
+        g_cycle_budget = 0;
+        cpu_run();  // the request, when one is due, and the handler's first instruction
+        return g_z80.pc.w;
+    };
+    EXPECT_EQ(pc_after_two_steps(0), after[0x23] | after[0x24] << 8) << "nothing due";
+    EXPECT_EQ(pc_after_two_steps(1), 0x39) << "the pending request is taken at once";
+}
 #endif
 
 // A host whose writes fail once a budget of bytes is spent.
