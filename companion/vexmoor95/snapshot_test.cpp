@@ -1,7 +1,9 @@
 // Snapshots and ROM loading over the vexmoor test host: save, load and save again give the
 // same bytes at both memory sizes; hostile header fields are held to the machine's ranges and
 // the pens follow the loaded colours; fixture snapshots of versions 1 to 3 load and run; a
-// failed save keeps the old snapshot; a tape or disc on the command line never becomes the
+// snapshot the Orvane core saved of a running program runs on to Orvane's own later state, and
+// its version 3 CRTC type and pending interrupt request are taken; a failed save keeps the old
+// snapshot; a tape or disc on the command line never becomes the
 // file that Resave writes over; ROM files with and without an AMSDOS header, ROM_PATH
 // without its last backslash and a missing disc ROM.
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "media.h"
 #include "options.h"
 #include "render.h"
+#include "shared_testdata.h"
 #include "testhost.h"
 #include "text.h"
 #include "vexmoor_testhost.h"
@@ -231,8 +234,8 @@ TEST_F(Snapshot, OrvanesSnapshotOfARunningProgramRunsOnAsInOrvane)
     const std::vector<uint8_t> saved = real_file(folder + "/romsoff.sna");
     const std::vector<uint8_t> after = real_file(folder + "/romsoff_after.sna");
     if (saved.empty() || after.empty())
-        GTEST_SKIP() << "no snapshots saved by the Orvane core (the real ROMs are missing in "
-                     << TARNBOX_TESTDATA << "/roms)";
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA
+                     << "/roms (the Orvane core saved no snapshots without them)";
     ASSERT_EQ(saved.size(), 256u + 65536u);
     ASSERT_EQ(after.size(), 256u + 65536u);
     auto word = [](const std::vector<uint8_t> &b, size_t at) { return b[at] | b[at + 1] << 8; };
@@ -298,8 +301,8 @@ TEST_F(Snapshot, OrvanesVersion3CrtcTypeAndPendingRequestAreLoaded)
 {
     std::vector<uint8_t> after = real_file(std::string(VEXMOOR_ORVANE_ROMSOFF) + "/romsoff_after.sna");
     if (after.empty())
-        GTEST_SKIP() << "no snapshots saved by the Orvane core (the real ROMs are missing in "
-                     << TARNBOX_TESTDATA << "/roms)";
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA
+                     << "/roms (the Orvane core saved no snapshots without them)";
     ASSERT_EQ(after[0x10], 3);
     ASSERT_EQ(after[0xA4], 0) << "Orvane's CRTC type 0";
     ASSERT_EQ(after[0xB4], 1) << "a request pending";
