@@ -161,6 +161,18 @@ TEST_F(Machine, PortBBySlice)
     EXPECT_EQ(ram()[0x8002], 0x5E);
 }
 
+TEST_F(Machine, FirstInterruptComesWhileTheVerticalSyncIsOn)
+{
+    // A program that waits for the sync to start and HALTs wakes two lines later, the sync
+    // still on, in every frame.
+    run_program("vsync");
+    vexmoor_frames(2);
+    ram()[0x8000] = ram()[0x8001] = 0;
+    vexmoor_frames(20);
+    EXPECT_EQ(ram()[0x8000], 20);
+    EXPECT_EQ(ram()[0x8001], 20);
+}
+
 TEST_F(Machine, FrameskipPresentsEveryNPlusOneFrames)
 {
     const struct {
