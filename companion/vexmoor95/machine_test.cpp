@@ -1,10 +1,11 @@
 // The machine: Z80 programs (assembled from testprogs/*.asm when the tests are built) run from
 // RAM with results read back from memory, the machine state and the printer file (the port
 // decoders' edge cases; six interrupts a frame and the counter reset by the mode and ROM
-// write; port B by slice and in HI-RES; the first request two lines into the vertical sync); presentation with FRAMESKIP; the tape mix over the
-// frame's sample bytes; the pulse-buffer position at the end of the frame; the joystick in
-// matrix line 9; a request lost after 32 lines of DI; the register file of the sound chip
-// behind the keyboard read; the chip's samples in every slice and its frames in the YM3 log.
+// write; port B by slice and in HI-RES; the first request two lines into the vertical sync);
+// presentation with FRAMESKIP; the tape mix over the frame's sample bytes; the pulse-buffer
+// position at the end of the frame; the joystick in matrix line 9; a request lost after 32
+// lines of DI; the register file of the sound chip behind the keyboard read; the chip's
+// samples in every slice and its frames in the YM3 log.
 #include <gtest/gtest.h>
 
 #include <cstdio>
