@@ -60,7 +60,7 @@ set_tests_properties(vexmoor_pcx_readers PROPERTIES FIXTURES_REQUIRED vexmoor_pc
   LABELS quick TIMEOUT 120)
 
 # Z80 test programs, assembled when the tests are built.
-set(_vexmoor_progs ints ports di)
+set(_vexmoor_progs ints ports di vsync)
 set(_vexmoor_prog_bins)
 foreach(p ${_vexmoor_progs})
   set(_bin ${CMAKE_CURRENT_BINARY_DIR}/testprogs/${p}.bin)

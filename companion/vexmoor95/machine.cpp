@@ -419,8 +419,6 @@ int cpc_run_frame(void)
     if (g_machine.green_shown != green)
         palette_select(green);
     const int hi_res = option_on(OPT_HI_RES);
-    const int lines = hi_res ? 1 : 52;
-    g_machine.slice_lines = static_cast<uint8_t>(lines);
     g_machine.cycles_per_line = option_on(OPT_DOUBLE_SPEED) ? 128 : 64;
     uint32_t sample_bytes = 0, samples = 0;
     uint8_t *sound = g_seams->sound_buffer ? g_seams->sound_buffer(&sample_bytes, &samples) : nullptr;
@@ -429,7 +427,12 @@ int cpc_run_frame(void)
     if (static_cast<uint64_t>(samples) * sample_size > sample_bytes)
         samples = sample_bytes / sample_size;  // never write past the buffer given
     const uint32_t step = 180u >> layout.quality;
+    // Normal mode: a slice of 2 lines, five of 52 and one of 50, so that with the counter at 50
+    // the requests come at lines 2, 54, ... 262, two lines into the vertical sync as in HI-RES.
+    int lines = 1;
     for (int line = 0; line < 312; line += lines) {
+        lines = hi_res ? 1 : line == 0 ? 2 : line < 262 ? 52 : 50;
+        g_machine.slice_lines = static_cast<uint8_t>(lines);
         if (option_on(OPT_DEBUG)) {
             emu_pause();
             debugger_draw();

@@ -1,10 +1,11 @@
 // The machine: Z80 programs (assembled from testprogs/*.asm when the tests are built) run from
 // RAM with results read back from memory, the machine state and the printer file (the port
 // decoders' edge cases; six interrupts a frame and the counter reset by the mode and ROM
-// write; port B by slice and in HI-RES); presentation with FRAMESKIP; the tape mix over the
-// frame's sample bytes; the pulse-buffer position at the end of the frame; the joystick in
-// matrix line 9; a request lost after 32 lines of DI; the register file of the sound chip
-// behind the keyboard read; the chip's samples in every slice and its frames in the YM3 log.
+// write; port B by slice and in HI-RES; the first request two lines into the vertical sync);
+// presentation with FRAMESKIP; the tape mix over the frame's sample bytes; the pulse-buffer
+// position at the end of the frame; the joystick in matrix line 9; a request lost after 32
+// lines of DI; the register file of the sound chip behind the keyboard read; the chip's
+// samples in every slice and its frames in the YM3 log.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,6 +160,24 @@ TEST_F(Machine, PortBBySlice)
     vexmoor_frames(1);
     EXPECT_EQ(ram()[0x8001], 0x5F);
     EXPECT_EQ(ram()[0x8002], 0x5E);
+}
+
+TEST_F(Machine, FirstInterruptComesWhileTheVerticalSyncIsOn)
+{
+    // A program that waits for the sync to start and HALTs wakes two lines later, the sync
+    // still on, in every frame, with 52-line slices as with 1-line ones.
+    for (uint8_t hi_res : {0x00, 0xFF}) {
+        SCOPED_TRACE(int(hi_res));
+        SetUp();
+        g_option[OPT_HI_RES] = hi_res;
+        run_program("vsync");
+        vexmoor_frames(2);
+        ram()[0x8000] = ram()[0x8001] = 0;
+        vexmoor_frames(20);
+        EXPECT_EQ(ram()[0x8000], 20);
+        EXPECT_EQ(ram()[0x8001], 20);
+        vexmoor_stop();
+    }
 }
 
 TEST_F(Machine, FrameskipPresentsEveryNPlusOneFrames)

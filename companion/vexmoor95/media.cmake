@@ -70,6 +70,13 @@ foreach(t snapshot trap fdc tape)
   target_compile_definitions(vexmoor_${t}_test PRIVATE VEXMOOR_MEDIA_OUT="${_out}"
     VEXMOOR_TESTPROGS="${CMAKE_CURRENT_BINARY_DIR}/testprogs")
 endforeach()
+# Natively, snapshots that the Orvane core saved of a running program (tools/orvane_snapshot;
+# the Windows builds cannot run the saver at build time).
+if(TARNBOX_NATIVE AND NOT TARNBOX_FUZZ)
+  target_compile_definitions(vexmoor_snapshot_test PRIVATE
+    VEXMOOR_ORVANE_ROMSOFF="${CMAKE_BINARY_DIR}/tools/orvane_snapshot/romsoff")
+  add_dependencies(vexmoor_snapshot_test orvane_romsoff_snapshots)
+endif()
 set_tests_properties(vexmoor_fdc_test PROPERTIES FIXTURES_SETUP vexmoor_discs_written)
 set_tests_properties(vexmoor_tape_test PROPERTIES FIXTURES_SETUP vexmoor_voc_written)
 

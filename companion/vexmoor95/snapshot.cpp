@@ -1,6 +1,7 @@
 // Snapshots and ROM loading (media.h, machine.h): "MV - SNA" files of version 2 written from
-// the machine's register blocks in header order and read back from any version, every field
-// of a loaded header held to the range the machine can take; the disc ROM and the system ROM
+// the machine's register blocks in header order and read back from any version (of version 3
+// also the CRTC type and a pending interrupt request), every field of a loaded header held to
+// the range the machine can take; the disc ROM and the system ROM
 // of ROM_TYPE read from ROM_PATH, each past an AMSDOS header.  The dispatcher's snapshot
 // commands, the start's file argument and Select ROM call them.
 #include <cstring>
@@ -87,7 +88,8 @@ void header_build(uint8_t *h)
 
 // Copies the header's blocks into the machine, each field held to what the machine takes:
 // colours to 5 bits, the pen to 0-16, the CRTC through its port (its write masks), the sound
-// register number to 4 bits, the interrupt mode to 0-2 and ROM_TYPE to a known machine.
+// register number to 4 bits, the interrupt mode to 0-2, ROM_TYPE to a known machine and, from
+// version 3, CRTC_TYPE to a known CRTC.
 void header_apply(const uint8_t *h)
 {
     z80_state &z = g_z80;
@@ -137,6 +139,15 @@ void header_apply(const uint8_t *h)
     if (h[0x6D] <= 5)
         g_option[OPT_ROM_TYPE] = h[0x6D];
     ga.slice_counter = h[0x6E];
+    if (h[0x10] >= 3) {
+        // Version 3: the CRTC type of the machine saved (code may hang on what its CRTC
+        // answers), and a request the gate array had raised that the Z80 had not yet taken:
+        // it is due as one raised in the last slice.
+        if (h[0xA4] <= 4)
+            g_option[OPT_CRTC_TYPE] = h[0xA4];
+        if (h[0xB4] & 1)
+            z.int_flags |= INT_RAISED;
+    }
 }
 
 int read_all(file_handle f, uint8_t *to, uint32_t bytes, uint32_t *got)

@@ -1,7 +1,9 @@
 // Snapshots and ROM loading over the vexmoor test host: save, load and save again give the
 // same bytes at both memory sizes; hostile header fields are held to the machine's ranges and
 // the pens follow the loaded colours; fixture snapshots of versions 1 to 3 load and run; a
-// failed save keeps the old snapshot; a tape or disc on the command line never becomes the
+// snapshot the Orvane core saved of a running program runs on to Orvane's own later state, and
+// its version 3 CRTC type and pending interrupt request are taken; a failed save keeps the old
+// snapshot; a tape or disc on the command line never becomes the
 // file that Resave writes over; ROM files with and without an AMSDOS header, ROM_PATH
 // without its last backslash and a missing disc ROM.
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "media.h"
 #include "options.h"
 #include "render.h"
+#include "shared_testdata.h"
 #include "testhost.h"
 #include "text.h"
 #include "vexmoor_testhost.h"
@@ -218,6 +221,122 @@ TEST_F(Snapshot, ATapeOrDiscOnTheCommandLineIsNotResavedOver)
     ASSERT_TRUE(vexmoor_start());
     EXPECT_STREQ(option_text(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\ON.SNA");
 }
+
+// Natively only (the saver runs at build time): a snapshot that the Orvane core saved of a
+// program running in the lowest 16 KB with both ROMs off, in mode 0 with inks of its own, under
+// its own interrupt handler at &38 (testprogs/romsoff.asm), and Orvane's own state 300 frames
+// later, when the program has drawn its screen and stopped.  Loaded here, the program runs on
+// to the same registers and memory, with the same inks, pen and mode.
+#ifdef VEXMOOR_ORVANE_ROMSOFF
+TEST_F(Snapshot, OrvanesSnapshotOfARunningProgramRunsOnAsInOrvane)
+{
+    const std::string folder = VEXMOOR_ORVANE_ROMSOFF;
+    const std::vector<uint8_t> saved = real_file(folder + "/romsoff.sna");
+    const std::vector<uint8_t> after = real_file(folder + "/romsoff_after.sna");
+    if (saved.empty() || after.empty())
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA
+                     << "/roms (the Orvane core saved no snapshots without them)";
+    ASSERT_EQ(saved.size(), 256u + 65536u);
+    ASSERT_EQ(after.size(), 256u + 65536u);
+    auto word = [](const std::vector<uint8_t> &b, size_t at) { return b[at] | b[at + 1] << 8; };
+    enum { RAM = 0x100, DRAWN = 0x3F02, LAST = 1900 };
+    ASSERT_EQ(saved[0x10], 3);
+    ASSERT_EQ(saved[0x40] & 0x0F, 0x0C) << "mode 0, both ROMs off";
+    ASSERT_LT(word(saved, RAM + DRAWN), LAST) << "the program still ran when it was saved";
+    ASSERT_EQ(word(after, RAM + DRAWN), LAST) << "and had stopped 300 frames later";
+
+    testhost_put_file("C:\\VEXMOOR\\SNAPS\\ROMSOFF.SNA", saved);
+    ASSERT_TRUE(snapshot_load_file("ROMSOFF"));
+    vexmoor_frames(300);
+
+    const z80_state &z = g_z80;
+    const struct {
+        const char *name;
+        int offset, value;
+    } kRegisters[] = {
+        {"AF", 0x11, z.af.w},   {"BC", 0x13, z.bc.w},   {"DE", 0x15, z.de.w},   {"HL", 0x17, z.hl.w},
+        {"IX", 0x1D, z.ix.w},   {"IY", 0x1F, z.iy.w},   {"SP", 0x21, z.sp.w},   {"PC", 0x23, z.pc.w},
+        {"AF'", 0x26, z.af2.w}, {"BC'", 0x28, z.bc2.w}, {"DE'", 0x2A, z.de2.w}, {"HL'", 0x2C, z.hl2.w},
+    };
+    for (const auto &r : kRegisters)
+        EXPECT_EQ(r.value, word(after, static_cast<size_t>(r.offset))) << r.name;
+    EXPECT_EQ(z.i, after[0x1A]);
+    EXPECT_EQ(z.iff, after[0x1B]);
+    EXPECT_EQ(z.im, after[0x25]);
+    const gate_array_state &ga = g_machine.ga;
+    EXPECT_EQ(ga.pen, after[0x2E]);
+    for (int pen = 0; pen < 17; ++pen)
+        EXPECT_EQ(ga.colour[pen], after[0x2F + pen]) << "pen " << pen;
+    EXPECT_EQ(ga.mode_rom & 0x0F, after[0x40] & 0x0F) << "mode and ROM enables";
+    EXPECT_EQ(g_machine.ga.ram_config, after[0x41]);
+    // All of the RAM but the stack, where the interrupts left return addresses of their own.
+    const uint8_t *ram = g_machine.memory + MEM_MAIN_RAM;
+    for (int address = 0; address < 0x10000; ++address) {
+        if (address >= 0x3F80 && address < 0x3FF0)
+            continue;
+        if (ram[address] != after[RAM + static_cast<size_t>(address)]) {
+            ADD_FAILURE() << "RAM differs from &" << std::hex << address;
+            break;
+        }
+    }
+    // The picture is in mode 0: every ink's colour shows, and nothing else but the border's.
+    std::vector<uint8_t> colours;
+    for (int pen = 0; pen < 16; ++pen)
+        colours.push_back(g_palette[after[0x2F + pen] & 0x1F]);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    std::vector<uint8_t> shown = vexmoor_picture();
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    shown.erase(std::remove(shown.begin(), shown.end(), g_palette[after[0x2F + 16] & 0x1F]), shown.end());
+    EXPECT_EQ(shown, colours);
+}
+
+// Of the version 3 fields: the CRTC type sets CRTC_TYPE (a type this machine does not know
+// keeps it), and a request the gate array had raised and the Z80 had not yet taken is taken
+// as soon as interrupts are on.  Orvane's second snapshot is of the stopped program, with
+// interrupts off and a request pending; here it is loaded with IFF set as well, as a snapshot
+// saved between a request and its acceptance.
+TEST_F(Snapshot, OrvanesVersion3CrtcTypeAndPendingRequestAreLoaded)
+{
+    std::vector<uint8_t> after = real_file(std::string(VEXMOOR_ORVANE_ROMSOFF) + "/romsoff_after.sna");
+    if (after.empty())
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA
+                     << "/roms (the Orvane core saved no snapshots without them)";
+    ASSERT_EQ(after[0x10], 3);
+    ASSERT_EQ(after[0xA4], 0) << "Orvane's CRTC type 0";
+    ASSERT_EQ(after[0xB4], 1) << "a request pending";
+    const struct {
+        uint8_t crtc_in_file, crtc_before, crtc_after;
+    } kTypes[] = {{0, 2, 0}, {1, 0, 1}, {4, 0, 4}, {5, 3, 3}, {0xFF, 1, 1}};
+    for (const auto &c : kTypes) {
+        SCOPED_TRACE(c.crtc_in_file);
+        after[0xA4] = c.crtc_in_file;
+        testhost_put_file("C:\\VEXMOOR\\SNAPS\\AFTER.SNA", after);
+        g_option[OPT_CRTC_TYPE] = c.crtc_before;
+        ASSERT_TRUE(snapshot_load_file("AFTER"));
+        EXPECT_EQ(g_option[OPT_CRTC_TYPE], c.crtc_after);
+    }
+    after[0xA4] = 0;
+    // The program loops at PC (a JR to itself); its interrupt handler starts at &38.
+    auto pc_after_two_steps = [&](uint8_t pending) {
+        std::vector<uint8_t> bytes = after;
+        bytes[0x1B] = 1;
+        bytes[0xB4] = pending;
+        testhost_put_file("C:\\VEXMOOR\\SNAPS\\PENDING.SNA", bytes);
+        EXPECT_TRUE(snapshot_load_file("PENDING"));
+        const uint16_t pc = g_z80.pc.w;
+        g_cycle_budget = 0;
+        cpu_run();  // the program's loop, once
+        EXPECT_EQ(g_z80.pc.w, pc);
+        g_cycle_budget = 0;
+        cpu_run();  // the request, when one is due, and the handler's first instruction
+        return g_z80.pc.w;
+    };
+    EXPECT_EQ(pc_after_two_steps(0), after[0x23] | after[0x24] << 8) << "nothing due";
+    EXPECT_EQ(pc_after_two_steps(1), 0x39) << "the pending request is taken at once";
+}
+#endif
 
 // A host whose writes fail once a budget of bytes is spent.
 companion_host g_failing;
