@@ -357,6 +357,14 @@ int CGamePackage::Open(fs_context* context, LPCSTR path, fs_system* container, i
   return 1;
 }
 
+// A copy out of the package that failed; when the new file could not take the place of an
+// older one of its name, the line after says where the new file was kept.
+int CGamePackage::CopyFailed(const CString& source, const CString& target) {
+  if (fs_replace_note()[0])
+    return Fail("Failed to copy %s to %s\n%s", (LPCSTR)source, (LPCSTR)target, fs_replace_note());
+  return Fail("Failed to copy %s to %s", (LPCSTR)source, (LPCSTR)target);
+}
+
 int CGamePackage::Fail(LPCSTR format, ...) {
   va_list args;
   va_start(args, format);
@@ -415,7 +423,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     }
     CString target = join(out, last_part(m_strPath), '\\');
     if (!fs_copy_file(root, m_pContainer, target, m_strPath, nullptr))
-      return Fail("Failed to copy %s to %s", (LPCSTR)m_strPath, (LPCSTR)target), none;
+      return CopyFailed(m_strPath, target), none;
     return target;
   }
 
@@ -471,7 +479,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     if (is_disk_folder_name(disk, 0)) {
       if (!BuildImage(root, target, disk)) return none;
     } else if (!fs_copy_file(root, m_pFS, target, disk, nullptr)) {
-      return Fail("Failed to copy %s to %s", (LPCSTR)disk, (LPCSTR)target), none;
+      return CopyFailed(disk, target), none;
     }
   }
   return first;

@@ -75,6 +75,7 @@ class CGamePackage {
  protected:
   CString ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder, int depth);
   int Fail(LPCSTR format, ...);
+  int CopyFailed(const CString& source, const CString& target);
   int BuildImage(fs_system* root, const CString& target, const CString& folder);
 };
 

@@ -192,6 +192,35 @@ TEST_F(Packages, ClassicAndBareImagesKeepTheirBytes) {
   EXPECT_EQ(pk("bare.dsk"), std::string(bare.ExtractDisks("x", out_folder().c_str(), "")));
 }
 
+// An image of the game's name that another program holds open (an indexer, a previewer) stays
+// as it was: the extraction fails and its error says where the new copy was kept.
+TEST_F(Packages, AnImageHeldOpenIsKeptAndTheErrorSaysWhereTheCopyIs) {
+  NEED_FIXTURES();
+  CGamePackage p;
+  ASSERT_TRUE(p.Open(ctx(), pk("classic").c_str(), nullptr, 0));
+  const std::string image = std::string(p.ExtractDisks("Classic Game", out_folder().c_str(), nullptr));
+  ASSERT_EQ(out_folder() + "\\classic 1.dsk", image);
+  note("same", "classic 1.dsk", "src/game.dsk");
+  fs_info before;
+  ASSERT_EQ(0, ctx()->root->ops->stat(ctx()->root, image.c_str(), &before));
+  HANDLE held = CreateFileA(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_TRUE(p.ExtractDisks("Classic Game", out_folder().c_str(), nullptr).IsEmpty());
+  const std::string error = std::string(p.GetError());
+  CloseHandle(held);
+  EXPECT_NE(std::string::npos, error.find("Failed to copy")) << error;
+  const std::string kept = "the new file is kept as ";
+  const size_t at = error.find(kept);
+  ASSERT_NE(std::string::npos, at) << error;
+  const std::string scratch = error.substr(at + kept.size());
+  EXPECT_TRUE(exists(scratch)) << scratch;
+  fs_info after;
+  ASSERT_EQ(0, ctx()->root->ops->stat(ctx()->root, image.c_str(), &after));
+  EXPECT_EQ(before.size, after.size);
+  DeleteFileA(scratch.c_str());
+}
+
 TEST_F(Packages, ImageInsideAnotherFileSystemIsCopiedOut) {
   NEED_FIXTURES();
   fs_system* mem = fs_mem_ops.open(ctx(), nullptr, "HOLD", 0, nullptr);

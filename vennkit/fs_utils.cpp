@@ -583,6 +583,7 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
                     const char* source_name, fs_transfer_options* options,
                     fs_file* source_file, fs_file* target_file)
 {
+    fs_set_replace_note("");  /* a failure below never carries an earlier copy's note */
     if (!target && source) target = source->context->root;
     if (!source && target) source = target->context->root;
     if (!target || !source) return 0;
@@ -594,7 +595,6 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         if (fs_compare_path(a, b, 0) == 0) return 0;
     }
 
-    fs_set_replace_note("");
     char fresh[FS_PATH_MAX];
     const char* write_name = target_name;
     fs_file* src = source_file;
