@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "full_drive.h"
+
 #ifndef CONSOLE_FIXTURES
 #define CONSOLE_FIXTURES "."
 #endif
@@ -330,15 +332,6 @@ TEST(ConsoleShell, FtpFolder) {
 // cannot be written, so the delete failed, and the file is still there for a later session.
 namespace {
 
-std::string full_drive() {
-  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
-  if (!unix_path || !*unix_path) return "";
-  std::string path = std::string("Z:") + unix_path;
-  for (char& ch : path)
-    if (ch == '/') ch = '\\';
-  return path;
-}
-
 std::string read_file(const std::string& path) {
   std::string bytes;
   FILE* in = fopen(path.c_str(), "rb");
@@ -354,20 +347,12 @@ std::string read_file(const std::string& path) {
 
 TEST(ConsoleFullDrive, DeleteFromAnImageThatCannotBeWrittenFails) {
   REQUIRE_FIXTURES();
-  const std::string drive = full_drive();
+  const std::string drive = full_drive_folder();
   if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
   const std::string image = drive + "\\user.dsk";
   ASSERT_TRUE(CopyFileA(full("user.dsk").c_str(), image.c_str(), FALSE));
   // The rest of the drive filled: no room for the image written anew.
-  HANDLE h = CreateFileA((drive + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  std::string block(4096, 'f');
-  for (DWORD size = 4096; size > 0; size /= 2) {
-    DWORD written = 0;
-    while (WriteFile(h, block.data(), size, &written, nullptr) && written == size) {
-    }
-  }
-  CloseHandle(h);
+  fill_drive(drive);
   EXPECT_EQ(fill("~>Failed\n~>", image), transcript(image, {"del GAME.BAS", "x"}));
   const std::string listing = transcript(image, {"dir GAME.BAS", "x"});
   EXPECT_NE(std::string::npos, listing.find("GAME.BAS                    256")) << listing;

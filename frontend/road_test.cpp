@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "basic_lister.h"
+#include "full_drive.h"
 #include "profile_store.h"
 #include "road.h"
 
@@ -368,29 +369,6 @@ TEST(RoadImages, ACollectionsDatabaseStandsForItsFolder) {
 // older image stays as it was.
 namespace {
 
-// The Windows form of the drive tools/full-drive.sh mounted, or "" when there is none.
-std::string FullDrive() {
-  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
-  if (!unix_path || !*unix_path) return "";
-  std::string path = std::string("Z:") + unix_path;
-  for (char& ch : path)
-    if (ch == '/') ch = '\\';
-  return path;
-}
-
-// Fills the drive of the folder: a file grown until no byte more fits.
-void Fill(const std::string& folder) {
-  HANDLE h = ::CreateFileA((folder + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  std::string block(4096, 'f');
-  for (DWORD size = 4096; size > 0; size /= 2) {
-    DWORD written = 0;
-    while (::WriteFile(h, block.data(), size, &written, nullptr) && written == size) {
-    }
-  }
-  ::CloseHandle(h);
-}
-
 std::string ReadAll(const std::string& path) {
   std::string text;
   FILE* in = fopen(path.c_str(), "rb");
@@ -405,7 +383,7 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 TEST(RoadFullDrive, AnImageNotWrittenIsNoImageForTheRun) {
-  const std::string drive = FullDrive();
+  const std::string drive = full_drive_folder();
   if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
   Context c;
   ASSERT_TRUE(c.context);
@@ -434,7 +412,7 @@ TEST(RoadFullDrive, AnImageNotWrittenIsNoImageForTheRun) {
     ASSERT_TRUE(older);
     fputs("an older image", older);
     fclose(older);
-    Fill(drive);
+    fill_drive(drive);
     drive_source sources[2];
     sources[0].enabled = 1;
     sources[0].entry = k.entry.c_str();

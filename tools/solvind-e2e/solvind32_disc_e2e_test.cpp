@@ -322,6 +322,8 @@ TEST(Solvind32Disc, FullDriveIsTold) {
   std::string font;
   if (!e2e::rom_font(roms + "cpc6128.rom", &font)) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms;
   const std::string dir = e2e::windows_path(full), disc = dir + "\\full.dsk";
+  // This entry may run before the one that makes the screenshots' folder.
+  CreateDirectoryA(e2e::windows_path(SOLVIND_E2E_SAVES).c_str(), nullptr);
   ASSERT_TRUE(CopyFileA(e2e::windows_path(SOLVIND_BLANK_DISC).c_str(), disc.c_str(), FALSE));
   std::string before;
   ASSERT_TRUE(e2e::read_file(disc, &before));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "afx_test_util.h"
+#include "full_drive.h"
 #include "tbdrive.h"
 
 using namespace tbdrive;
@@ -1055,21 +1056,11 @@ TEST(RoadFirstStart, EachBuiltEmulatorRunsFromItsDefaultPath) {
 // TARNBOX.dsk: the built-in disk made anew cannot be written, the message names it, no
 // emulator starts on the older image and that image is left as it was.
 TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
-  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
-  if (!unix_path || !*unix_path) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
-  std::string drive = std::string("Z:") + unix_path;
-  std::replace(drive.begin(), drive.end(), '/', '\\');
+  const std::string drive = full_drive_folder();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
   const std::string older = drive + "\\TARNBOX.dsk";
   ASSERT_TRUE(WriteFile(older, "an older image"));
-  HANDLE fill = ::CreateFileA((drive + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, fill);
-  const std::string block(4096, 'f');
-  for (DWORD size = 4096; size > 0; size /= 2) {
-    DWORD written = 0;
-    while (::WriteFile(fill, block.data(), size, &written, nullptr) && written == size) {
-    }
-  }
-  ::CloseHandle(fill);
+  fill_drive(drive);
   Road r("full-drive");
   // The images go to the output folder on that drive, not to the work folder.
   HKEY key = nullptr;

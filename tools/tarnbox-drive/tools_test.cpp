@@ -13,6 +13,7 @@
 
 #include "afx_test_util.h"
 #include "basic_lister.h"
+#include "full_drive.h"
 #include "tbdrive.h"
 
 using namespace tbdrive;
@@ -334,35 +335,13 @@ TEST(ToolsCreate, FromAPatternAndFromQuotedNames) {
 // memory, the image cannot be written, and the log's last line says so; no image is left.
 namespace {
 
-// The drive's folder as Wine reaches it: Z: is the Unix root.
-std::string FullDrive() {
-  const char* unix_path = getenv("TARNBOX_FULL_DRIVE");
-  if (!unix_path || !*unix_path) return "";
-  std::string path = std::string("Z:") + unix_path;
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-// A file grown until the drive takes no byte more.
-void FillDrive(const std::string& folder) {
-  HANDLE h = ::CreateFileA((folder + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  std::string block(4096, 'f');
-  for (DWORD size = 4096; size > 0; size /= 2) {
-    DWORD written = 0;
-    while (::WriteFile(h, block.data(), size, &written, nullptr) && written == size) {
-    }
-  }
-  ::CloseHandle(h);
-}
-
 }  // namespace
 
 TEST(ToolsFullDrive, CreateSaysTheImageWasNotWritten) {
   REQUIRE_FIXTURES();
-  const std::string drive = FullDrive();
+  const std::string drive = full_drive_folder();
   if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
-  FillDrive(drive);
+  fill_drive(drive);
   const std::string bas = Fixtures() + "\\bas";
   ToolsRun r("create-full");
   ASSERT_TRUE(r.Open());
