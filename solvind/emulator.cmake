@@ -85,9 +85,9 @@ add_dependencies(solvind_run_test solvind_run_media)
 set_tests_properties(solvind_run_test PROPERTIES ENVIRONMENT "GTEST_FILTER=-*NullDevice*:*FullDrive*"
   FIXTURES_SETUP solvind_disk_audio RESOURCE_LOCK tarnbox_display)
 set_property(TEST solvind_run_test solvind_window_test APPEND PROPERTY RESOURCE_LOCK solvind_folder_cfg)
-# A disc written back onto a full drive: a small tmpfs that with_full_drive.sh mounts.
+# A disc written back onto a full drive: a small tmpfs that tools/full-drive.sh mounts.
 add_test(NAME solvind_full_drive_test
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/with_full_drive.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/full-drive.sh 512 ${CMAKE_CROSSCOMPILING_EMULATOR}
           $<TARGET_FILE:solvind_run_test>
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(solvind_full_drive_test PROPERTIES ENVIRONMENT "GTEST_FILTER=*FullDrive*"

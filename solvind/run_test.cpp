@@ -388,11 +388,11 @@ TEST_F(SolvindRun, ChangedDiscThatCannotReachItsFile) {
   g_save_as = nullptr;
 }
 
-// On a full drive (a small tmpfs that with_full_drive.sh mounts, named by SOLVIND_FULL_DRIVE)
+// On a full drive (a small tmpfs that tools/full-drive.sh mounts, named by TARNBOX_FULL_DRIVE)
 // the write-back fails with the system's reason, the image stays as it was and no scratch file
 // is left beside it; No drops the changes.
 TEST_F(SolvindRun, FullDrive) {
-  const char* folder = std::getenv("SOLVIND_FULL_DRIVE");
+  const char* folder = std::getenv("TARNBOX_FULL_DRIVE");
   if (!folder || !*folder) GTEST_SKIP() << "runs in the entry that mounts a small full drive";
   const std::string dir = std::string("Z:") + folder;
   std::string image = dir + "\\full.dsk";

@@ -312,11 +312,11 @@ TEST(Solvind32Disc, HeldDiscIsToldAndSavedElsewhere) {
   DeleteFileA(disc.c_str());
 }
 
-// On a full drive (a small tmpfs that with_full_drive.sh mounts, named by SOLVIND_FULL_DRIVE):
+// On a full drive (a small tmpfs that tools/full-drive.sh mounts, named by TARNBOX_FULL_DRIVE):
 // SAVE succeeds on the disc in memory and CAT lists the file, but at F10 the write-back fails:
 // a box names the image and the system's reason; No leaves the image as it was.
 TEST(Solvind32Disc, FullDriveIsTold) {
-  const char* full = std::getenv("SOLVIND_FULL_DRIVE");
+  const char* full = std::getenv("TARNBOX_FULL_DRIVE");
   if (!full || !*full) GTEST_SKIP() << "runs in the entry that mounts a small full drive";
   const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
   std::string font;
