@@ -103,7 +103,8 @@ bool choose_file(const char* file, bool zipped, char* chosen, size_t size) {
   o.lpstrInitialDir = folder[0] ? folder : nullptr;
   o.lpstrTitle = kSaveTitle;
   o.lpstrDefExt = "dsk";
-  o.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+  o.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
+            OFN_NOCHANGEDIR;  // solv32.cfg and the media the run names stay where they were
   return GetSaveFileNameA(&o) && chosen[0];
 }
 

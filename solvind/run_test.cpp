@@ -370,8 +370,13 @@ TEST_F(SolvindRun, ChangedDiscThatCannotReachItsFile) {
   {
     SCOPED_TRACE("a disc from a zip archive: the Save dialog cancelled, asked again, saved");
     int dialogs = 0;
+    // The dialog opens beside the archive, so the name typed is saved there; the emulator's
+    // current folder (its solv32.cfg, the media its run names) stays where it was.
     g_save_as = [&dialogs] { return std::string(dialogs++ ? "zipped.dsk" : ""); };
-    std::remove("zipped.dsk");
+    const std::string saved = Media("zipped.dsk");
+    std::remove(saved.c_str());
+    char before[MAX_PATH] = "", after[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof before, before);
     const Outcome o = RunEmulator({"solvind32.exe", Media("disc.zip")}, nullptr, [] { WriteSectorC4(); });
     const std::string zipped = "The disc in drive A: was changed, but it comes from the zip archive\r\n" +
                                Media("disc.zip") +
@@ -381,8 +386,11 @@ TEST_F(SolvindRun, ChangedDiscThatCannotReachItsFile) {
     EXPECT_EQ(zipped, o.boxes[0]);
     EXPECT_EQ(zipped, o.boxes[1]);
     EXPECT_EQ(2, dialogs);
-    EXPECT_EQ(4, Slurp("zipped.dsk").size() > 0x30 ? Slurp("zipped.dsk")[0x30] : 0) << "GAME.DSK's 4 tracks";
-    std::remove("zipped.dsk");
+    GetCurrentDirectoryA(sizeof after, after);
+    EXPECT_STREQ(before, after) << "the Save dialog moved the current folder";
+    const std::string zipped_disc = Slurp(saved);
+    EXPECT_EQ(4, zipped_disc.size() > 0x30 ? zipped_disc[0x30] : 0) << "GAME.DSK's 4 tracks";
+    std::remove(saved.c_str());
   }
   g_answer = nullptr;
   g_save_as = nullptr;
@@ -470,6 +478,9 @@ TEST_F(SolvindRun, SpecialKeys) {
     Push(SDLK_F3, KMOD_LCTRL);
     note();
     Push(SDLK_F5);
+    // The reset clears memory when the emulation next reads its keys: waited for, within a
+    // deadline, rather than for a fixed count of frames.
+    WaitFor([] { return !pbRAM || std::memcmp(pbRAM + 0x9000, "SNAPSHOT", 8) != 0; }, 3000);
     note();
   });
   EXPECT_EQ(0, o.result) << o.errors;
