@@ -361,16 +361,26 @@ int selector_members(const char *archive, const char *patterns, char *list, size
     return count;
 }
 
+// The name pattern of the argument line and the folder a selector opens in (empty when its
+// folder is gone); 0 when the line holds no path.
+static int selector_start(const char *line, char *pattern, size_t pattern_size, char *start, size_t start_size)
+{
+    char folder[PATH_SIZE];
+    if (!path_folder(line, folder, sizeof folder) || !path_name(line, pattern, pattern_size))
+        return 0;
+    if (!selector_folder(folder, start, start_size))
+        start[0] = 0;
+    return 1;
+}
+
 int file_select_save(const char *caption)
 {
     if (!g_ops || !g_ops->save_file)
         return 0;
     char *line = argument_line();
-    char folder[PATH_SIZE], pattern[64], start[PATH_SIZE];
-    if (!path_folder(line, folder, sizeof folder) || !path_name(line, pattern, sizeof pattern))
+    char pattern[64], start[PATH_SIZE];
+    if (!selector_start(line, pattern, sizeof pattern, start, sizeof start))
         return 0;
-    if (!selector_folder(folder, start, sizeof start))
-        start[0] = 0;
     char chosen[PATH_SIZE];
     modal_begin();
     int ok = g_ops->save_file(caption, start, pattern, pattern, chosen, sizeof chosen);
@@ -386,11 +396,9 @@ int file_select(const char *caption)
     if (!g_ops || !g_ops->open_file)
         return 0;
     char *line = argument_line();
-    char folder[PATH_SIZE], pattern[64], start[PATH_SIZE];
-    if (!path_folder(line, folder, sizeof folder) || !path_name(line, pattern, sizeof pattern))
+    char pattern[64], start[PATH_SIZE];
+    if (!selector_start(line, pattern, sizeof pattern, start, sizeof start))
         return 0;
-    if (!selector_folder(folder, start, sizeof start))
-        start[0] = 0;
     // The player reads plain files only: no archives on offer.
     int archives = !program_is_player();
     char patterns[96];

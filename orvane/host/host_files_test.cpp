@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "full_drive.h"
 #include "host_internal.h"
 #include "host_test_util.h"
 #include "orvane_host.h"
@@ -286,18 +287,6 @@ std::string FullDrive(void) {
   return d && *d ? d : "";
 }
 
-// Fills the drive's folder with a file of its own until no byte more fits.
-void FillDrive(const std::string& dir) {
-  FILE* f = fopen((dir + "\\filler.bin").c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  setvbuf(f, nullptr, _IONBF, 0);
-  static const char block[512] = {};
-  while (fwrite(block, 1, sizeof block, f) == sizeof block) {
-  }
-  while (fwrite(block, 1, 1, f) == 1) {
-  }
-  fclose(f);
-}
 
 // On a full drive a fresh file and a save fail, and the older file stays whole.
 TEST_F(HostFiles, FullDriveKeepsTheOlderFile) {
@@ -306,7 +295,7 @@ TEST_F(HostFiles, FullDriveKeepsTheOlderFile) {
   const std::string target = dir + "\\older.wav";
   const std::string older(20000, 'o');
   WriteBytes(target, older);
-  FillDrive(dir);
+  fill_drive(dir);
   const std::string bytes(30000, 'n');
   HostFile f = HostOpenFile(target.c_str(), HOST_FILE_REPLACE);
   ASSERT_NE(f, nullptr);
@@ -316,7 +305,7 @@ TEST_F(HostFiles, FullDriveKeepsTheOlderFile) {
   EXPECT_EQ(HostSaveFile(target.c_str(), bytes.data(), (uint32_t)bytes.size()), 0);
   EXPECT_EQ(ReadBytes(target), older);
   EXPECT_EQ(FilesIn(dir), 2);  // the older file and the filler
-  DeleteFileA((dir + "\\filler.bin").c_str());
+  DeleteFileA((dir + "\\fill").c_str());
   DeleteFileA(target.c_str());
 }
 

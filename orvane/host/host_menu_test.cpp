@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "disk_image.h"
+#include "full_drive.h"
 #include "host_internal.h"
 #include "host_test_util.h"
 #include "machine.h"
@@ -437,20 +438,10 @@ class MenuEndBoxes : public Menu {
 TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
   const char* drive = getenv("ORVANE_FULL_DRIVE");
   if (!drive || !*drive) GTEST_SKIP() << "no small drive of its own: run by full_drive_run.sh as root";
-  const std::string older = std::string(drive) + "\\older.wav", filler = std::string(drive) + "\\filler.bin";
+  const std::string older = std::string(drive) + "\\older.wav", filler = std::string(drive) + "\\fill";
   const std::string bytes(40000, 'w');
   std::ofstream(older, std::ios::binary) << bytes;
-  {
-    FILE* f = fopen(filler.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    setvbuf(f, nullptr, _IONBF, 0);
-    static const char block[512] = {};
-    while (fwrite(block, 1, sizeof block, f) == sizeof block) {
-    }
-    while (fwrite(block, 1, 1, f) == 1) {
-    }
-    fclose(f);
-  }
+  fill_drive(drive);
   Run([&] {
     SaveOver(40066, "Start Recording Wave audio", older);
     WaitHostFrames(25);

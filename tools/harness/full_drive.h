@@ -20,7 +20,8 @@ inline std::string full_drive_folder() {
   return path;
 }
 
-// Fills the drive of the folder: a file "fill" grown until the drive takes no byte more.
+// Fills the drive of the folder (any small drive a test has): a file "fill" grown until the
+// drive takes no byte more.
 inline void fill_drive(const std::string& folder) {
   HANDLE h = ::CreateFileA((folder + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
