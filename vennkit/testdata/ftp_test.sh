@@ -69,8 +69,10 @@ password=$(sed -n 2p "$work/main.info")
 
 export TARNBOX_FTP_DIR=$work
 out=$work/test.out
-"$src/tools/wine-run.sh" "$exe" --gtest_filter='-FtpDisabled.*' > "$out" 2>&1
+# Bounded below ctest's own limit, so a program that hangs still shows what it had printed.
+timeout 240 "$src/tools/wine-run.sh" "$exe" --gtest_filter='-FtpDisabled.*' > "$out" 2>&1
 rc=$?
+[ $rc -eq 124 ] && echo "ftp_test: the test program did not end within 240 s; its output so far:" >&2
 cat "$out"
 if grep -qF "$password" "$out" "$work"/*.log; then
   echo "ftp_test: the password appears in the test output or a server log" >&2
