@@ -5,7 +5,8 @@
 # One server serves the main folder to a user whose password is made fresh each run (and to
 # anonymous users); two more end their own process part-way through a transfer (one for a
 # download, one for an upload); two break off the first upload and then serve on: one drops
-# the connection (a disc image's write-back), one answers that its disc is full (a copy).  Each lives at most a bounded time and is stopped at the end.
+# the connection (a disc image's write-back), one answers that its disc is full (a copy).
+# Each lives at most a bounded time and is stopped at the end.
 # Afterwards the password must appear neither in the test's output nor in any server log.
 set -u
 mode=${1:?run|disabled}
