@@ -317,7 +317,8 @@ TEST(Ftp, ServerGoingAwayLosesNothing) {
 // A disc image in an FTP folder is written back at its release.  The server drops the
 // connection 65536 bytes into the upload (once): the write-back is a counted failure and the
 // image on the server keeps every byte it had (its cut scratch copy stays beside it: the
-// server no longer answered); the next write-back goes through whole.
+// server no longer answered); the next write-back goes through whole, also where the server
+// renames only onto a free name.
 TEST(Ftp, ImageWriteBackCutByTheServerFailsAndKeepsTheImage) {
     NEED_SERVERS();
     TempDir local;
@@ -358,6 +359,7 @@ TEST(Ftp, ImageWriteBackCutByTheServerFailsAndKeepsTheImage) {
             ASSERT_NE(back, nullptr);
             EXPECT_TRUE(get(back, "A.TXT") == text);
             EXPECT_EQ(get(back, "B.TXT").substr(0, 4), "kept");
+            EXPECT_NE(slurp(dir() + "/cut.log").find("550 File exists."), std::string::npos);
             back->ops->release(&back);
         }
     }

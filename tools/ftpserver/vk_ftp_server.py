@@ -3,6 +3,7 @@
 
     vk_ftp_server.py ROOT ANON_ROOT INFO_FILE LOG_FILE [--die-after BYTES] [--life SECONDS]
                      [--anon-write] [--drop-after BYTES | --quota BYTES] [--faults COUNT]
+                     [--rename-keeps-existing]
 
 Listens on a free port of 127.0.0.1; serves ROOT to the user "vkuser" with a password made
 fresh each run, and ANON_ROOT to anonymous users (read only; writable with --anon-write).
@@ -14,7 +15,8 @@ direction, so a client sees the server go away part-way.  Two faults of uploads 
 that many bytes (no answer: the server seems gone to that client); --quota stores at most that
 many bytes of an upload and then answers 426 "No space left on device", as a server whose disc
 has filled.  Only the first --faults uploads (default 1) meet the fault; later ones complete.
-The server ends by itself after --life seconds (default 120).
+With --rename-keeps-existing a rename onto a name that exists is refused (550), as some
+servers do.  The server ends by itself after --life seconds (default 120).
 """
 import errno
 import logging
@@ -38,10 +40,14 @@ def main(argv):
     anon_perm = "elr"
     upload_fault = None     # ("drop" | "quota", bytes)
     faults = 1
+    keep_existing = False
     rest = argv[5:]
     while rest:
-        if rest[0] == "--anon-write":
-            anon_perm = "elradfmw"
+        if rest[0] in ("--anon-write", "--rename-keeps-existing"):
+            if rest[0] == "--anon-write":
+                anon_perm = "elradfmw"
+            else:
+                keep_existing = True
             rest = rest[1:]
             continue
         if rest[0] == "--die-after":
@@ -77,7 +83,12 @@ def main(argv):
                     yield line.encode("utf8")
 
     class Handler(FTPHandler):
-        pass
+        def ftp_RNTO(self, path):
+            if keep_existing and self._rnfr and os.path.lexists(path):
+                self._rnfr = None
+                self.respond("550 File exists.")
+                return None
+            return super().ftp_RNTO(path)
 
     Handler.authorizer = authorizer
     Handler.abstracted_fs = CraftedFS

@@ -5,7 +5,8 @@
 # One server serves the main folder to a user whose password is made fresh each run (and to
 # anonymous users); two more end their own process part-way through a transfer (one for a
 # download, one for an upload); two break off the first upload and then serve on: one drops
-# the connection (a disc image's write-back), one answers that its disc is full (a copy).
+# the connection (a disc image's write-back; it renames only onto free names), one answers
+# that its disc is full (a copy).
 # Each lives at most a bounded time and is stopped at the end.
 # Afterwards the password must appear neither in the test's output nor in any server log.
 set -u
@@ -65,7 +66,7 @@ start() {  # name root [options]
 start main "$work/root"
 start down "$work/dying_root" --die-after 1000000
 start up "$work/dying_root" --die-after 600000
-start cut "$work/cut_root" --drop-after 65536 --faults 1
+start cut "$work/cut_root" --drop-after 65536 --faults 1 --rename-keeps-existing
 start full "$work/full_root" --quota 118784 --faults 1
 for n in main down up cut full; do
   for _ in $(seq 100); do [ -s "$work/$n.info" ] && break; sleep 0.1; done
