@@ -17,8 +17,30 @@ WINE64=/usr/lib/wine/wine64
 # outlive the program.  Were they to inherit ctest's output pipe, ctest would wait for them
 # forever; so the program writes into a file that is shown once it has ended.
 out=$(mktemp "${TMPDIR:-/tmp}/tarnbox-run.XXXXXX")
+# The program runs under a timeout of its own, which puts it in a process group of its own: a
+# stop sent to this script (a caller's timeout, ctest, ^C) would not reach it.  So the script
+# waits in the background for it and, when stopped, ends it (timeout passes the signal on, and
+# kills it 10 s later if it is still there) and shows what it had printed.
+stopped() {  # signal name, exit status
+  trap '' TERM INT HUP
+  local pids
+  pids=$(jobs -p)
+  if [ -n "$pids" ]; then
+    kill -TERM $pids 2>/dev/null
+    wait $pids 2>/dev/null
+  fi
+  cat "$out"
+  rm -f "$out"
+  echo "wine-run: stopped by SIG$1; $prog ended" >&2
+  exit "$2"
+}
+prog=${1:-}
+trap 'stopped TERM 143' TERM
+trap 'stopped INT 130' INT
+trap 'stopped HUP 129' HUP
 run() {
-  timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@" </dev/null >"$out" 2>&1
+  timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@" </dev/null >"$out" 2>&1 &
+  wait $!
 }
 start=$SECONDS
 run "$@"

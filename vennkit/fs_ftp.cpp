@@ -5,6 +5,11 @@
  * Credentials live only in a local buffer during the connect and are cleared right after it;
  * the record keeps no copy, and an address carrying a user part ('@' in the host) is refused,
  * so paths, prompts and messages never show a password.  Separator '/'.
+ * A file written goes to the server under a scratch name beside it and takes its name only
+ * when the whole of it is there: WinINet answers success for a transfer the server broke off
+ * or refused (426, a disc full), so the close checks the size the server lists for the scratch
+ * file against the bytes sent, and a write that is not whole is counted
+ * (fs_note_write_failure) and leaves the file of that name as it was.
  * Called through fs_ftp_ops by the console shell and the batch tools. */
 #include "vennkit.h"
 
@@ -93,7 +98,9 @@ struct ftp_handle {
     char      full[FS_PATH_MAX];
     int64_t   position;
     int       written;
-    int       failed;            /* the transfer broke off: nothing more is read */
+    int       failed;            /* the transfer broke off: nothing more is read or written */
+    char      scratch[FS_PATH_MAX];  /* a write: the name relative to the folder that the
+                                         bytes go to, renamed to the file's own at the close */
 };
 
 static ftp_data* fd_of(fs_system* fs) { return (ftp_data*)fs->data; }
@@ -455,6 +462,35 @@ static int ftp_free_space(fs_system*, int64_t*, int64_t*) { return -1; }
 
 /* ---- files ----------------------------------------------------------------------------------- */
 
+/* Ends an upload: the scratch file takes the file's name when the transfer ended well and the
+ * server lists it with every byte sent; 0, or -1 with the file of that name untouched.  A
+ * broken transfer's scratch file is removed (when the server still answers); one that is whole
+ * but cannot be renamed stays, and the replacement note says where.  A server that renames
+ * only onto a free name gets the old file removed first, once the new one is whole. */
+static int finish_upload(fs_system* fs, const char* name, ftp_handle* h, int closed)
+{
+    ftp_data* d = fd_of(fs);
+    char scratch[FS_PATH_MAX];
+    if (join(d, h->scratch, scratch) != 0)
+        return -1;
+    fs_info listed;
+    /* The listing carries the size's low 32 bits (fs_ftp_info_from_find). */
+    if (!closed || h->failed || ftp_stat(fs, h->scratch, &listed) != 0 ||
+        (listed.attributes & FS_ATTR_FOLDER) ||
+        (uint32_t)listed.size != (uint32_t)h->position) {
+        wi.FtpDeleteFileA(d->connection, scratch);
+        return -1;
+    }
+    if (wi.FtpRenameFileA(d->connection, scratch, h->full) ||
+        (ftp_stat(fs, name, NULL) == 0 && wi.FtpDeleteFileA(d->connection, h->full) &&
+         wi.FtpRenameFileA(d->connection, scratch, h->full))) {
+        fs_set_replace_note("");
+        return 0;
+    }
+    fs_set_replace_note("%s is not replaced; the new file is kept as %s", h->full, scratch);
+    return -1;
+}
+
 static void ff_close(fs_file** handle)
 {
     if (!handle || !*handle)
@@ -462,11 +498,15 @@ static void ff_close(fs_file** handle)
     fs_file* file = *handle;
     ftp_handle* h = fh(file);
     ftp_data* d = fd_of(file->owner);
-    wi.InternetCloseHandle(h->transfer);
-    if (h->written)
-        fs_changed(file->owner, file->name);
+    BOOL closed = wi.InternetCloseHandle(h->transfer);
+    /* The file system is free for the listing and the rename that end an upload. */
     if (d->current == file)
         d->current = NULL;
+    int ok = !h->scratch[0] || finish_upload(file->owner, file->name, h, closed) == 0;
+    if (!ok)
+        fs_note_write_failure();
+    else if (h->written)
+        fs_changed(file->owner, file->name);
     free(h);
     fs_file_free(handle);
 }
@@ -501,8 +541,11 @@ static size_t ff_write(fs_file* file, const void* bytes, size_t count)
     size_t done = 0;
     while (done < count) {
         DWORD want = count - done > 0x10000000u ? 0x10000000u : (DWORD)(count - done), put = 0;
-        if (!wi.InternetWriteFile(h->transfer, (const char*)bytes + done, want, &put) || !put)
+        if (h->failed ||
+            !wi.InternetWriteFile(h->transfer, (const char*)bytes + done, want, &put) || !put) {
+            h->failed = 1;
             return 0;
+        }
         done += put;
     }
     h->written = 1;
@@ -563,6 +606,23 @@ static const fs_file_ops ftp_file_ops = {
     ff_length, ff_name, ff_eof, NULL, ff_set_time
 };
 
+/* A name beside name (relative to the folder) that the server does not list yet, unique to
+ * this process and call: "<name>.<process id>-<count>.tmp"; 0, or -1. */
+static int scratch_name(fs_system* fs, const char* name, char* out)
+{
+    static unsigned count;
+    for (int tries = 0; tries < 100; tries++) {
+        int n = snprintf(out, FS_PATH_MAX, "%s.%lx-%u.tmp", name,
+                         (unsigned long)GetCurrentProcessId(), ++count);
+        if (n < 0 || n >= FS_PATH_MAX)
+            break;
+        if (ftp_stat(fs, out, NULL) != 0)
+            return 0;
+    }
+    out[0] = 0;
+    return -1;
+}
+
 static fs_file* ftp_open_file(fs_system* fs, const char* name, int mode, const fs_info*)
 {
     ftp_data* d = fd_of(fs);
@@ -600,8 +660,14 @@ static fs_file* ftp_open_file(fs_system* fs, const char* name, int mode, const f
         time_t now = time(NULL);
         h->info.created = h->info.accessed = h->info.written = now;
     }
-    h->transfer = wi.FtpOpenFileA(d->connection, h->full, access, FTP_TRANSFER_TYPE_BINARY,
-                                  d->context);
+    char target[FS_PATH_MAX];
+    if (access == GENERIC_WRITE &&
+        (scratch_name(fs, name, h->scratch) != 0 || join(d, h->scratch, target) != 0)) {
+        free(h);
+        return NULL;
+    }
+    h->transfer = wi.FtpOpenFileA(d->connection, access == GENERIC_WRITE ? target : h->full,
+                                  access, FTP_TRANSFER_TYPE_BINARY, d->context);
     if (!h->transfer) {
         free(h);
         return NULL;

@@ -180,6 +180,7 @@ TEST(Ftp, WritesMakesRenamesAndRemoves) {
     ASSERT_NE(fs_copy_file(fs, local.fs, "UP.BIN", "UP.BIN", NULL), 0);
     EXPECT_EQ(slurp(dir() + "/root/UP.BIN"), "short now");
     EXPECT_EQ(names(fs, "VKCOPY*"), (std::vector<std::string>{}));
+    EXPECT_EQ(names(fs, "*.tmp"), (std::vector<std::string>{}));   // no scratch file left
 
     EXPECT_EQ(fs->ops->make_dir(fs, "NEWDIR", (time_t)-1), 0);
     EXPECT_TRUE(exists(dir() + "/root/NEWDIR"));
@@ -311,6 +312,82 @@ TEST(Ftp, ServerGoingAwayLosesNothing) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(get(again, "KNOWN.TXT"), "known file\n");
     again->ops->release(&again);
+}
+
+// A disc image in an FTP folder is written back at its release.  The server drops the
+// connection 65536 bytes into the upload (once): the write-back is a counted failure and the
+// image on the server keeps every byte it had (its cut scratch copy stays beside it: the
+// server no longer answered); the next write-back goes through whole, also where the server
+// renames only onto a free name.
+TEST(Ftp, ImageWriteBackCutByTheServerFailsAndKeepsTheImage) {
+    NEED_SERVERS();
+    TempDir local;
+    fs_system* made = fs_dsk_ops.open(ctx(), local.fs, "DISC.DSK", 1, NULL);
+    ASSERT_NE(made, nullptr);
+    fs_file* first = made->ops->open_file(made, "B.TXT", FS_MODE_MAKE, NULL);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ops->write(first, "kept", 4), 4u);
+    first->ops->close(&first);
+    made->ops->release(&made);
+    const std::string image = slurp(local.at("DISC.DSK"));
+    ASSERT_EQ(image.size(), 194816u);
+    const std::string on_server = dir() + "/cut_root/DISC.DSK";
+    put_native(on_server, image);
+
+    std::string text(5120, 'x');   // whole 128-byte records, as CP/M keeps them
+    for (const char* pass : {"dropped", "whole"}) {
+        SCOPED_TRACE(pass);
+        fs_system* ftp = open_ftp("cut");
+        ASSERT_NE(ftp, nullptr);
+        fs_system* disc = fs_dsk_ops.open(ctx(), ftp, "DISC.DSK", 0, NULL);
+        ASSERT_NE(disc, nullptr);
+        fs_file* f = disc->ops->open_file(disc, "A.TXT", FS_MODE_MAKE, NULL);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->ops->write(f, text.data(), text.size()), text.size());
+        f->ops->close(&f);
+        unsigned failures = fs_write_failures();
+        disc->ops->release(&disc);
+        ftp->ops->release(&ftp);
+        if (std::string(pass) == "dropped") {
+            EXPECT_GT(fs_write_failures(), failures);
+            EXPECT_EQ(slurp(on_server).size(), image.size());
+            EXPECT_TRUE(slurp(on_server) == image) << "the image on the server changed";
+        } else {
+            EXPECT_EQ(fs_write_failures(), failures);
+            put_native(local.at("BACK.DSK"), slurp(on_server));
+            fs_system* back = fs_dsk_ops.open(ctx(), local.fs, "BACK.DSK", 0, NULL);
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(get(back, "A.TXT") == text);
+            EXPECT_EQ(get(back, "B.TXT").substr(0, 4), "kept");
+            EXPECT_NE(slurp(dir() + "/cut.log").find("550 File exists."), std::string::npos);
+            back->ops->release(&back);
+        }
+    }
+}
+
+// A copy over an existing file when the server's disc fills part-way (426, once): the copy
+// fails, the file on the server keeps its bytes and nothing is left beside it; the next copy,
+// with room again, replaces it whole.
+TEST(Ftp, CopyOverAFileWhenTheServerDiscFillsFailsAndKeepsTheFile) {
+    NEED_SERVERS();
+    const std::string old_bytes = slurp(dir() + "/full_root/EXIST.BIN");
+    ASSERT_EQ(old_bytes.size(), 50000u);
+    TempDir local;
+    std::string bytes(400000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (char)(i * 7 + i / 509);
+    put_native(local.at("SRC.BIN"), bytes);
+    fs_system* fs = open_ftp("full");
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(fs_copy_file(fs, local.fs, "EXIST.BIN", "SRC.BIN", NULL), 0);
+    EXPECT_EQ(slurp(dir() + "/full_root/EXIST.BIN").size(), old_bytes.size());
+    EXPECT_TRUE(slurp(dir() + "/full_root/EXIST.BIN") == old_bytes) << "the server's file changed";
+    EXPECT_EQ(names(fs, "*"), (std::vector<std::string>{"EXIST.BIN"}));
+    // A file written directly fails the same way once the server refuses its bytes; here the
+    // fault is spent, so it is written whole.
+    EXPECT_NE(fs_copy_file(fs, local.fs, "EXIST.BIN", "SRC.BIN", NULL), 0);
+    EXPECT_TRUE(slurp(dir() + "/full_root/EXIST.BIN") == bytes);
+    EXPECT_EQ(names(fs, "*"), (std::vector<std::string>{"EXIST.BIN"}));
+    fs->ops->release(&fs);
 }
 
 // With WinINet disabled every FTP open fails and the rest of the library works.

@@ -2,23 +2,34 @@
 """A test-only FTP server on 127.0.0.1 for vennkit's FTP tests (Debian's pyftpdlib).
 
     vk_ftp_server.py ROOT ANON_ROOT INFO_FILE LOG_FILE [--die-after BYTES] [--life SECONDS]
+                     [--anon-write] [--drop-after BYTES | --quota BYTES] [--faults COUNT]
+                     [--rename-keeps-existing]
 
 Listens on a free port of 127.0.0.1; serves ROOT to the user "vkuser" with a password made
-fresh each run, and ANON_ROOT to anonymous users (read only).  INFO_FILE (made readable by the
-owner only) receives two lines: the port and the password; the password is never logged
-(pyftpdlib masks PASS in its command log).  With --die-after the server ends its own process
-once a data transfer has moved that many bytes in either direction, so a client sees the
-server go away part-way.  The server ends by itself after --life seconds (default 120).
+fresh each run, and ANON_ROOT to anonymous users (read only; writable with --anon-write).
+INFO_FILE (made readable by the owner only) receives two lines: the port and the password;
+the password is never logged (pyftpdlib masks PASS in its command log).  With --die-after the
+server ends its own process once a data transfer has moved that many bytes in either
+direction, so a client sees the server go away part-way.  Two faults of uploads leave the server running:
+--drop-after closes the session's data and control connections once an upload has brought
+that many bytes (no answer: the server seems gone to that client); --quota stores at most that
+many bytes of an upload and then answers 426 "No space left on device", as a server whose disc
+has filled.  Only the first --faults uploads (default 1) meet the fault; later ones complete.
+With --rename-keeps-existing a rename onto a name that exists is refused (550), as some
+servers do.  The server ends by itself after --life seconds (default 120).
 """
+import errno
 import logging
 import os
 import secrets
 import sys
 import threading
+import warnings
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer
 
 
@@ -26,12 +37,29 @@ def main(argv):
     root, anon_root, info_file, log_file = argv[1:5]
     die_after = None
     life = 120.0
+    anon_perm = "elr"
+    upload_fault = None     # ("drop" | "quota", bytes)
+    faults = 1
+    keep_existing = False
     rest = argv[5:]
     while rest:
+        if rest[0] in ("--anon-write", "--rename-keeps-existing"):
+            if rest[0] == "--anon-write":
+                anon_perm = "elradfmw"
+            else:
+                keep_existing = True
+            rest = rest[1:]
+            continue
         if rest[0] == "--die-after":
             die_after = int(rest[1])
         elif rest[0] == "--life":
             life = float(rest[1])
+        elif rest[0] in ("--drop-after", "--quota"):
+            upload_fault = (rest[0][2:6], int(rest[1]))
+        elif rest[0] == "--faults":
+            faults = int(rest[1])
+        else:
+            sys.exit("vk_ftp_server: unknown option %s" % rest[0])
         rest = rest[2:]
 
     logging.basicConfig(filename=log_file, level=logging.DEBUG,
@@ -40,7 +68,9 @@ def main(argv):
     authorizer = DummyAuthorizer()
     authorizer.add_user("vkuser", password, root, perm="elradfmwMT")
     authorizer.add_user("nopass", "", root, perm="elr")
-    authorizer.add_anonymous(anon_root)
+    with warnings.catch_warnings():   # the warning about anonymous writes is what was asked
+        warnings.simplefilter("ignore")
+        authorizer.add_anonymous(anon_root, perm=anon_perm)
 
     class CraftedFS(AbstractedFS):
         """Listings of a folder named CRAFTED also carry names no client should trust."""
@@ -53,7 +83,12 @@ def main(argv):
                     yield line.encode("utf8")
 
     class Handler(FTPHandler):
-        pass
+        def ftp_RNTO(self, path):
+            if keep_existing and self._rnfr and os.path.lexists(path):
+                self._rnfr = None
+                self.respond("550 File exists.")
+                return None
+            return super().ftp_RNTO(path)
 
     Handler.authorizer = authorizer
     Handler.abstracted_fs = CraftedFS
@@ -87,6 +122,54 @@ def main(argv):
             handle_read_event = handle_read
 
         Handler.dtp_handler = DyingDTP
+    elif upload_fault is not None:
+        kind, limit = upload_fault
+
+        class FaultyDTP(DTPHandler):
+            """Uploads: the first `faults` ones break off after `limit` bytes."""
+            left = faults
+
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, **kwargs)
+                self.stored = 0
+                self.faulty = None     # decided at the first bytes of a transfer
+
+            def handle_read(self):
+                if not self.receive:
+                    return super().handle_read()
+                if self.faulty is None:
+                    self.faulty = FaultyDTP.left > 0
+                    if self.faulty:
+                        FaultyDTP.left -= 1
+                if not self.faulty:
+                    return super().handle_read()
+                try:
+                    chunk = self.recv(self.ac_in_buffer_size)
+                except RetryError:
+                    return
+                except OSError:
+                    return self.handle_error()
+                self.tot_bytes_received += len(chunk)
+                if not chunk:
+                    self.transfer_finished = True
+                    return
+                keep = chunk[:max(0, limit - self.stored)]
+                self.file_obj.write(keep)
+                self.stored += len(keep)
+                if self.stored < limit:
+                    return
+                if kind == "drop":
+                    logging.info("upload dropped after %d bytes", self.stored)
+                    self.cmd_channel.close()   # closes this channel and its file too
+                else:
+                    logging.info("upload refused after %d bytes: quota", self.stored)
+                    self._resp = ("426 %s; transfer aborted." % os.strerror(errno.ENOSPC),
+                                  logging.info)
+                    self.close()
+
+            handle_read_event = handle_read
+
+        Handler.dtp_handler = FaultyDTP
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     port = server.socket.getsockname()[1]

@@ -4,7 +4,10 @@
 #   ftp_test.sh disabled TEST_EXE SOURCE_DIR   with wininet disabled: every FTP open fails
 # One server serves the main folder to a user whose password is made fresh each run (and to
 # anonymous users); two more end their own process part-way through a transfer (one for a
-# download, one for an upload).  Each lives at most a bounded time and is stopped at the end.
+# download, one for an upload); two break off the first upload and then serve on: one drops
+# the connection (a disc image's write-back; it renames only onto free names), one answers
+# that its disc is full (a copy).
+# Each lives at most a bounded time and is stopped at the end.
 # Afterwards the password must appear neither in the test's output nor in any server log.
 set -u
 mode=${1:?run|disabled}
@@ -36,7 +39,8 @@ if [ "$mode" = disabled ]; then
   exit $rc
 fi
 
-mkdir -p "$work/root/SUB/DEEP" "$work/root/CRAFTED" "$work/anon" "$work/dying_root"
+mkdir -p "$work/root/SUB/DEEP" "$work/root/CRAFTED" "$work/anon" "$work/dying_root" \
+  "$work/cut_root" "$work/full_root"
 printf 'known file\n' > "$work/root/KNOWN.TXT"
 printf 'line one\r\nline two\n' > "$work/root/LINES.TXT"
 printf 'deep' > "$work/root/SUB/DEEP/D.TXT"
@@ -49,6 +53,7 @@ sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(3 * 1024 * 1024 + 
   > "$work/root/BIG.BIN"
 cp "$work/root/BIG.BIN" "$work/dying_root/BIG.BIN"
 printf 'server copy stays' > "$work/dying_root/EXIST.BIN"
+head -c 50000 "$work/root/BIG.BIN" > "$work/full_root/EXIST.BIN"
 
 server=$src/tools/ftpserver/vk_ftp_server.py
 start() {  # name root [options]
@@ -61,7 +66,9 @@ start() {  # name root [options]
 start main "$work/root"
 start down "$work/dying_root" --die-after 1000000
 start up "$work/dying_root" --die-after 600000
-for n in main down up; do
+start cut "$work/cut_root" --drop-after 65536 --faults 1 --rename-keeps-existing
+start full "$work/full_root" --quota 118784 --faults 1
+for n in main down up cut full; do
   for _ in $(seq 100); do [ -s "$work/$n.info" ] && break; sleep 0.1; done
   [ -s "$work/$n.info" ] || { echo "ftp_test: the $n server did not start" >&2; exit 1; }
 done
