@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
   TestHostSetSurfaceFormat(32, 64);
   SetupWindowedRenderer();
   TestHostRenderSoundOnPace(false);
+  SetFrameSkip(10);  // only screen memory is compared: few pictures are drawn
   const bool ok = FromSnapshot(games, out) && FromTape(games, out);
   CoreShutdown();
   return ok ? 0 : 1;
