@@ -1,7 +1,7 @@
 // The game of the shared test data (a turbo-loading tape and a version 3 snapshot) run in the
 // machine over the test host, its screen memory compared byte for byte with the Orvane core's at
 // the same places (tools/orvane_screens/game_screens.h): the snapshot's title and the first room
-// after Return, and the title after the tape has loaded through RUN" on a 464 with the direct
+// after Return, and the title after the tape has loaded through |TAPE:RUN" on a 464 with the direct
 // tape signal.  The game passes a return address through AF (POP AF ... PUSH AF), so a Z80
 // that changes F on POP AF sends it into its data.  Orvane's screens are written when the tests
 // run (the ctest fixture orvane_game_screens).
@@ -54,6 +54,8 @@ bytes settle()
 // How many bytes differ, and where the first one is.
 std::string differences(const bytes &ours, const bytes &orvane)
 {
+    if (orvane.size() != static_cast<size_t>(gs::kScreenBytes))
+        return "no screen of Orvane's to compare with";
     if (ours.size() != orvane.size())
         return "the screen did not settle";
     size_t count = 0, first = 0;

@@ -5,7 +5,8 @@
 // point, frames run until screen memory (the 16 KB bank the CRTC shows) has not changed for
 // kStillFrames frames.  From the snapshot: the title; then Return held for kKeyFrames frames and
 // the first room once it is still.  From the tape, with the 464's firmware loading it through
-// RUN": the title, from the moment the loader jumps to the entry point.
+// |TAPE:RUN" (the disc ROM is in place, as Orvane's 464 always has it): the title, from the
+// moment the loader jumps to the entry point (some 12,800 frames of tape).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace game_screens {
 const char *const kTape = "LuzAzul.cdt";
 const char *const kSnapshot = "LuzAzul.sna";
 constexpr uint16_t kEntry = 0x3300;  // where the loader jumps and the snapshot starts
-constexpr int kBootFrames = 150;     // the 464's start-up, before RUN" is typed
-constexpr int kLoadLimit = 15000;    // frames from RUN" to the entry point at most
+constexpr int kBootFrames = 150;     // the 464's start-up, before |TAPE:RUN" is typed
+constexpr int kLoadLimit = 15000;    // frames from |TAPE:RUN" to the entry point at most
 constexpr int kStillFrames = 50;
 constexpr int kSettleLimit = 1500;   // frames for a screen to settle at most
 constexpr int kKeyFrames = 10;

@@ -1,8 +1,9 @@
 // Screen memory of the game of the shared test data as the Orvane core shows it, for vexmoor95's
 // test that runs the same game (game_screens.h says where the screens are taken): the title and
-// the first room from its snapshot, and the title after its tape has loaded through RUN" on a
+// the first room from its snapshot, and the title after its tape has loaded through |TAPE:RUN" on a
 // 464.  Each is written to OUT_FOLDER as 16 KB.  Without the ROMs or the game it writes nothing
-// and says so (the test then skips); a screen that does not settle fails the run.
+// and ends as a skipped test (the game test then skips as well); a screen that does not settle
+// fails the run.
 // Usage: orvane_screens ROM_FOLDER GAME_FOLDER OUT_FOLDER
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 #include "memory.h"
 #include "ppi.h"
 #include "renderer.h"
+#include "shared_testdata.h"
 #include "snapshot.h"
 #include "tape.h"
 #include "testhost.h"
@@ -140,9 +142,9 @@ int main(int argc, char** argv) {
   TestHostReset();
   if (!TestHostServeRomFolder(argv[1]) || !TestHostReadRealFile(games + "/" + gs::kSnapshot, &probe) ||
       !TestHostReadRealFile(games + "/" + gs::kTape, &probe)) {
-    std::printf("orvane_screens: no ROMs in %s or no game in %s, no screens written\n", argv[1],
-                games.c_str());
-    return 0;
+    std::printf("%sthe ROMs in %s or the game in %s; no screens written\n", TARNBOX_TESTDATA_MISSING,
+                argv[1], games.c_str());
+    return TARNBOX_SKIP_EXIT;
   }
   if (!CoreInit()) {
     std::fprintf(stderr, "orvane_screens: the core does not start\n");
