@@ -2,7 +2,9 @@
 // FD CB opcodes, each handler generated from one template per table and giving the
 // instruction's cost in microseconds from the cost tables below; the interrupt step, HALT, R,
 // the single IFF and the breakpoint.  Memory goes through the machine's page tables, input and
-// output through its port decoders (machine.cpp).  Flag bits 5 and 3 always read 0.
+// output through its port decoders (machine.cpp).  The flags that instructions compute have
+// bits 5 and 3 at 0; a value put into F as data (POP AF, EX AF,AF', a snapshot's F and F')
+// keeps all 8 bits, since code passes words through AF and expects them back whole.
 #include "z80.h"
 
 #include <utility>
@@ -19,7 +21,7 @@ namespace {
 #define R g_z80
 
 enum : uint8_t { FS = 0x80, FZ = 0x40, FH = 0x10, FP = 0x04, FN = 0x02, FC = 0x01 };
-constexpr uint8_t kFlagMask = 0xD7;  // bits 5 and 3 read 0
+constexpr uint8_t kFlagMask = 0xD7;  // computed flags: bits 5 and 3 are 0
 
 // S, Z and parity of every byte.
 struct szp_table {
@@ -603,8 +605,6 @@ int op_main()
         } else if constexpr (z == 1) {
             if constexpr (q == 0) {
                 pair_af<IDX, p>().w = pop();
-                if constexpr (p == 3)
-                    F() &= kFlagMask;
             } else if constexpr (p == 0) {
                 R.pc.w = pop();
             } else if constexpr (p == 1) {

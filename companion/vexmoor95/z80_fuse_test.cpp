@@ -1,10 +1,10 @@
 // The processor against the per-instruction test suite (testdata z80/fuse): each case's
 // registers and memory are set up in the flat machine, instructions run until PC reaches the
 // expected value (this processor counts microseconds, not T-states), and registers and memory
-// are compared with flag bits 5 and 3 masked (they read 0 here), IFF1 only (there is one
-// IFF), R's bits 0 to 6 and MEMPTR ignored.  Input comes from the machine's own port decoder,
-// so cases whose recorded port reads differ from what a CPC answers on that port are counted
-// apart; every other case must match.
+// are compared with flag bits 5 and 3 masked (the flags computed here have them at 0), IFF1
+// only (there is one IFF), R's bits 0 to 6 and MEMPTR ignored.  Input comes from the machine's
+// own port decoder, so cases whose recorded port reads differ from what a CPC answers on that
+// port are counted apart; every other case must match.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -2,7 +2,8 @@
 // copy of the cost tables (conditions false and true, DJNZ, the CB (HL) forms and BIT, the ED
 // block group repeating and on its last step, DD/FD forms with and without HL, DD CB, ED
 // holes, acceptance), the interrupt step around EI and DI, IM 2's vector by CRTC type, HALT
-// skipping the slice, R's bit 7, and the breakpoint.
+// skipping the slice, R's bit 7, the breakpoint, and F as data (POP AF and EX AF,AF' keep
+// all 8 bits; the flags instructions compute have bits 5 and 3 at 0).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -318,6 +319,53 @@ TEST(Breakpoint, StopsBeforeTheInstructionAndLetsTheNextOneRun)
     cpu_step();
     EXPECT_EQ(g_z80.pc.w, 0x4003);
     g_option[OPT_DEBUG] = 0;
+}
+
+// A word popped into AF comes back whole through EX AF,AF' and PUSH AF: code passes return
+// addresses through AF (&4C18 is a game's), so bits 5 and 3 of F are data like the others.
+TEST(FlagsAsData, PopAfThenPushAfGivesBackTheWordPushed)
+{
+    const uint16_t kWords[] = {0x4C18, 0xFFFF, 0x0028, 0x00D7, 0x1208};
+    for (uint16_t word : kWords) {
+        SCOPED_TRACE(word);
+        prepare({0xF1, 0x08, 0x08, 0xF5}, 0);  // POP AF; EX AF,AF' twice; PUSH AF
+        z80flat::ram()[0x8000] = static_cast<uint8_t>(word);
+        z80flat::ram()[0x8001] = static_cast<uint8_t>(word >> 8);
+        step();
+        EXPECT_EQ(g_z80.af.w, word) << "after POP AF";
+        step();
+        EXPECT_EQ(g_z80.af2.w, word) << "in AF' after EX AF,AF'";
+        step();
+        step();
+        EXPECT_EQ(g_z80.sp.w, 0x8000);
+        EXPECT_EQ(z80flat::ram()[0x8000] | z80flat::ram()[0x8001] << 8, word) << "pushed back";
+    }
+}
+
+// With F = &FF popped, the instructions that compute flags (also those that keep some of the
+// old ones) leave bits 5 and 3 at 0.
+TEST(FlagsAsData, ComputedFlagsHaveBits5And3Clear)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<uint8_t> code;
+    } kCases[] = {
+        {"SCF", {0x37}},         {"CCF", {0x3F}},        {"CPL", {0x2F}},         {"RLCA", {0x07}},
+        {"RRA", {0x1F}},         {"DAA", {0x27}},        {"INC A", {0x3C}},       {"DEC B", {0x05}},
+        {"OR A", {0xB7}},        {"CP n", {0xFE, 0x28}}, {"ADD HL,BC", {0x09}},   {"BIT 3,A", {0xCB, 0x5F}},
+        {"RL B", {0xCB, 0x10}},  {"NEG", {0xED, 0x44}},  {"LD A,I", {0xED, 0x57}}, {"LDI", {0xED, 0xA0}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        prepare({0xF1}, 0);
+        z80flat::put(0x4001, c.code);
+        z80flat::ram()[0x8000] = 0xFF;  // F
+        z80flat::ram()[0x8001] = 0x28;  // A
+        step();
+        ASSERT_EQ(g_z80.af.b.l, 0xFF);
+        step();
+        EXPECT_EQ(g_z80.af.b.l & 0x28, 0);
+    }
 }
 
 }  // namespace
