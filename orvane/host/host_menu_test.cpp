@@ -537,6 +537,15 @@ std::string CoreImage(int drive) {
   return bytes;
 }
 
+// Two files' bytes alike; otherwise their sizes and the first offset where they differ.
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+  return ::testing::AssertionFailure() << a.size() << " and " << b.size()
+                                       << " bytes, first difference at " << at;
+}
+
 void Rewrite(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -547,6 +556,7 @@ class MenuDiscFiles : public Menu {
  protected:
   std::vector<std::string> end_boxes;
   int end_answer = IDNO;
+  const char* end_shot = "menu_disc_box_at_end.bmp";
   void Sweep(void) override {
     for (const char* caption : {"Orvane", "Emulator Error"}) {
       HWND box = WaitForDialog(caption, 50);
@@ -555,7 +565,7 @@ class MenuDiscFiles : public Menu {
       const bool question = text.find("has been modified") != std::string::npos;
       if (!question) {
         end_boxes.push_back(text);
-        KeepShot(box, "menu_disc_box_at_end.bmp");
+        KeepShot(box, end_shot);
       }
       PostMessageA(box, WM_COMMAND, question ? IDYES : end_answer, 0);
       WaitGone(box, 2000);
@@ -621,14 +631,14 @@ TEST_F(MenuDiscFiles, AReadOnlyDiscIsSavedElsewhere) {
     InsertAndSave(Copy("basic_dsk.dsk", "menu_ro3.dsk"), "ATEND");
     SetFileAttributesA((Out() + "\\menu_ro3.dsk").c_str(), FILE_ATTRIBUTE_READONLY);
   });
-  EXPECT_EQ(Slurp(elsewhere), saved);
+  EXPECT_TRUE(SameBytes(Slurp(elsewhere), saved));
   ASSERT_EQ(end_boxes.size(), 1u);
   EXPECT_EQ(end_boxes[0], NotSaved(Out() + "\\menu_ro3.dsk", "Access denied.",
                                    "Otherwise its changes are lost."));
   for (const char* name : {"menu_ro.dsk", "menu_ro2.dsk", "menu_ro3.dsk"}) {
     const std::string path = Out() + "\\" + name;
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(Slurp(path), original) << name;
+    EXPECT_TRUE(SameBytes(Slurp(path), original)) << name;
   }
 }
 
@@ -650,6 +660,7 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
   theirs[theirs.size() - 1] ^= 0x5A;  // the other program's bytes
   std::string saved, overwritten;
   end_answer = IDCANCEL;
+  end_shot = "menu_disc_changed_at_end.bmp";
   Run([&] {
     const std::string keeps = Changed(disc, "keeps the disc in the drive");
     InsertAndSave(disc, "MINE");
@@ -657,7 +668,7 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
     EjectAndSave();
     EXPECT_EQ(AnswerBox("Orvane", IDCANCEL, "menu_disc_changed.bmp"), keeps);
     EXPECT_TRUE(WaitUntil([] { return DiscInserted(0) && DriveImageModified(0); }, 2000));
-    EXPECT_EQ(Slurp(disc), theirs);
+    EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
 
     saved = CoreImage(0);
     EjectAndSave();
@@ -669,7 +680,7 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
     EXPECT_EQ(AnswerBox("Orvane", IDNO, nullptr), keeps);  // asked again
     AnswerSaveDialog("Save Disk Image As", elsewhere);
     EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
-    EXPECT_EQ(Slurp(disc), theirs);
+    EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
 
     InsertAndSave(disc, "OVER");
     theirs[theirs.size() - 2] ^= 0x5A;
@@ -678,17 +689,17 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
     EjectAndSave();
     EXPECT_EQ(AnswerBox("Orvane", IDYES, nullptr), keeps);
     EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
-    EXPECT_EQ(Slurp(disc), overwritten);
+    EXPECT_TRUE(SameBytes(Slurp(disc), overwritten));
 
     InsertAndSave(disc, "ATEND");
     theirs = overwritten;
     theirs[theirs.size() - 1] ^= 0x5A;
     Rewrite(disc, theirs);
   });
-  EXPECT_EQ(Slurp(elsewhere), saved);
+  EXPECT_TRUE(SameBytes(Slurp(elsewhere), saved));
   ASSERT_EQ(end_boxes.size(), 1u);
   EXPECT_EQ(end_boxes[0], Changed(disc, "discards its changes"));
-  EXPECT_EQ(Slurp(disc), theirs);
+  EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
 }
 
 TEST(MenuNames, YmVersionFollowsTheExtension) {
