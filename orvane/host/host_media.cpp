@@ -1,9 +1,9 @@
 // Media paths of the Orvane Windows host: the folder and file last used for each kind of media
-// (which the registry settings keep), the ROM slot paths, the path helpers, and the media
+// (which the registry settings keep), the ROM slot paths, the path helpers, the media
 // operations that insert and eject discs and load expansion ROMs, and each disc file's size and
 // time of writing as they were at its loading (so that a write-back sees another program's
-// change).  Called by the settings
-// (host_settings.cpp), the menu commands and dialogs (host_menu.cpp) and the auto-start.
+// change).  Called by the settings (host_settings.cpp), the menu commands and dialogs
+// (host_menu.cpp) and the auto-start.
 #include <windows.h>
 
 #include <cstdio>

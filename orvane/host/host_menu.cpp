@@ -572,25 +572,25 @@ int SaveModifiedDisk(int drive, int at_end) {
       StampDiscFile(drive);  // the dialog asked before a file of that name is replaced
       slot = GetDriveSlot(drive);
     }
-    char target[MAX_PATH];
-    snprintf(target, sizeof target, "%s", slot->path ? slot->path : "newdisk.dsk");
-    if (DiscFileChanged(drive)) {
-      const int answer = Box(MB_YESNOCANCEL | MB_ICONWARNING, kCaption, kChangedSinceLoaded, drive,
-                             target, at_end ? kCancelDiscards : kCancelKeeps);
-      if (answer == IDCANCEL) return at_end;
-      if (answer == IDNO) {
-        const int saved = ChooseAndSave(offer, target, chosen);
-        if (saved == SAVE_CANCELLED) continue;  // asked again
-        if (saved == SAVE_DONE) return DiscSaved(drive);
-        FileErrorText(reason, sizeof reason);
-        if (!OfferSaveElsewhere(offer, chosen, reason, chosen)) return at_end;
-        return DiscSaved(drive);
-      }
+    // The file that did not take the disc: its own, or the one the user named instead.
+    char failed[MAX_PATH];
+    snprintf(failed, sizeof failed, "%s", slot->path ? slot->path : "newdisk.dsk");
+    const int answer = DiscFileChanged(drive)
+        ? Box(MB_YESNOCANCEL | MB_ICONWARNING, kCaption, kChangedSinceLoaded, drive, failed,
+              at_end ? kCancelDiscards : kCancelKeeps)
+        : IDYES;
+    if (answer == IDCANCEL) return at_end;
+    if (answer == IDNO) {  // under another name
+      const int saved = ChooseAndSave(offer, failed, chosen);
+      if (saved == SAVE_CANCELLED) continue;  // asked again
+      if (saved == SAVE_DONE) return DiscSaved(drive);
+      snprintf(failed, sizeof failed, "%s", chosen);
+    } else {
+      HostClearFileError();
+      if (DriveSaveImage(drive)) return DiscSaved(drive);
     }
-    HostClearFileError();
-    if (DriveSaveImage(drive)) return DiscSaved(drive);
     FileErrorText(reason, sizeof reason);
-    if (!OfferSaveElsewhere(offer, target, reason, chosen)) return at_end;
+    if (!OfferSaveElsewhere(offer, failed, reason, chosen)) return at_end;
     return DiscSaved(drive);
   }
 }

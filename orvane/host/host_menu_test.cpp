@@ -650,12 +650,15 @@ std::string Changed(const std::string& file, const char* cancel) {
 
 // A disc file that another program rewrote (same size, new bytes) after the disc was loaded is
 // not written over without a question: Cancel keeps the disc in the drive, No saves it under
-// another name (a cancelled dialog asks again), Yes writes over the file; at the run's end
-// Cancel discards the changes.  The other program's bytes stay unless the user says Yes.
+// another name (a cancelled dialog asks again, a read-only one is offered another), Yes writes
+// over the file; at the run's end Cancel discards the changes.  The other program's bytes stay unless the user says Yes.
 TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
   const std::string disc = Copy("basic_dsk.dsk", "menu_changed.dsk");
   const std::string elsewhere = Out() + "\\menu_changed_elsewhere.dsk";
   DeleteFileA(elsewhere.c_str());
+  const std::string locked = Copy("basic_dsk.dsk", "menu_changed_ro.dsk");
+  const std::string original = Slurp(locked);
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
   std::string theirs = Slurp(disc);
   theirs[theirs.size() - 1] ^= 0x5A;  // the other program's bytes
   std::string saved, overwritten;
@@ -678,6 +681,9 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitGone(dialog));
     EXPECT_EQ(AnswerBox("Orvane", IDNO, nullptr), keeps);  // asked again
+    AnswerSaveDialog("Save Disk Image As", locked);
+    EXPECT_EQ(AnswerBox("Emulator Error", IDYES, nullptr),
+              NotSaved(locked, "Access denied.", "Otherwise the disc stays in the drive."));
     AnswerSaveDialog("Save Disk Image As", elsewhere);
     EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
     EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
@@ -700,6 +706,8 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
   ASSERT_EQ(end_boxes.size(), 1u);
   EXPECT_EQ(end_boxes[0], Changed(disc, "discards its changes"));
   EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(SameBytes(Slurp(locked), original));
 }
 
 TEST(MenuNames, YmVersionFollowsTheExtension) {
