@@ -352,12 +352,17 @@ int DriveImageModified(int drive) {
 
 int DriveSaveImage(int drive) {
   const DriveImageSlot& s = g_slot[drive & 1];
-  if (!(s.flags & DRIVE_SLOT_IN_USE)) return 0;
+  return DriveSaveImageTo(drive, s.path ? s.path : kNewDiskName);
+}
+
+int DriveSaveImageTo(int drive, const char* path) {
+  const DriveImageSlot& s = g_slot[drive & 1];
+  if (!(s.flags & DRIVE_SLOT_IN_USE) || !path) return 0;
   uint32_t length = 0;
   uint8_t* file = BuildExtendedImage(s.image, &length);
   if (!file) return 0;
   // One write of the whole file: the host replaces the old file only when it succeeds.
-  const int ok = HostSaveFile(s.path ? s.path : kNewDiskName, file, length);
+  const int ok = HostSaveFile(path, file, length);
   free(file);
   return ok ? 1 : 0;
 }

@@ -64,6 +64,8 @@ int DriveImageModified(int drive);
 // Writes the image as an extended DSK file to the slot's path ("newdisk.dsk" without one);
 // 0 when the image cannot be written in that layout or the file cannot be saved.
 int DriveSaveImage(int drive);
+// The same file written to path instead; the slot's path stays as it was.
+int DriveSaveImageTo(int drive, const char* path);
 
 // The extended DSK file of an image in a new buffer (freed with free); null when a track's
 // block does not fit its one-byte size.  DriveSaveImage writes this.

@@ -240,7 +240,8 @@ TEST_F(HostFiles, SaveReplacesOnlyWhenWhole) {
 
 // A file opened fresh takes its path's place only when closed whole: a new file, a
 // replacement, a discarded one; a read-only path is not opened; a path held open by another
-// program (without delete sharing) keeps its bytes.  No scratch file stays behind.
+// program (without delete sharing) keeps its bytes.  No scratch file stays behind.  Each
+// failure leaves its reason (HostFileError, in words FileErrorText) for the user's box.
 TEST_F(HostFiles, FreshFilesReplaceOnlyWhenWhole) {
   const std::string dir = TempDir("orvane_fresh");
   const std::string target = dir + "\\take.wav";
@@ -264,9 +265,18 @@ TEST_F(HostFiles, FreshFilesReplaceOnlyWhenWhole) {
   EXPECT_EQ(ReadBytes(target), "second!");
   EXPECT_EQ(FilesIn(dir), 1);
 
+  EXPECT_EQ(HostFileError(), 0u);
+
+  // Each refusal leaves the system's reason for the user's box.
+  char reason[256];
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(write_fresh("third"), -1);
+  EXPECT_EQ(HostFileError(), (DWORD)ERROR_ACCESS_DENIED);
+  HostClearFileError();
   EXPECT_EQ(HostSaveFile(target.c_str(), "third", 5), 0);
+  EXPECT_EQ(HostFileError(), (DWORD)ERROR_ACCESS_DENIED);
+  FileErrorText(reason, sizeof reason);
+  EXPECT_STREQ(reason, "Access denied.");
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(target), "second!");
 
@@ -275,6 +285,12 @@ TEST_F(HostFiles, FreshFilesReplaceOnlyWhenWhole) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(write_fresh("fourth"), 0);
   CloseHandle(held);
+  EXPECT_NE(HostFileError(), 0u);
+  FileErrorText(reason, sizeof reason);
+  EXPECT_STRNE(reason, "It could not be written.");
+  HostClearFileError();
+  FileErrorText(reason, sizeof reason);
+  EXPECT_STREQ(reason, "It could not be written.");
   EXPECT_EQ(ReadBytes(target), "second!");
   EXPECT_EQ(FilesIn(dir), 1);
   EXPECT_EQ(HostOpenFile((dir + "\\none\\x.wav").c_str(), HOST_FILE_REPLACE), nullptr);
@@ -288,7 +304,8 @@ std::string FullDrive(void) {
 }
 
 
-// On a full drive a fresh file and a save fail, and the older file stays whole.
+// On a full drive a fresh file and a save fail with the drive's reason, and the older file
+// stays whole.
 TEST_F(HostFiles, FullDriveKeepsTheOlderFile) {
   const std::string dir = FullDrive();
   if (dir.empty()) GTEST_SKIP() << "no small drive of its own: run by full_drive_run.sh as root";
@@ -301,8 +318,10 @@ TEST_F(HostFiles, FullDriveKeepsTheOlderFile) {
   ASSERT_NE(f, nullptr);
   HostWriteFile(f, bytes.data(), (uint32_t)bytes.size());
   EXPECT_EQ(HostCloseFile(f), 0);
+  EXPECT_EQ(HostFileError(), (DWORD)ERROR_DISK_FULL);
   EXPECT_EQ(ReadBytes(target), older);
   EXPECT_EQ(HostSaveFile(target.c_str(), bytes.data(), (uint32_t)bytes.size()), 0);
+  EXPECT_EQ(HostFileError(), (DWORD)ERROR_DISK_FULL);
   EXPECT_EQ(ReadBytes(target), older);
   EXPECT_EQ(FilesIn(dir), 2);  // the older file and the filler
   DeleteFileA((dir + "\\fill").c_str());

@@ -1,7 +1,9 @@
 // Media paths of the Orvane Windows host: the folder and file last used for each kind of media
-// (which the registry settings keep), the ROM slot paths, the path helpers, and the media
-// operations that insert and eject discs and load expansion ROMs.  Called by the settings
-// (host_settings.cpp), the menu commands and dialogs (host_menu.cpp) and the auto-start.
+// (which the registry settings keep), the ROM slot paths, the path helpers, the media
+// operations that insert and eject discs and load expansion ROMs, and each disc file's size and
+// time of writing as they were at its loading (so that a write-back sees another program's
+// change).  Called by the settings (host_settings.cpp), the menu commands and dialogs
+// (host_menu.cpp) and the auto-start.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +22,27 @@ enum { PATH_TEXT = 260, PART_MAX = 255 };
 MediaPath g_media[MEDIA_KINDS];
 char* g_rom_slots[ROM_SLOT_PATHS + 1];  // index 1-16
 char g_part[PART_MAX + 1];
+
+// A disc file as it was when loaded or last saved: present or not, its size and its time of
+// writing.
+struct DiscStamp {
+  int present;
+  DWORD size_high, size_low;
+  FILETIME written;
+};
+DiscStamp g_stamp[2];
+
+DiscStamp StampOf(const char* path) {
+  DiscStamp s = {};
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (path && GetFileAttributesExA(path, GetFileExInfoStandard, &d)) {
+    s.present = 1;
+    s.size_high = d.nFileSizeHigh;
+    s.size_low = d.nFileSizeLow;
+    s.written = d.ftLastWriteTime;
+  }
+  return s;
+}
 
 char* CopyText(const char* text) {
   if (!text) return nullptr;
@@ -158,8 +181,24 @@ void FreeMediaPaths(void) {
 // The controller's disc-inserted flag: what the CPC sees.
 int DiscInserted(int drive) { return drive >= 0 && drive < 2 && IsDiskInserted(drive); }
 
+void StampDiscFile(int drive) {
+  if (drive < 0 || drive > 1) return;
+  g_stamp[drive] = StampOf(GetDriveSlot(drive)->path);
+}
+
+int DiscFileChanged(int drive) {
+  if (drive < 0 || drive > 1) return 0;
+  const DriveImageSlot* slot = GetDriveSlot(drive);
+  if (!(slot->flags & DRIVE_SLOT_IN_USE) || !slot->path) return 0;
+  const DiscStamp now = StampOf(slot->path), &then = g_stamp[drive];
+  if (!now.present) return 0;  // gone: writing it loses nothing
+  return !then.present || now.size_high != then.size_high || now.size_low != then.size_low ||
+         CompareFileTime(&now.written, &then.written) != 0;
+}
+
 void EjectDisk(int drive) {
   if (drive < 0 || drive > 1) return;
+  g_stamp[drive] = DiscStamp{};
   SetMediaFile(MEDIA_DRIVE_A + drive, nullptr);
   DriveSlotFree(drive);
   SetDiskInserted(drive, 0);
@@ -169,6 +208,8 @@ int InsertDiskImage(int drive, const char* path) {
   if (drive < 0 || drive > 1) return 0;
   EjectDisk(drive);
   if (!path || !*path) return 0;
+  // Noted before the reading: a change made meanwhile is seen as a change.
+  const DiscStamp stamp = StampOf(path);
   if (!DriveSlotInsert(drive, 0, path)) {
     SetDiskInserted(drive, 0);
     return 0;
@@ -179,6 +220,7 @@ int InsertDiskImage(int drive, const char* path) {
   SetMediaFolder(MEDIA_DISC, folder);
   free(folder);
   RememberFileOf(MEDIA_DRIVE_A + drive, path);
+  g_stamp[drive] = stamp;
   SetDiskInserted(drive, 1);
   return 1;
 }
@@ -187,6 +229,7 @@ int InsertBlankDisk(int drive, const char* name) {
   if (drive < 0 || drive > 1) return 0;
   EjectDisk(drive);
   if (!DriveSlotInsert(drive, 1, name && *name ? name : nullptr)) return 0;
+  StampDiscFile(drive);  // the file named is the user's choice to write over
   if (name && *name) {
     char* folder = CopyText(FolderPart(name));
     SetMediaFolder(MEDIA_DRIVE_A + drive, folder);

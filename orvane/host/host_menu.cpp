@@ -3,7 +3,8 @@
 // the media items, the modeless dialogs 113 "Expansion Roms" and 131 "Inicron RAM-ROM
 // Settings" (the cartridge, Multiface and cheat commands and their dialogs are in
 // host_extras.cpp), the modal dialog 125 "YM5 Properties", the save prompt of a modified disc,
-// the boxes of failed saves and recordings, the temporary folder where a chosen zip archive of
+// the boxes of failed saves and recordings, the offer to save elsewhere a file that could not
+// be written (OfferSaveElsewhere), the temporary folder where a chosen zip archive of
 // discs is unpacked, dropped files, and the PNG writer of screen snapshots.  Called by the run
 // (host_main.cpp), the window procedure and the auto-start.  Everything runs on the emulator's
 // thread.
@@ -14,6 +15,7 @@
 #include <unzip.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,11 +53,20 @@ const char kDiscError[] =
     "errors.";
 const char kSnapshotError[] = "Failed to load snapshot, or error in snapshot file.";
 const char kSaveQuestion[] = "Disk Image in drive %d has been modified. Do you want to save changes?";
-const char kSaveFailed[] =
-    "Disk Image in drive %d could not be saved to\r\n%s\r\n\r\nThe disc stays in the drive.";
-const char kSaveFailedAtEnd[] =
-    "Disk Image in drive %d could not be saved to\r\n%s\r\n\r\nRetry, or cancel to discard the "
-    "changes.";
+// A disc that could not be written is offered to be saved elsewhere; its file changed by another
+// program since the disc was loaded is not written over without a question.
+const char kSaveFailed[] = "Disk Image in drive %d could not be saved to";
+const char kStaysInDrive[] = "Otherwise the disc stays in the drive.";
+const char kChangesLost[] = "Otherwise its changes are lost.";
+const char kChangedSinceLoaded[] =
+    "Disk Image in drive %d was loaded from\r\n%s\r\nwhich another program has changed since "
+    "then.\r\n\r\nDo you want to overwrite it with the disc in the drive?\r\nNo saves the disc "
+    "under another name; Cancel %s.";
+const char kCancelKeeps[] = "keeps the disc in the drive", kCancelDiscards[] = "discards its changes";
+// A file offered to be saved elsewhere: who it is, its name, why it was not written, then the
+// question and what No means.
+const char kSaveElsewhere[] =
+    "%s\r\n%s\r\n%s\r\n\r\nDo you want to save it under another name? %s";
 const char* const kCpcTypeNames[6] = {"CPC 464",   "CPC 664",   "CPC 6128",
                                       "CPC 464+",  "CPC 6128+", "KC Compact"};
 const char kTypeRefused[] = "The %s cannot be chosen: its ROM images are missing.";
@@ -275,6 +286,43 @@ void MenuLoadError(const char* path, const char* text) {
 
 namespace {
 
+enum { SAVE_CANCELLED = -1, SAVE_FAILED = 0, SAVE_DONE = 1 };
+
+// The offer's Save dialog in beside's folder with its name preset, and the name chosen (copied to
+// chosen) given to the offer's save.
+int ChooseAndSave(const SaveElsewhereOffer& offer, const char* beside, char* chosen) {
+  const FileDialog d = {offer.title, offer.filter, SAVE_DIALOG, 0, NO_PRESET, 0, nullptr, nullptr};
+  char folder[MAX_PATH], preset[MAX_PATH];
+  snprintf(folder, sizeof folder, "%s", FolderPart(beside));
+  snprintf(preset, sizeof preset, "%s", FilePart(beside));
+  if (!RunFileDialog(d, folder, preset)) return SAVE_CANCELLED;
+  snprintf(chosen, MAX_PATH, "%s", g_name);
+  HostClearFileError();
+  return offer.save(chosen, offer.user) ? SAVE_DONE : SAVE_FAILED;
+}
+
+}  // namespace
+
+int OfferSaveElsewhere(const SaveElsewhereOffer& offer, const char* path, const char* reason,
+                       char* chosen) {
+  char target[MAX_PATH], because[512];
+  snprintf(target, sizeof target, "%s", path ? path : "");
+  snprintf(because, sizeof because, "%s", reason ? reason : "");
+  for (;;) {
+    if (Box(MB_YESNO | MB_ICONERROR, kErrorCaption, kSaveElsewhere, offer.lead, target, because,
+            offer.otherwise) != IDYES)
+      return 0;
+    const int saved = ChooseAndSave(offer, target, chosen);
+    if (saved == SAVE_DONE) return 1;
+    if (saved == SAVE_FAILED) {  // asked again about the new file
+      snprintf(target, sizeof target, "%s", chosen);
+      FileErrorText(because, sizeof because);
+    }
+  }
+}
+
+namespace {
+
 // The preset of the dialog's kind into out ("" for none).
 void PresetOf(const FileDialog& d, char* out, size_t size) {
   out[0] = 0;
@@ -483,10 +531,37 @@ int UnzipIntoTempFolder(const char* archive) {
   return 1;
 }
 
+int SaveDiscElsewhere(const char* path, void* user) {
+  const int drive = (int)(intptr_t)user;
+  if (!DriveSaveImageTo(drive, path)) return 0;
+  DriveSlotSetPath(drive, path);
+  return 1;
+}
+
+// The disc reached its file: the file noted as it is now, its folder and name remembered for
+// the drive (the settings record them).
+int DiscSaved(int drive) {
+  const DriveImageSlot* slot = GetDriveSlot(drive);
+  StampDiscFile(drive);
+  if (slot->path) {
+    RememberFolderOf(MEDIA_DRIVE_A + drive, slot->path);
+    RememberFileOf(MEDIA_DRIVE_A + drive, slot->path);
+  }
+  return 1;
+}
+
 // A modified disc saved to where it came from, or (for a disc unpacked into the temporary
-// folder, which the run's end empties) to a place the user picks.  at_end: a failed save may be
-// retried or given up, since the disc cannot stay.  1 when the disc may go.
+// folder, which the run's end empties) to a place the user picks.  A file that another program
+// changed since the disc was loaded is written over only when the user says so; a disc that
+// cannot reach its file is offered to be saved elsewhere.  at_end: declining discards the
+// changes, since the disc cannot stay; otherwise the disc stays in its drive.  1 when the disc
+// may go.
 int SaveModifiedDisk(int drive, int at_end) {
+  char lead[64], reason[512], chosen[MAX_PATH];
+  snprintf(lead, sizeof lead, kSaveFailed, drive);
+  const SaveElsewhereOffer offer = {lead, at_end ? kChangesLost : kStaysInDrive,
+                                    kSaveDiskDialog.title, kSaveDiskDialog.filter,
+                                    SaveDiscElsewhere, (void*)(intptr_t)drive};
   for (;;) {
     const DriveImageSlot* slot = GetDriveSlot(drive);
     if (slot->path && InTempFolder(slot->path)) {
@@ -494,23 +569,29 @@ int SaveModifiedDisk(int drive, int at_end) {
       snprintf(preset, sizeof preset, "%s", FilePart(slot->path));
       if (!RunFileDialog(kSaveDiskDialog, MediaFolder(kSaveDiskDialog.folder), preset)) return at_end;
       DriveSlotSetPath(drive, g_name);
+      StampDiscFile(drive);  // the dialog asked before a file of that name is replaced
       slot = GetDriveSlot(drive);
     }
-    if (DriveSaveImage(drive)) {
-      if (slot->path) {
-        RememberFolderOf(MEDIA_DRIVE_A + drive, slot->path);
-        RememberFileOf(MEDIA_DRIVE_A + drive, slot->path);
-      }
-      return 1;
+    // The file that did not take the disc: its own, or the one the user named instead.
+    char failed[MAX_PATH];
+    snprintf(failed, sizeof failed, "%s", slot->path ? slot->path : "newdisk.dsk");
+    const int answer = DiscFileChanged(drive)
+        ? Box(MB_YESNOCANCEL | MB_ICONWARNING, kCaption, kChangedSinceLoaded, drive, failed,
+              at_end ? kCancelDiscards : kCancelKeeps)
+        : IDYES;
+    if (answer == IDCANCEL) return at_end;
+    if (answer == IDNO) {  // under another name
+      const int saved = ChooseAndSave(offer, failed, chosen);
+      if (saved == SAVE_CANCELLED) continue;  // asked again
+      if (saved == SAVE_DONE) return DiscSaved(drive);
+      snprintf(failed, sizeof failed, "%s", chosen);
+    } else {
+      HostClearFileError();
+      if (DriveSaveImage(drive)) return DiscSaved(drive);
     }
-    const char* target = slot->path ? slot->path : "newdisk.dsk";
-    if (!at_end) {
-      Box(MB_OK | MB_ICONERROR, kErrorCaption, kSaveFailed, drive, target);
-      return 0;
-    }
-    if (Box(MB_RETRYCANCEL | MB_ICONERROR, kErrorCaption, kSaveFailedAtEnd, drive, target) !=
-        IDRETRY)
-      return 1;
+    FileErrorText(reason, sizeof reason);
+    if (!OfferSaveElsewhere(offer, failed, reason, chosen)) return at_end;
+    return DiscSaved(drive);
   }
 }
 

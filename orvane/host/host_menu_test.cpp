@@ -1,8 +1,9 @@
 // The main window's menu end to end with the real ROMs: discs through the real "Open Disk
 // Image" dialog (a cpmtools disc whose program then runs, a zip archive unpacked into the
 // temporary folder with hostile member names kept out), the save prompt of a modified disc
-// (No keeps the file, Yes saves it, a read-only file keeps the disc, a disc from the zip is
-// saved where the user says), snapshots, recordings and screen snapshots through their save
+// (No keeps the file, Yes saves it, a disc from the zip is saved where the user says; a disc
+// whose file is read-only or was changed by another program is saved elsewhere, over the file
+// or not at all, as the user says), snapshots, recordings and screen snapshots through their save
 // dialogs and the boxes of those that fail (a read-only file, a file held open, a full drive,
 // no sound device), dropped files, check marks and the "Expansion Roms" dialog.  Files that outside
 // tools check afterwards are left in the test's output folder.
@@ -158,26 +159,7 @@ TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
     PostMessageA(box, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
     EXPECT_NE(Slurp(yes), Slurp(Fixture("basic_dsk.dsk")));
-
-    // A read-only file: a message, and the disc stays.
-    const std::string locked = Copy("basic_dsk.dsk", "menu_ro.dsk");
-    CommandWithFile(40041, "Open Disk Image", locked);
-    ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
-    TypeLine("SAVE\"LOCKED\r");
-    SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
-    Command(40042);
-    box = WaitForDialog("Orvane");
-    PostMessageA(box, WM_COMMAND, IDYES, 0);
-    HWND error = WaitForDialog("Emulator Error");
-    ASSERT_NE(error, nullptr);
-    EXPECT_NE(Text(error, 0xFFFF).find("could not be saved"), std::string::npos)
-        << Text(error, 0xFFFF);
-    PostMessageA(error, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitGone(error));
-    EXPECT_TRUE(DiscInserted(0));
-    EXPECT_TRUE(DriveImageModified(0));
   });
-  SetFileAttributesA((Out() + "\\menu_ro.dsk").c_str(), FILE_ATTRIBUTE_NORMAL);
   // The run's end emptied the temporary folder.
   EXPECT_FALSE(Exists(temp + "\\GAME.DSK"));
 }
@@ -337,10 +319,9 @@ TEST_F(Menu, RefusedFilesSayWhy) {
   DeleteFileA(huge.c_str());
 }
 
-// The save dialog answered with a file that exists, and its question whether to replace the
-// file answered Yes.
-void SaveOver(int id, const char* title, const std::string& path) {
-  Command(id);
+// The save dialog of that title answered with the file, and its question whether to replace a
+// file that exists answered Yes.
+void AnswerSaveDialog(const char* title, const std::string& path) {
   HWND d = WaitForDialog(title);
   ASSERT_NE(d, nullptr) << title;
   ChooseFile(d, path);
@@ -352,17 +333,24 @@ void SaveOver(int id, const char* title, const std::string& path) {
   }, 10000)) << title;
 }
 
-// The error box that the last command brought up: its text, after a look kept in the build
-// folder; answered OK.
-std::string ErrorBox(const char* shot) {
-  HWND box = WaitForDialog("Emulator Error");
+void SaveOver(int id, const char* title, const std::string& path) {
+  Command(id);
+  AnswerSaveDialog(title, path);
+}
+
+// The box of that caption: its text, after a look kept in the build folder; answered so.
+std::string AnswerBox(const char* caption, int answer, const char* shot) {
+  HWND box = WaitForDialog(caption);
   if (!box) return "<no box>";
   const std::string text = Text(box, 0xFFFF);
-  KeepShot(box, shot);
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  if (shot) KeepShot(box, shot);
+  PostMessageA(box, WM_COMMAND, answer, 0);
   EXPECT_TRUE(WaitGone(box));
   return text;
 }
+
+// The error box that the last command brought up, answered OK.
+std::string ErrorBox(const char* shot) { return AnswerBox("Emulator Error", IDOK, shot); }
 
 std::string CurrentFolder(void) {
   char folder[MAX_PATH] = "";
@@ -536,6 +524,190 @@ TEST_F(MenuAtEnd, SettingsRecordTheDiscSavedAtTheEnd) {
   EXPECT_EQ(RegistryText(SettingsKey(), "sDriveADiskImage"), "");
   EXPECT_EQ(RegistryText(SettingsKey(), "sDiskImagePath").find("\\Orvane\\"), std::string::npos)
       << RegistryText(SettingsKey(), "sDiskImagePath");
+}
+
+// ---- Discs whose file cannot take the write-back ----------------------------------------------
+
+// The extended DSK file of the disc in the drive, as a save writes it.
+std::string CoreImage(int drive) {
+  uint32_t length = 0;
+  uint8_t* file = BuildExtendedImage(GetDriveSlot(drive)->image, &length);
+  std::string bytes(file ? (const char*)file : "", file ? length : 0);
+  free(file);
+  return bytes;
+}
+
+// Two files' bytes alike; otherwise their sizes and the first offset where they differ.
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+  return ::testing::AssertionFailure() << a.size() << " and " << b.size()
+                                       << " bytes, first difference at " << at;
+}
+
+void Rewrite(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The run's end: the save question answered Yes, the box about the disc's file (its text and a
+// look kept) with end_answer.
+class MenuDiscFiles : public Menu {
+ protected:
+  std::vector<std::string> end_boxes;
+  int end_answer = IDNO;
+  const char* end_shot = "menu_disc_box_at_end.bmp";
+  void Sweep(void) override {
+    for (const char* caption : {"Orvane", "Emulator Error"}) {
+      HWND box = WaitForDialog(caption, 50);
+      if (!box) continue;
+      const std::string text = Text(box, 0xFFFF);
+      const bool question = text.find("has been modified") != std::string::npos;
+      if (!question) {
+        end_boxes.push_back(text);
+        KeepShot(box, end_shot);
+      }
+      PostMessageA(box, WM_COMMAND, question ? IDYES : end_answer, 0);
+      WaitGone(box, 2000);
+    }
+  }
+  // The disc inserted through the dialog and written to by the CPC.
+  void InsertAndSave(const std::string& disc, const char* name) {
+    CommandWithFile(40041, "Open Disk Image", disc);
+    ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+    TypeLine(std::string("SAVE\"") + name + "\r");
+    ASSERT_TRUE(DriveImageModified(0));
+  }
+  // Eject with the save question answered Yes.
+  void EjectAndSave(void) {
+    Command(40042);
+    HWND box = WaitForDialog("Orvane");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(Text(box, 0xFFFF).find("has been modified"), std::string::npos) << Text(box, 0xFFFF);
+    PostMessageA(box, WM_COMMAND, IDYES, 0);
+    ASSERT_TRUE(WaitGone(box));
+  }
+};
+
+std::string NotSaved(const std::string& file, const char* reason, const char* otherwise) {
+  return "Disk Image in drive 0 could not be saved to\r\n" + file + "\r\n" + reason +
+         "\r\n\r\nDo you want to save it under another name? " + otherwise;
+}
+
+// A read-only disc file: the box names it and the system's reason and offers another file; No
+// keeps the disc in the drive, a cancelled dialog and a failed save (another read-only file)
+// ask again, and the disc lands byte for byte in the file the user names.  At the run's end No
+// discards the changes.  The read-only files stay as they were.
+TEST_F(MenuDiscFiles, AReadOnlyDiscIsSavedElsewhere) {
+  const std::string locked = Copy("basic_dsk.dsk", "menu_ro.dsk");
+  const std::string other = Copy("basic_dsk.dsk", "menu_ro2.dsk");
+  const std::string elsewhere = Out() + "\\menu_elsewhere.dsk";
+  DeleteFileA(elsewhere.c_str());
+  const std::string original = Slurp(locked);
+  std::string saved;
+  Run([&] {
+    InsertAndSave(locked, "LOCKED");
+    SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string stays = NotSaved(locked, "Access denied.", "Otherwise the disc stays in the drive.");
+    EjectAndSave();
+    EXPECT_EQ(AnswerBox("Emulator Error", IDNO, "menu_disc_read_only.bmp"), stays);
+    EXPECT_TRUE(WaitUntil([] { return DiscInserted(0) && DriveImageModified(0); }, 2000));
+
+    saved = CoreImage(0);
+    EjectAndSave();
+    EXPECT_EQ(AnswerBox("Emulator Error", IDYES, nullptr), stays);
+    HWND dialog = WaitForDialog("Save Disk Image As");
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitGone(dialog));
+    EXPECT_EQ(AnswerBox("Emulator Error", IDYES, nullptr), stays);  // asked again
+    AnswerSaveDialog("Save Disk Image As", other);
+    EXPECT_EQ(AnswerBox("Emulator Error", IDYES, "menu_disc_read_only_again.bmp"),
+              NotSaved(other, "Access denied.", "Otherwise the disc stays in the drive."));
+    AnswerSaveDialog("Save Disk Image As", elsewhere);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+
+    InsertAndSave(Copy("basic_dsk.dsk", "menu_ro3.dsk"), "ATEND");
+    SetFileAttributesA((Out() + "\\menu_ro3.dsk").c_str(), FILE_ATTRIBUTE_READONLY);
+  });
+  EXPECT_TRUE(SameBytes(Slurp(elsewhere), saved));
+  ASSERT_EQ(end_boxes.size(), 1u);
+  EXPECT_EQ(end_boxes[0], NotSaved(Out() + "\\menu_ro3.dsk", "Access denied.",
+                                   "Otherwise its changes are lost."));
+  for (const char* name : {"menu_ro.dsk", "menu_ro2.dsk", "menu_ro3.dsk"}) {
+    const std::string path = Out() + "\\" + name;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(SameBytes(Slurp(path), original)) << name;
+  }
+}
+
+std::string Changed(const std::string& file, const char* cancel) {
+  return "Disk Image in drive 0 was loaded from\r\n" + file +
+         "\r\nwhich another program has changed since then.\r\n\r\nDo you want to overwrite it "
+         "with the disc in the drive?\r\nNo saves the disc under another name; Cancel " + cancel + ".";
+}
+
+// A disc file that another program rewrote (same size, new bytes) after the disc was loaded is
+// not written over without a question: Cancel keeps the disc in the drive, No saves it under
+// another name (a cancelled dialog asks again, a read-only one is offered another), Yes writes
+// over the file; at the run's end Cancel discards the changes.  The other program's bytes stay unless the user says Yes.
+TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
+  const std::string disc = Copy("basic_dsk.dsk", "menu_changed.dsk");
+  const std::string elsewhere = Out() + "\\menu_changed_elsewhere.dsk";
+  DeleteFileA(elsewhere.c_str());
+  const std::string locked = Copy("basic_dsk.dsk", "menu_changed_ro.dsk");
+  const std::string original = Slurp(locked);
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::string theirs = Slurp(disc);
+  theirs[theirs.size() - 1] ^= 0x5A;  // the other program's bytes
+  std::string saved, overwritten;
+  end_answer = IDCANCEL;
+  end_shot = "menu_disc_changed_at_end.bmp";
+  Run([&] {
+    const std::string keeps = Changed(disc, "keeps the disc in the drive");
+    InsertAndSave(disc, "MINE");
+    Rewrite(disc, theirs);
+    EjectAndSave();
+    EXPECT_EQ(AnswerBox("Orvane", IDCANCEL, "menu_disc_changed.bmp"), keeps);
+    EXPECT_TRUE(WaitUntil([] { return DiscInserted(0) && DriveImageModified(0); }, 2000));
+    EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
+
+    saved = CoreImage(0);
+    EjectAndSave();
+    EXPECT_EQ(AnswerBox("Orvane", IDNO, nullptr), keeps);
+    HWND dialog = WaitForDialog("Save Disk Image As");
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitGone(dialog));
+    EXPECT_EQ(AnswerBox("Orvane", IDNO, nullptr), keeps);  // asked again
+    AnswerSaveDialog("Save Disk Image As", locked);
+    EXPECT_EQ(AnswerBox("Emulator Error", IDYES, nullptr),
+              NotSaved(locked, "Access denied.", "Otherwise the disc stays in the drive."));
+    AnswerSaveDialog("Save Disk Image As", elsewhere);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+    EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
+
+    InsertAndSave(disc, "OVER");
+    theirs[theirs.size() - 2] ^= 0x5A;
+    Rewrite(disc, theirs);
+    overwritten = CoreImage(0);
+    EjectAndSave();
+    EXPECT_EQ(AnswerBox("Orvane", IDYES, nullptr), keeps);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+    EXPECT_TRUE(SameBytes(Slurp(disc), overwritten));
+
+    InsertAndSave(disc, "ATEND");
+    theirs = overwritten;
+    theirs[theirs.size() - 1] ^= 0x5A;
+    Rewrite(disc, theirs);
+  });
+  EXPECT_TRUE(SameBytes(Slurp(elsewhere), saved));
+  ASSERT_EQ(end_boxes.size(), 1u);
+  EXPECT_EQ(end_boxes[0], Changed(disc, "discards its changes"));
+  EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(SameBytes(Slurp(locked), original));
 }
 
 TEST(MenuNames, YmVersionFollowsTheExtension) {

@@ -5,7 +5,8 @@
 #                                    DISK1/B.DSK, BADCRC.DSK (its stored CRC wrong) and members
 #                                    named ../evil.txt, ..\evil2.txt and C:/abs.txt
 #   menu_fixtures.sh check DIR       what the test left in DIR, read by outside tools: the discs
-#                                    saved through the prompt (dskid, cpmls), the WAV recording
+#                                    saved through the prompt and saved elsewhere when their own
+#                                    file could not take them (dskid, cpmls), the WAV recording
 #                                    (soxi) and the PNG screen snapshot (pngcheck)
 set -euo pipefail
 . "$(cd "$(dirname "$0")" && pwd)/../../tools/cpc-diskdefs.sh"
@@ -38,11 +39,13 @@ fi
 dir=${2:?folder}
 cd "$dir"
 cpc_diskdefs
-for d in menu_yes.dsk rescued.dsk; do
+for d in menu_yes.dsk rescued.dsk menu_elsewhere.dsk menu_changed_elsewhere.dsk; do
   dskid "$d" >/dev/null
 done
 cpmls -f cpcdata menu_yes.dsk | grep '^saved.*bas$' >/dev/null
 cpmls -f cpcdata rescued.dsk | grep '^zipped.*bas$' >/dev/null
+cpmls -f cpcdata menu_elsewhere.dsk | grep '^locked.*bas$' >/dev/null
+cpmls -f cpcdata menu_changed_elsewhere.dsk | grep '^mine.*bas$' >/dev/null
 test "$(soxi -t out.wav)" = wav
 pngcheck -q screen.png
 echo "menu outputs checked"
