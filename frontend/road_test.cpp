@@ -63,6 +63,17 @@ std::vector<std::string> Listing(fs_context* context, const std::string& image) 
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  FILE* in = fopen(path.c_str(), "rb");
+  if (!in) return "<missing>";
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  fclose(in);
+  return text;
+}
+
 }  // namespace
 
 TEST(RoadRunnable, FilesAndRunLinesOfEachDisk) {
@@ -203,17 +214,6 @@ int AskKeep(LPCSTR image) {
   return g_keepAnswer;
 }
 
-std::string FileBytes(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return "<missing>";
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
-  fclose(f);
-  return s;
-}
-
 std::vector<std::string> FolderFiles(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA fd;
@@ -274,7 +274,7 @@ TEST(RoadImages, AnImageChangedInTheOutputFolderIsAskedAboutBeforeItIsReplaced) 
     std::string pristine;
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
-      std::string saved = FileBytes(image);
+      std::string saved = ReadAll(image);
       if (step.save) {
         saved += step.save;
         FILE* w = fopen(image.c_str(), "ab");
@@ -297,8 +297,10 @@ TEST(RoadImages, AnImageChangedInTheOutputFolderIsAskedAboutBeforeItIsReplaced) 
           << (LPCSTR)failure.reason;
       EXPECT_EQ(image, std::string(images[0]));
       EXPECT_EQ(step.asked ? std::vector<std::string>{image} : std::vector<std::string>{}, g_keepAsked);
-      if (pristine.empty()) pristine = FileBytes(image);
-      EXPECT_EQ(step.pristine ? pristine : saved, FileBytes(image));
+      if (pristine.empty()) pristine = ReadAll(image);
+      const std::string now = ReadAll(image);
+      EXPECT_TRUE(now == (step.pristine ? pristine : saved))
+          << (step.pristine ? "not the package's copy" : "not the saved image") << ", " << now.size() << " bytes";
       EXPECT_EQ(std::vector<std::string>{src.image}, FolderFiles(out)) << "a scratch file left beside the image";
     }
   }
@@ -478,21 +480,6 @@ TEST(RoadImages, ACollectionsDatabaseStandsForItsFolder) {
 // write does not complete is no image for the run, even where an older image of that name
 // lies in the output folder; the failure says which image could not be written, and the
 // older image stays as it was.
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  FILE* in = fopen(path.c_str(), "rb");
-  if (!in) return "<missing>";
-  char buffer[256];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-  fclose(in);
-  return text;
-}
-
-}  // namespace
-
 TEST(RoadFullDrive, AnImageNotWrittenIsNoImageForTheRun) {
   const std::string drive = full_drive_folder();
   if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";

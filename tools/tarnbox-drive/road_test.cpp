@@ -353,7 +353,8 @@ TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsRep
     const std::string given = ReadFile(r.keep + "\\Zorblax 1.dsk");
     if (pristine.empty()) pristine = given;
     ASSERT_FALSE(pristine.empty());
-    EXPECT_EQ(run.pristine ? pristine : pristine + save, given);
+    EXPECT_TRUE(given == (run.pristine ? pristine : pristine + save))
+        << (run.pristine ? "not the package's copy" : "not the saved image") << ", " << given.size() << " bytes";
     WriteFile(r.release, "");
     ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
     ::Sleep(500);
@@ -361,7 +362,7 @@ TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsRep
       if (IsMessageBox(h)) ADD_FAILURE() << "a box after the run: " << BoxText(h);
     Post(sheet, IDCANCEL);
     EXPECT_EQ(0, r.program.WaitExit());
-    EXPECT_EQ(given + run.change, ReadFile(image)) << "the image stays in the chosen folder as the game left it";
+    EXPECT_TRUE(given + run.change == ReadFile(image)) << "the image stays in the chosen folder as the game left it";
   }
   for (const std::string& f : ListFiles(out))
     EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left: " << f;
