@@ -278,9 +278,9 @@ TEST(AppWorkFolder, OnlyProcessNumbersNameAProcessFolder) {
   for (const char* name : {"", "Help", "12a", "-5", "4294967296", "99999999999"}) EXPECT_EQ(0u, work_subfolder_pid(name)) << name;
 }
 
-// The copies of a run: only a changed content counts; a kept copy replaces the target whole or
-// leaves it as it was (read-only, held open without delete sharing, the copy itself), with no
-// scratch file left either way; the Save dialog starts in the output folder, else beside the
+// The copies of a run: only a changed content counts, and the files made since; a kept copy
+// replaces the target whole or leaves it as it was (read-only, held open without delete
+// sharing, the copy itself), with no scratch file left either way; the Save dialog starts in the output folder, else beside the
 // original.
 TEST(WorkCopies, ChangedContentKeptWholeOrNotAtAll) {
   const std::string folder = Temp("copies");
@@ -290,6 +290,7 @@ TEST(WorkCopies, ChangedContentKeptWholeOrNotAtAll) {
     ::SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(WriteBytes(f, "image"));
   }
+  for (const char* name : {"snap.sna", "Blank.dsk"}) ::DeleteFileA((folder + "\\" + name).c_str());
   const std::vector<work_file_state> before = note_work_files(folder.c_str());
   ASSERT_EQ(3u, before.size());
   ASSERT_TRUE(WriteBytes(copy, "image saved"));
@@ -298,6 +299,13 @@ TEST(WorkCopies, ChangedContentKeptWholeOrNotAtAll) {
   const std::vector<CString> changed = changed_work_files(before);
   ASSERT_EQ(1u, changed.size());
   EXPECT_STREQ(copy.c_str(), changed[0]);
+  // Files made since (in the order of their names), not the changed or the same ones, nor a folder.
+  for (const char* name : {"snap.sna", "Blank.dsk"}) ASSERT_TRUE(WriteBytes(folder + "\\" + name, name));
+  ::CreateDirectoryA((folder + "\\made").c_str(), nullptr);
+  const std::vector<CString> made = new_work_files(folder.c_str(), before);
+  ASSERT_EQ(2u, made.size());
+  EXPECT_STREQ((folder + "\\Blank.dsk").c_str(), made[0]);
+  EXPECT_STREQ((folder + "\\snap.sna").c_str(), made[1]);
 
   const std::string out = Temp("copies-out");
   ::CreateDirectoryA(out.c_str(), nullptr);

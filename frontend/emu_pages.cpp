@@ -266,7 +266,8 @@ int CEmulatorPropertyPage::StartEmulator(LPCSTR file) {
   HANDLE result = nullptr;
   // The copies the run plays on, as they are before it.
   CApp* app = get_app();
-  const std::vector<work_file_state> before = note_work_files(app ? app->GetWorkFolder() : CString());
+  const CString work = app ? app->GetWorkFolder() : CString();
+  const std::vector<work_file_state> before = note_work_files(work);
   if (d && d->run && (m_nSelected == EMU_SLOT_SOLVIND_BUILTIN || m_nSelected == EMU_SLOT_ORVANE_BUILTIN)) {
     char console[] = "-console";
     CString start = file ? file : "";
@@ -291,8 +292,8 @@ int CEmulatorPropertyPage::StartEmulator(LPCSTR file) {
     MessageBoxFormat(nullptr, MB_ICONERROR, "Failed to run %s", (LPCSTR)EmulatorName(m_nSelected));
     return 0;
   }
-  // What the emulator saved there goes when the work folder is emptied: the user is told.
-  offer_changed_copies(main, changed_work_files(before), m_strKeepFolder);
+  // What the emulator saved or made there goes when the work folder is emptied: the user is told.
+  offer_changed_copies(main, changed_work_files(before), new_work_files(work, before), m_strKeepFolder);
   return 1;
 }
 

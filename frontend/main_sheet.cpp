@@ -423,6 +423,19 @@ int CTarnwickPropertySheet::OnGoLaunch() {
   return LaunchEmulator(TRUE, nullptr);
 }
 
+namespace {
+
+// An image in the chosen output folder whose bytes are no longer the package's: the user says
+// whether the run plays it as it is (Yes) or the package's copy replaces it (No).
+int AskRunChangedImage(LPCSTR image) {
+  return MessageBoxFormat(nullptr, MB_YESNO | MB_ICONQUESTION,
+                          "The disk image\n%s\nhas changed since it was taken out of the package (a game may "
+                          "have saved into it).\n\nRun it as it is?",
+                          image) == IDYES;
+}
+
+}  // namespace
+
 int CTarnwickPropertySheet::PrepareImages(int shortPaths) {
   CApp* app = get_app();
   drive_source sources[2];
@@ -435,7 +448,14 @@ int CTarnwickPropertySheet::PrepareImages(int shortPaths) {
   }
   prepare_failure failure;
   fs_context* context = app ? app->m_pWorkFolder : nullptr;
-  int ok = prepare_drive_images(context, sources, GetOutputFolder(), shortPaths, m_strImages, &failure, nullptr);
+  // Images in a folder the user chose are there to stay; the work folder's are scratch copies.
+  const CString output = GetOutputFolder();
+  CString work = app ? app->GetWorkFolder() : CString();
+  CString chosen = output;
+  TrimPathSlashes(work);
+  TrimPathSlashes(chosen);
+  const keep_image_question ask = chosen.CompareNoCase(work) != 0 ? AskRunChangedImage : nullptr;
+  int ok = prepare_drive_images(context, sources, output, shortPaths, m_strImages, &failure, nullptr, ask);
   if (ok) return 1;
   if (!failure.missing_disk.IsEmpty())
     MessageBoxFormat(nullptr, MB_ICONERROR, "Internal disk <%s> not found", (LPCSTR)failure.missing_disk);

@@ -253,7 +253,51 @@ int copy_folder_to_image(fs_system* image, fs_system* source, const CString& fol
   return ok;
 }
 
+// Non-zero when the two files of fs hold the same bytes.
+int same_bytes(fs_system* fs, const char* a, const char* b) {
+  fs_file* fa = fs->ops->open_file(fs, a, FS_MODE_READ, nullptr);
+  fs_file* fb = fa ? fs->ops->open_file(fs, b, FS_MODE_READ, nullptr) : nullptr;
+  int same = fa && fb;
+  static char bytes_a[65536], bytes_b[sizeof bytes_a];
+  while (same) {
+    const size_t na = fa->ops->read(fa, bytes_a, sizeof bytes_a);
+    const size_t nb = fb->ops->read(fb, bytes_b, sizeof bytes_b);
+    same = na == nb && fs_bytes_equal(bytes_a, bytes_b, na);
+    if (na == 0) break;
+  }
+  if (fb) fb->ops->close(&fb);
+  if (fa) fa->ops->close(&fa);
+  return same;
+}
+
 }  // namespace
+
+int settle_output_image(fs_system* root, const CString& target, keep_image_question ask,
+                        int (*make)(void* data, const CString& path), void* data, CString* error) {
+  fs_info info;
+  if (!ask || root->ops->stat(root, target, &info) != 0 || (info.attributes & FS_ATTR_FOLDER))
+    return make(data, target);
+  char full[FS_PATH_MAX], scratch[FS_PATH_MAX];
+  if (fs_native_resolve(root, target, full, sizeof full) != 0 ||
+      fs_native_scratch_name(full, scratch, sizeof scratch) != 0) {
+    error->Format("No name for a new file beside %s", (LPCSTR)target);
+    return 0;
+  }
+  if (!make(data, scratch)) {
+    root->ops->remove(root, scratch, 0);
+    return 0;
+  }
+  if (same_bytes(root, scratch, full) || ask(target)) {
+    root->ops->remove(root, scratch, 0);
+    return 1;
+  }
+  if (fs_native_replace(scratch, full) != 0) {
+    root->ops->remove(root, scratch, 0);
+    error->Format("Failed to replace %s with the package's copy", (LPCSTR)target);
+    return 0;
+  }
+  return 1;
+}
 
 const char* kind_name(int kind) {
   return kind >= 0 && kind < (int)(sizeof kKindNames / sizeof kKindNames[0]) ? kKindNames[kind]
@@ -373,34 +417,60 @@ int CGamePackage::Fail(LPCSTR format, ...) {
   return 0;
 }
 
-// A new image at target in root made of the files of the package's folder (Tarnwick packages).
-// The image is written when it is released: only a write that completed makes it the answer,
-// so an older image of that name is never taken for it.
-int CGamePackage::BuildImage(fs_system* root, const CString& target, const CString& folder) {
-  fs_system* image = fs_dsk_ops.open(m_pContext, root, target, 2, nullptr);
-  if (!image) return Fail("Failed to make %s", (LPCSTR)target);
+// A new image at path in root made of the files of the package's folder (Tarnwick packages);
+// the messages name it `shown` (the target, when path is a scratch name beside it).  The image
+// is written when it is released: only a write that completed makes it the answer, so an older
+// image of that name is never taken for it.
+int CGamePackage::BuildImage(fs_system* root, const CString& path, const CString& folder, const CString& shown) {
+  fs_system* image = fs_dsk_ops.open(m_pContext, root, path, 2, nullptr);
+  if (!image) return Fail("Failed to make %s", (LPCSTR)shown);
   CString failed;
   int ok = copy_folder_to_image(image, m_pFS, folder, &failed, 0);
   image->modified = 1;
   const unsigned failures = fs_write_failures();
   release(&image);
   if (!ok) {
-    root->ops->remove(root, target, 0);   // no half-filled image is left behind
-    return Fail("Failed to copy %s into %s", (LPCSTR)failed, (LPCSTR)target);
+    root->ops->remove(root, path, 0);   // no half-filled image is left behind
+    return Fail("Failed to copy %s into %s", (LPCSTR)failed, (LPCSTR)shown);
   }
   fs_info info;
-  if (fs_write_failures() != failures || root->ops->stat(root, target, &info) != 0 || info.size <= 0)
-    return Fail("Failed to write %s", (LPCSTR)target);
+  if (fs_write_failures() != failures || root->ops->stat(root, path, &info) != 0 || info.size <= 0)
+    return Fail("Failed to write %s", (LPCSTR)shown);
   return 1;
 }
 
-CString CGamePackage::ExtractDisks(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder) {
+// Makes the image at target: a copy of the file `name` of source, or (build) an image made of
+// the package's folder `name`; an image already there is settled as settle_output_image says.
+int CGamePackage::TakeOut(fs_system* root, fs_system* source, const CString& target, const CString& name,
+                          int build, keep_image_question ask) {
+  struct Job {
+    CGamePackage* package;
+    fs_system* root;
+    fs_system* source;
+    const CString& target;
+    const CString& name;
+    int build;
+  } job = {this, root, source, target, name, build};
+  auto make = [](void* data, const CString& path) {
+    Job* j = (Job*)data;
+    if (j->build) return j->package->BuildImage(j->root, path, j->name, j->target);
+    if (fs_copy_file(j->root, j->source, path, j->name, nullptr)) return 1;
+    return j->package->CopyFailed(j->name, j->target);
+  };
+  CString error;
+  if (settle_output_image(root, target, ask, make, &job, &error)) return 1;
+  if (!error.IsEmpty()) m_strError = error;
+  return 0;
+}
+
+CString CGamePackage::ExtractDisks(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder,
+                                   keep_image_question ask) {
   m_strError.Empty();
-  return ExtractDepth(title, output_folder, game_folder, 0);
+  return ExtractDepth(title, output_folder, game_folder, 0, ask);
 }
 
 CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder,
-                                   int depth) {
+                                   int depth, keep_image_question ask) {
   const CString none;
   if (!m_pFS || m_nKind == PACKAGE_NONE) return Fail("No package is open"), none;
   fs_system* root = m_pContext ? m_pContext->root : nullptr;
@@ -422,8 +492,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
       return m_strPath;
     }
     CString target = join(out, last_part(m_strPath), '\\');
-    if (!fs_copy_file(root, m_pContainer, target, m_strPath, nullptr))
-      return CopyFailed(m_strPath, target), none;
+    if (!TakeOut(root, m_pContainer, target, m_strPath, 0, ask)) return none;
     return target;
   }
 
@@ -453,7 +522,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     } else if (nested.m_nKind == PACKAGE_COLLECTION) {
       Fail("%s holds a collection, not a game", (LPCSTR)safe_title);
     } else {
-      answer = nested.ExtractDepth(title, output_folder, nullptr, depth + 1);
+      answer = nested.ExtractDepth(title, output_folder, nullptr, depth + 1, ask);
       if (answer.IsEmpty()) m_strError = nested.m_strError;
     }
     nested.Close();   // before its container
@@ -466,7 +535,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
   if (count == 0) {
     CString name = safe_title.IsEmpty() ? base : safe_title;
     CString target = join(out, name + ".dsk", '\\');
-    if (!BuildImage(root, target, "")) return none;
+    if (!TakeOut(root, m_pFS, target, "", 1, ask)) return none;
     return target;
   }
   CString first;
@@ -476,11 +545,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     number.Format("%s %d.dsk", (LPCSTR)base, n + 1);
     CString target = join(out, number, '\\');
     if (n == 0) first = target;
-    if (is_disk_folder_name(disk, 0)) {
-      if (!BuildImage(root, target, disk)) return none;
-    } else if (!fs_copy_file(root, m_pFS, target, disk, nullptr)) {
-      return CopyFailed(disk, target), none;
-    }
+    if (!TakeOut(root, m_pFS, target, disk, is_disk_folder_name(disk, 0) != 0, ask)) return none;
   }
   return first;
 }

@@ -45,6 +45,21 @@ int is_disk_folder_name(const char* name, int require_separator);
 // become '_'; a type that is empty or only dots becomes "Uncategorized".  The converter makes
 // the folder with it and the collection reader looks games up with it.
 CString safe_type_folder(LPCSTR type);
+
+// Asked when an image to be taken out of a package is already in the output folder with other
+// bytes than the package's copy (a game may have saved into it): non-zero keeps the image
+// there as it is, 0 puts the package's copy in its place.  The main sheet passes one for an
+// output folder that the user chose; null (the work folder) replaces without a question.
+typedef int (*keep_image_question)(LPCSTR image);
+
+// Makes the image `target` in `root` with make(path).  Without `ask`, or when no file has
+// that name yet, make writes the target itself.  Otherwise make writes a scratch file beside
+// it: the same bytes, or other bytes that `ask` keeps, leave the target as it is; else the
+// scratch file takes the target's place in one move.  Non-zero when the target is the image
+// to play; 0 when make failed (its own message) or the replacement did (*error says why).
+int settle_output_image(fs_system* root, const CString& target, keep_image_question ask,
+                        int (*make)(void* data, const CString& path), void* data, CString* error);
+
 class CGamePackage {
  public:
   CGamePackage();
@@ -59,8 +74,10 @@ class CGamePackage {
 
   // Copies the disk images of the package (or of the game `title` in folder `game_folder` of a
   // collection) into `output_folder` and answers the path of drive A's image.  Empty when there
-  // is none or when any image or file could not be made; GetError() then says why.
-  CString ExtractDisks(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder);
+  // is none or when any image or file could not be made; GetError() then says why.  With
+  // `ask`, an image of a name already there is settled as settle_output_image says.
+  CString ExtractDisks(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder,
+                       keep_image_question ask = nullptr);
 
   const CString& GetError() const { return m_strError; }
 
@@ -73,10 +90,13 @@ class CGamePackage {
   CString m_strError;        // why the last ExtractDisks answered nothing
 
  protected:
-  CString ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder, int depth);
+  CString ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder, int depth,
+                       keep_image_question ask);
   int Fail(LPCSTR format, ...);
   int CopyFailed(const CString& source, const CString& target);
-  int BuildImage(fs_system* root, const CString& target, const CString& folder);
+  int BuildImage(fs_system* root, const CString& path, const CString& folder, const CString& shown);
+  int TakeOut(fs_system* root, fs_system* source, const CString& target, const CString& name,
+              int build, keep_image_question ask);
 };
 
 // The whole "file_id.diz" of the package's top level (at most DIZ_READ_LIMIT bytes) into

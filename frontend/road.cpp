@@ -62,7 +62,7 @@ CString FirstDiskMember(fs_system* zip, const CString& folder, int depth) {
 
 // One drive's image; 0 on failure (failure->missing_disk set for a missing built-in disk).
 int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CString& image,
-               prepare_failure* failure, HMODULE module) {
+               prepare_failure* failure, HMODULE module, keep_image_question ask) {
   fs_system* root = context->root;
   int valid = 1;
   CString name = builtin_disk_name(src.entry, &valid);
@@ -93,7 +93,7 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
     return 1;
   }
   if (src.package && src.package->m_pFS) {
-    image = src.package->ExtractDisks(src.title, output, src.folder.IsEmpty() ? nullptr : (LPCSTR)src.folder);
+    image = src.package->ExtractDisks(src.title, output, src.folder.IsEmpty() ? nullptr : (LPCSTR)src.folder, ask);
     if (image.IsEmpty()) failure->reason = src.package->GetError();
     return !image.IsEmpty();
   }
@@ -107,7 +107,16 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
   if (!member.IsEmpty()) {
     // Only the member's last name part: a stored "../../X.DSK" stays in the output folder.
     CString target = JoinPath(output, LastNamePart(member));
-    if (fs_copy_file(root, zip, target, member, nullptr)) {
+    struct Copy {
+      fs_system* root;
+      fs_system* zip;
+      const CString& member;
+    } copy = {root, zip, member};
+    auto make = [](void* data, const CString& path) {
+      const Copy* c = (const Copy*)data;
+      return fs_copy_file(c->root, c->zip, path, c->member, nullptr);
+    };
+    if (settle_output_image(root, target, ask, make, &copy, &failure->reason)) {
       image = target;
       ok = 1;
     }
@@ -135,7 +144,8 @@ CString builtin_disk_name(LPCSTR entry, int* valid) {
 }
 
 int prepare_drive_images(fs_context* context, const drive_source sources[2], LPCSTR output_folder,
-                         int short_paths, CString images[2], prepare_failure* failure, HMODULE module) {
+                         int short_paths, CString images[2], prepare_failure* failure, HMODULE module,
+                         keep_image_question ask) {
   prepare_failure ignored;
   if (!failure) failure = &ignored;
   failure->drive = -1;
@@ -145,7 +155,7 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
   for (int d = 0; d < 2; d++) {
     if (!sources[d].enabled) continue;
     images[d].Empty();
-    if (!PrepareOne(context, sources[d], output_folder, images[d], failure, module)) {
+    if (!PrepareOne(context, sources[d], output_folder, images[d], failure, module, ask)) {
       failure->drive = d;
       return 0;
     }

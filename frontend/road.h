@@ -45,9 +45,11 @@ CString builtin_disk_name(LPCSTR entry, int* valid);
 // Fills images[0] and images[1] for each enabled drive, A first; the first failure ends it
 // (answer 0, *failure tells which drive and why).  module: where built-in disks are looked up
 // as resources of type "zip" (null: the program).  With short_paths each image becomes its
-// short (8.3) path.
+// short (8.3) path.  ask: the question for an image already in the output folder that differs
+// from the package's or zip's copy (settle_output_image); null replaces it without one.
 int prepare_drive_images(fs_context* context, const drive_source sources[2], LPCSTR output_folder,
-                         int short_paths, CString images[2], prepare_failure* failure, HMODULE module);
+                         int short_paths, CString images[2], prepare_failure* failure, HMODULE module,
+                         keep_image_question ask = nullptr);
 
 // Non-zero when the program is an MS-DOS executable (the shell's executable type "MZ" with a
 // zero high word): such an emulator gets short paths.

@@ -63,6 +63,17 @@ std::vector<std::string> Listing(fs_context* context, const std::string& image) 
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  FILE* in = fopen(path.c_str(), "rb");
+  if (!in) return "<missing>";
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  fclose(in);
+  return text;
+}
+
 }  // namespace
 
 TEST(RoadRunnable, FilesAndRunLinesOfEachDisk) {
@@ -191,6 +202,108 @@ TEST(RoadImages, EveryEntryForm) {
   EXPECT_EQ(sizeof header, fread(header, 1, sizeof header, image));
   fclose(image);
   EXPECT_EQ(40, header[0x30]);
+}
+
+namespace {
+
+// The question about an image in a chosen output folder: what it answers and what it was asked.
+int g_keepAnswer = 0;
+std::vector<std::string> g_keepAsked;
+int AskKeep(LPCSTR image) {
+  g_keepAsked.push_back(image);
+  return g_keepAnswer;
+}
+
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = ::FindFirstFileA((folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
+  while (::FindNextFileA(h, &fd));
+  ::FindClose(h);
+  return names;
+}
+
+}  // namespace
+
+// An image taken out into a folder the user chose stays there: the next preparation of the same
+// game asks before the package's copy replaces one that a game saved into, and asks nothing
+// when the bytes are still the package's.  Without a question (the work folder) the package's
+// copy replaces it as before.  For a collection's game (an image built of its disk folder), a
+// Classic package (an image copied out) and a plain zip (its image member copied out).
+TEST(RoadImages, AnImageChangedInTheOutputFolderIsAskedAboutBeforeItIsReplaced) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  const std::string f = Fixtures();
+  struct Source {
+    const char* name;
+    std::string entry;
+    int package;        // 0 none, 1 package, 2 collection
+    const char* image;  // in the output folder
+  } sources[] = {
+      {"collection", f + "\\road.zip", 2, "Zorblax 1.dsk"},
+      {"classic", f + "\\src\\Alpha Mine.zip", 1, "Alpha Mine 1.dsk"},
+      {"plain-zip", f + "\\plain.zip", 0, "MINE.DSK"},
+  };
+  struct Step {
+    const char* what;
+    const char* save;            // appended to the image before this preparation, or null
+    keep_image_question ask;
+    int answer;
+    bool asked;
+    bool pristine;               // the image afterwards is the package's copy, else the saved one
+  } steps[] = {
+      {"first", nullptr, AskKeep, 1, false, true},
+      {"unchanged", nullptr, AskKeep, 1, false, true},
+      {"saved, run as it is", "SAVED BY THE GAME", AskKeep, 1, true, false},
+      {"saved, asked again", nullptr, AskKeep, 1, true, false},
+      {"saved, replaced", nullptr, AskKeep, 0, true, true},
+      {"saved, work folder", "SAVED AGAIN", nullptr, 1, false, true},
+  };
+  for (const Source& src : sources) {
+    SCOPED_TRACE(src.name);
+    const std::string out = Output((std::string("keep-") + src.name).c_str());
+    const std::string image = out + "\\" + src.image;
+    CGameCollection package;
+    if (src.package) {
+      ASSERT_TRUE(package.Open(c.context, src.entry.c_str(), nullptr, 0));
+      ASSERT_EQ(src.package == 2, package.m_nKind == PACKAGE_COLLECTION);
+    }
+    std::string pristine;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      std::string saved = ReadAll(image);
+      if (step.save) {
+        saved += step.save;
+        FILE* w = fopen(image.c_str(), "ab");
+        ASSERT_TRUE(w);
+        fputs(step.save, w);
+        fclose(w);
+      }
+      drive_source drives[2];
+      drives[0].enabled = 1;
+      drives[0].entry = src.entry.c_str();
+      drives[0].package = src.package ? &package : nullptr;
+      drives[0].title = src.package == 2 ? "Zorblax" : "Alpha Mine";
+      drives[0].folder = src.package == 2 ? "Arcade" : "";
+      drives[1].enabled = 0;
+      CString images[2];
+      prepare_failure failure;
+      g_keepAsked.clear();
+      g_keepAnswer = step.answer;
+      ASSERT_TRUE(prepare_drive_images(c.context, drives, out.c_str(), 0, images, &failure, nullptr, step.ask))
+          << (LPCSTR)failure.reason;
+      EXPECT_EQ(image, std::string(images[0]));
+      EXPECT_EQ(step.asked ? std::vector<std::string>{image} : std::vector<std::string>{}, g_keepAsked);
+      if (pristine.empty()) pristine = ReadAll(image);
+      const std::string now = ReadAll(image);
+      EXPECT_TRUE(now == (step.pristine ? pristine : saved))
+          << (step.pristine ? "not the package's copy" : "not the saved image") << ", " << now.size() << " bytes";
+      EXPECT_EQ(std::vector<std::string>{src.image}, FolderFiles(out)) << "a scratch file left beside the image";
+    }
+  }
 }
 
 TEST(RoadImages, DriveBFailureNamesDriveBAndShortPaths) {
@@ -367,21 +480,6 @@ TEST(RoadImages, ACollectionsDatabaseStandsForItsFolder) {
 // write does not complete is no image for the run, even where an older image of that name
 // lies in the output folder; the failure says which image could not be written, and the
 // older image stays as it was.
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  FILE* in = fopen(path.c_str(), "rb");
-  if (!in) return "<missing>";
-  char buffer[256];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-  fclose(in);
-  return text;
-}
-
-}  // namespace
-
 TEST(RoadFullDrive, AnImageNotWrittenIsNoImageForTheRun) {
   const std::string drive = full_drive_folder();
   if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";

@@ -1,10 +1,12 @@
 // work_copies.cpp - the run's copies in the work folder (see work_copies.h): their state before
-// a run, the changed ones after it with the offer to keep each, the copy kept whole, and the
-// in-use test of a folder.
+// a run, the changed and the new ones after it with the offer to keep each, the copy kept
+// whole, and the in-use test of a folder.
 #include "work_copies.h"
 
 #include <afxdlgs.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 #include "uihelpers.h"
 
@@ -94,6 +96,18 @@ std::vector<work_file_state> note_work_files(LPCSTR folder) {
   return files;
 }
 
+std::vector<CString> new_work_files(LPCSTR folder, const std::vector<work_file_state>& before) {
+  std::vector<CString> made;
+  for (const work_file_state& now : note_work_files(folder)) {
+    bool noted = false;
+    for (const work_file_state& old : before)
+      if (old.path.CompareNoCase(now.path) == 0) noted = true;
+    if (!noted) made.push_back(now.path);
+  }
+  std::sort(made.begin(), made.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
+  return made;
+}
+
 std::vector<CString> changed_work_files(const std::vector<work_file_state>& before) {
   std::vector<CString> changed;
   for (const work_file_state& old : before) {
@@ -151,29 +165,49 @@ int keep_work_copy(LPCSTR source, LPCSTR target, CString* error) {
   return 1;
 }
 
-void offer_changed_copies(CWnd* owner, const std::vector<CString>& changed, LPCSTR start_folder) {
-  for (const CString& path : changed) {
-    if (MessageBoxFormat(owner, MB_YESNO | MB_ICONQUESTION,
-                         "The disk image\n%s\nwas changed during the run.  It is a copy in the work folder, "
-                         "which is emptied when the program ends.\n\nDo you want to keep it?",
-                         (LPCSTR)path) != IDYES)
-      continue;
-    CString folder = start_folder ? start_folder : "";
-    CString name = NameOf(path);
-    for (;;) {
-      CFileDialog dialog(FALSE, "dsk", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR,
-                         "Disk images (*.dsk)|*.dsk|All files (*.*)|*.*||", owner);
-      dialog.m_ofn.lpstrTitle = "Keep Disk Image As";
-      if (!folder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;
-      if (dialog.DoModal() != IDOK) break;
-      const CString target = dialog.GetPathName();
-      CString error;
-      if (keep_work_copy(path, target, &error)) break;
-      MessageBoxFormat(owner, MB_ICONERROR, "Failed to save\n%s\n%s", (LPCSTR)target, (LPCSTR)error);
-      folder = FolderOf(target);
-      name = NameOf(target);
-    }
+namespace {
+
+// The box that tells of one copy, by what the run did to it.
+const char* const kOfferText[] = {
+    "The disk image\n%s\nwas changed during the run.  It is a copy in the work folder, "
+    "which is emptied when the program ends.\n\nDo you want to keep it?",
+    "The file\n%s\nwas made during the run.  It is a new file in the work folder, which is "
+    "emptied when the program ends.\n\nDo you want to keep it?",
+};
+
+// Asks about one copy; Yes opens the Save dialog until the copy is kept or the dialog cancelled.
+void OfferCopy(CWnd* owner, const CString& path, int made, LPCSTR start_folder) {
+  if (MessageBoxFormat(owner, MB_YESNO | MB_ICONQUESTION, kOfferText[made], (LPCSTR)path) != IDYES) return;
+  CString folder = start_folder ? start_folder : "";
+  CString name = NameOf(path);
+  CString extension;
+  SplitPathStr(path, nullptr, nullptr, nullptr, &extension);
+  extension.TrimLeft('.');
+  // A disk image is offered as one; any other file (a snapshot, a screenshot) as what it is.
+  const bool disk = extension.IsEmpty() || extension.CompareNoCase("dsk") == 0;
+  if (disk) extension = "dsk";
+  for (;;) {
+    CFileDialog dialog(FALSE, extension, name,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR,
+                       disk ? "Disk images (*.dsk)|*.dsk|All files (*.*)|*.*||" : "All files (*.*)|*.*||", owner);
+    dialog.m_ofn.lpstrTitle = disk ? "Keep Disk Image As" : "Keep File As";
+    if (!folder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;
+    if (dialog.DoModal() != IDOK) break;
+    const CString target = dialog.GetPathName();
+    CString error;
+    if (keep_work_copy(path, target, &error)) break;
+    MessageBoxFormat(owner, MB_ICONERROR, "Failed to save\n%s\n%s", (LPCSTR)target, (LPCSTR)error);
+    folder = FolderOf(target);
+    name = NameOf(target);
   }
+}
+
+}  // namespace
+
+void offer_changed_copies(CWnd* owner, const std::vector<CString>& changed, const std::vector<CString>& made,
+                          LPCSTR start_folder) {
+  for (const CString& path : changed) OfferCopy(owner, path, 0, start_folder);
+  for (const CString& path : made) OfferCopy(owner, path, 1, start_folder);
 }
 
 CString keep_start_folder(LPCSTR output_folder, LPCSTR work_folder, LPCSTR original) {

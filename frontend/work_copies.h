@@ -1,10 +1,10 @@
 // work_copies.h - the copies in the work folder that a run plays: a game from a package, a zip
 // or a bare disc runs on a copy of its images in the work folder (the collection's files stay
 // as they are), and the work folder is emptied when the program ends.  Here: the state of those
-// files before a run, the ones the emulator changed after it, each told to the user with the
-// offer to keep it (a Save dialog), the copy kept whole or not at all; and the test whether a
-// folder is still in use (a file in it open in some process), which the program's end and the
-// next start's clean-up ask before they remove a work folder.  The emulator page's start calls
+// files before a run, the ones the emulator changed or made after it, each told to the user
+// with the offer to keep it (a Save dialog), the copy kept whole or not at all; and the test
+// whether a folder is still in use (a file in it open in some process), which the program's end
+// and the next start's clean-up ask before they remove a work folder.  The emulator page's start calls
 // the first ones around each run, the application object the last.  User-interface thread
 // only.  Implemented in work_copies.cpp.
 #ifndef TARNBOX_WORK_COPIES_H
@@ -26,15 +26,19 @@ struct work_file_state {
 std::vector<work_file_state> note_work_files(LPCSTR folder);
 // The noted files whose content differs now; a file gone meanwhile is not one of them.
 std::vector<CString> changed_work_files(const std::vector<work_file_state>& before);
+// The files at the top of the folder that were not noted (made since), sorted by name.
+std::vector<CString> new_work_files(LPCSTR folder, const std::vector<work_file_state>& before);
 
 // Copies source to target whole: written under a fresh name beside the target, then put in its
 // place in one step.  0 on failure, with the target as it was and *error saying why.
 int keep_work_copy(LPCSTR source, LPCSTR target, CString* error);
 
-// For each changed copy: a box that names it and asks whether to keep it; Yes opens a Save
-// dialog in start_folder (empty: the dialog's own choice) on the copy's name, and a save that
-// fails says so and opens the dialog again.  The copy in the work folder stays as it is.
-void offer_changed_copies(CWnd* owner, const std::vector<CString>& changed, LPCSTR start_folder);
+// For each changed copy, then each file made during the run: a box that names it, says which it
+// is and asks whether to keep it; Yes opens a Save dialog in start_folder (empty: the dialog's
+// own choice) on its name, and a save that fails says so and opens the dialog again.  The file
+// in the work folder stays as it is.
+void offer_changed_copies(CWnd* owner, const std::vector<CString>& changed, const std::vector<CString>& made,
+                          LPCSTR start_folder);
 
 // Where the Save dialog for a run's changed copies starts: the output folder named on the
 // Settings page when it is an existing folder other than the work folder, else the folder of

@@ -9,7 +9,10 @@
 // test can look at its caller while the "emulator" runs.  With FAKE_EMU_KEEP naming a folder,
 // each argument that names a file is copied there under its own file name first (the caller may
 // remove its files when it ends).  With FAKE_EMU_CHANGE set, each argument that names a file
-// then gets that text appended, as an emulator that saves onto its disc before it ends.  Then it
+// then gets that text appended, as an emulator that saves onto its disc before it ends.  With
+// FAKE_EMU_NEW naming files (separated by ';'), each is made beside the first argument that
+// names a file, holding "made by the emulator: " and its name, as an emulator that saves a new
+// disc or a snapshot next to the one it was given.  Then it
 // exits with the code given in the environment variable FAKE_EMU_EXIT (0 when unset).
 #include <windows.h>
 
@@ -107,6 +110,31 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             FILE *f = fopen(__argv[i], "ab");
             if (f) {
                 fputs(change, f);
+                fclose(f);
+            }
+        }
+    }
+    const char *made = getenv("FAKE_EMU_NEW");
+    if (made && *made) {
+        char folder[MAX_PATH] = "";
+        for (int i = 1; i < __argc && !*folder; i++) {
+            if (GetFileAttributesA(__argv[i]) == INVALID_FILE_ATTRIBUTES)
+                continue;
+            snprintf(folder, sizeof folder, "%s", __argv[i]);
+            char *sep = strrchr(folder, '\\');
+            if (sep)
+                *sep = 0;
+            else
+                snprintf(folder, sizeof folder, ".");
+        }
+        char names[1024];
+        snprintf(names, sizeof names, "%s", made);
+        for (char *name = strtok(names, ";"); name && *folder; name = strtok(nullptr, ";")) {
+            char path[MAX_PATH * 2];
+            snprintf(path, sizeof path, "%s\\%s", folder, name);
+            FILE *f = fopen(path, "wb");
+            if (f) {
+                fprintf(f, "made by the emulator: %s", name);
                 fclose(f);
             }
         }

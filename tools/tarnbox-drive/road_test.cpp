@@ -1,12 +1,14 @@
 // The road of one request driven from outside: tarnbox.exe started on a collection, its game
 // list, the run page, the stand-in emulator started with the game's extracted disk and the
-// sheet back on the game list; the settings a run leaves; and a table of other roads (drives,
-// emulators, failures); the built-in emulators in tarnbox's own process (Orvane from the run-file
-// page, its startup command typed by the emulator, Solvind32 from the run page with the game's
-// disk in its settings) and both as programs of their own (orvane\orvane.exe,
-// solvind\solvind32.exe); and, in the run command's folder from a first start, the Orvane,
-// Solvind32 and Vexmoor programs the build made, at their slots' default paths.  Screenshots of
-// the pages along the road and of the emulators' windows are kept beside the test.
+// sheet back on the game list; the settings a run leaves; the copies a run changes or makes in
+// the work folder offered for keeping, and a saved image in a chosen output folder asked about
+// before it is replaced; and a table of other roads (drives, emulators, failures); the built-in
+// emulators in tarnbox's own process (Orvane from the run-file page, its startup command typed
+// by the emulator, Solvind32 from the run page with the game's disk in its settings) and both as
+// programs of their own (orvane\orvane.exe, solvind\solvind32.exe); and, in the run command's
+// folder from a first start, the Orvane, Solvind32 and Vexmoor programs the build made, at their
+// slots' default paths.  Screenshots of the pages along the road and of the emulators' windows
+// are kept beside the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +268,163 @@ TEST(RoadCollection, AChangedCopyInTheWorkFolderIsOfferedForKeeping) {
     for (const std::string& f : ListFiles(r.program.Folder()))
       EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left: " << f;
   }
+}
+
+namespace {
+
+// Images go to the folder named on the Settings page, not to the work folder.
+void UseOutputFolder(const std::string& folder) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfile) + "\\Settings").c_str(), 0,
+                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+  const DWORD work = 0;
+  ::RegSetValueExA(key, "EnableTempOutput", 0, REG_DWORD, (const BYTE*)&work, sizeof work);
+  ::RegSetValueExA(key, "OutputFolder", 0, REG_SZ, (const BYTE*)folder.c_str(), (DWORD)folder.size() + 1);
+  ::RegCloseKey(key);
+}
+
+// Starts the program on the collection with the stand-in CPCEMU, and presses Go on Zorblax in
+// its game list: the next thing is the run page, or a box before it.
+HWND GoOnZorblax(Road& r) {
+  if (!r.Start("\"" + Collection() + "\"")) return nullptr;
+  HWND sheet = WaitSheet(r.program);
+  if (!sheet) return nullptr;
+  Click(CurrentPage(sheet), 1172);  // CPCEMU
+  Post(sheet, 12325);
+  if (!WaitFor([&] { return TitleHas(sheet, "Drive A: ["); }, 10000)) return nullptr;
+  HWND list = PageList(sheet);
+  PostKey(list, VK_DOWN);
+  if (!WaitFor([&] { return ListSelected(list) == 1; }, 5000) || ListItemText(list, 1, 0) != "Zorblax") return nullptr;
+  Post(sheet, 12325);
+  return sheet;
+}
+
+}  // namespace
+
+// The output folder is one the user chose: the game's image stays there after the run, and the
+// emulator saves into it.  The next run of the game asks before the package's copy replaces
+// it: Yes runs the saved image, No replaces it with the package's copy; an image that still
+// holds the package's bytes is run without a question.
+TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsReplaced) {
+  Road r("keep-output");
+  const std::string out = r.program.Folder() + "\\out";
+  ::CreateDirectoryA(out.c_str(), nullptr);
+  UseOutputFolder(out);
+  const std::string image = out + "\\Zorblax 1.dsk";
+  const std::string save = "SAVED BY THE GAME";
+  struct Run {
+    const char* what;
+    const char* change;  // what the emulator saves into its disc
+    int answer;          // the answer to the box before the run page, 0: no box
+    bool pristine;       // the emulator is given the package's copy, else the saved image
+  } runs[] = {
+      {"first run, the game saves", "SAVED BY THE GAME", 0, true},
+      {"Yes: run it as it is", "", IDYES, false},
+      {"No: the package's copy", "", IDNO, true},
+      {"the package's bytes: no question", "", 0, true},
+  };
+  std::string pristine;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    ::DeleteFileA(r.release.c_str());
+    const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+    ::DeleteFileA(report.c_str());
+    ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", run.change);
+    HWND sheet = GoOnZorblax(r);
+    ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", nullptr);
+    ASSERT_TRUE(sheet);
+    if (run.answer) {
+      HWND box = r.program.WaitBox(15000);
+      ASSERT_TRUE(box) << "no question before the saved image is replaced";
+      EXPECT_EQ("The disk image\n" + image +
+                    "\nhas changed since it was taken out of the package (a game may have saved into it)."
+                    "\n\nRun it as it is?",
+                BoxText(box));
+      if (run.answer == IDYES) Shot(box, "road-keep-output");
+      Post(box, run.answer);
+    }
+    ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+    for (HWND h : r.program.Dialogs())
+      if (IsMessageBox(h)) ADD_FAILURE() << "a box: " << BoxText(h);
+    Post(sheet, 12325);
+    ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
+    EXPECT_EQ(image, ReportValue(ReadLines(report), "arg1"));
+    // What the emulator was given (the stand-in copied it as it started).
+    const std::string given = ReadFile(r.keep + "\\Zorblax 1.dsk");
+    if (pristine.empty()) pristine = given;
+    ASSERT_FALSE(pristine.empty());
+    EXPECT_TRUE(given == (run.pristine ? pristine : pristine + save))
+        << (run.pristine ? "not the package's copy" : "not the saved image") << ", " << given.size() << " bytes";
+    WriteFile(r.release, "");
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+    ::Sleep(500);
+    for (HWND h : r.program.Dialogs())
+      if (IsMessageBox(h)) ADD_FAILURE() << "a box after the run: " << BoxText(h);
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+    EXPECT_TRUE(given + run.change == ReadFile(image)) << "the image stays in the chosen folder as the game left it";
+  }
+  for (const std::string& f : ListFiles(out))
+    EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left: " << f;
+}
+
+// The emulator makes new files beside its disc in the work folder (a blank disc saved from its
+// Save dialog, a snapshot): back from the run each is offered for keeping, as a changed copy is,
+// in the order of their names; the files kept are the emulator's, whole.
+TEST(RoadCollection, AFileMadeInTheWorkFolderIsOfferedForKeeping) {
+  Road r("keep-new");
+  ::DeleteFileA(r.release.c_str());
+  ::SetEnvironmentVariableA("FAKE_EMU_NEW", "ZORBLAX.SNA;BLANK.DSK");
+  HWND sheet = GoOnZorblax(r);
+  ::SetEnvironmentVariableA("FAKE_EMU_NEW", nullptr);
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
+  Post(sheet, 12325);
+  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+  ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
+  const std::string work = r.program.WorkFolder();
+  EXPECT_EQ(work + "\\Zorblax 1.dsk", ReportValue(ReadLines(report), "arg1"));
+  WriteFile(r.release, "");
+  struct Made {
+    const char* name;
+    const char* dialog;  // the Save dialog's title
+    const char* shot;
+  } made[] = {
+      {"BLANK.DSK", "Keep Disk Image As", "road-keep-new"},
+      {"ZORBLAX.SNA", "Keep File As", nullptr},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.name);
+    const std::string path = work + "\\" + m.name;
+    HWND box = r.program.WaitBox(15000);
+    ASSERT_TRUE(box) << "no word of the new file";
+    EXPECT_EQ("The file\n" + path +
+                  "\nwas made during the run.  It is a new file in the work folder, which is emptied when the "
+                  "program ends.\n\nDo you want to keep it?",
+              BoxText(box));
+    if (m.shot) Shot(box, m.shot);
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(std::string("made by the emulator: ") + m.name, bytes);
+    Post(box, IDYES);
+    HWND save = r.program.WaitDialog(m.dialog, 10000);
+    ASSERT_TRUE(save) << "no Save dialog";
+    const std::string kept = r.program.Folder() + "\\kept " + m.name;
+    SetItemText(save, 1148, kept);
+    Post(save, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return FileExists(kept); }, 10000)) << "nothing kept";
+    EXPECT_EQ(bytes, ReadFile(kept));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(save); }, 10000));
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<HWND> shown = r.program.Dialogs();
+    return ::IsWindowVisible(sheet) != FALSE && shown.size() == 1 && shown[0] == sheet;
+  }, 10000)) << "a box for a file that was not made";
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+  EXPECT_FALSE(IsFolder(work));
+  for (const Made& m : made)
+    EXPECT_EQ(std::string("made by the emulator: ") + m.name, ReadFile(r.program.Folder() + "\\kept " + m.name))
+        << "the kept file outlives the work folder";
 }
 
 // Typing on the game list opens the search field below it and selects the first title that
@@ -1063,13 +1222,7 @@ TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   fill_drive(drive);
   Road r("full-drive");
   // The images go to the output folder on that drive, not to the work folder.
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfile) + "\\Settings").c_str(), 0,
-                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
-  const DWORD work = 0;
-  ::RegSetValueExA(key, "EnableTempOutput", 0, REG_DWORD, (const BYTE*)&work, sizeof work);
-  ::RegSetValueExA(key, "OutputFolder", 0, REG_SZ, (const BYTE*)drive.c_str(), (DWORD)drive.size() + 1);
-  ::RegCloseKey(key);
+  UseOutputFolder(drive);
   ASSERT_TRUE(r.Start(""));
   HWND sheet = WaitSheet(r.program);
   ASSERT_TRUE(sheet);
