@@ -13,6 +13,8 @@
 
 #include "dbkit.h"
 
+const char kGameDbName[] = "tarnbox.dbf";
+
 namespace {
 
 // Labels of the columns, as string 1193 has them; used when the resource is not there.

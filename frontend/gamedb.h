@@ -37,6 +37,9 @@ enum GameColumn {
 // The label of a column (string 1193, one label per line); empty for a bad column.
 CString GameColumnLabel(int column);
 
+// The name of a collection's game database, "tarnbox.dbf".
+extern const char kGameDbName[];
+
 // Size of the empty table "tarnbox.dbf" that the program carries (header, no records, end byte).
 enum { GAMEDB_TEMPLATE_SIZE = 546 };
 // Fills `out` with the empty template: version 0x03, date 103-12-15, the sixteen fields, the

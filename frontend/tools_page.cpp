@@ -60,20 +60,40 @@ BOOL FolderOfExists(LPCSTR path) {
   return both.IsEmpty() || IsDirectory(both);
 }
 
+// The question before a file is replaced; No keeps the page with the focus on the field.
+// FALSE when the exchange failed.
+BOOL AskOverwrite(CDataExchange* pDX, int id, const CString& path) {
+  if (MessageBoxFormat(nullptr, MB_YESNO | MB_ICONQUESTION, "File %s exists\nOverwrite ?", (LPCSTR)path) == IDYES)
+    return TRUE;
+  pDX->PrepareCtrl(id);
+  pDX->Fail();
+  return FALSE;
+}
+
 // A new output file: not a folder, the overwrite question, its folder must exist.  FALSE
 // when the exchange failed.
 BOOL CheckNewFile(CDataExchange* pDX, int id, const CString& path) {
   if (FileExists(path)) {
-    if (MessageBoxFormat(nullptr, MB_YESNO | MB_ICONQUESTION, "File %s exists\nOverwrite ?", (LPCSTR)path) != IDYES) {
-      pDX->PrepareCtrl(id);
-      pDX->Fail();
-      return FALSE;
-    }
+    if (!AskOverwrite(pDX, id, path)) return FALSE;
   } else if (!FolderOfExists(path)) {
     FailOn(pDX, id, MB_ICONERROR, "Bad path");
     return FALSE;
   }
   return TRUE;
+}
+
+// The game database that a conversion into the folder replaces, named as the folder holds
+// it; empty when the folder holds none.
+CString DatabaseIn(const CString& folder) {
+  CString path = folder;
+  TrimPathSlashes(path);
+  path += '\\';
+  WIN32_FIND_DATAA find;
+  HANDLE h = ::FindFirstFileA(path + kGameDbName, &find);
+  if (h == INVALID_HANDLE_VALUE) return CString();
+  ::FindClose(h);
+  if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return CString();
+  return path + find.cFileName;
 }
 
 // The file dialog's texts live as long as the program.
@@ -353,6 +373,11 @@ BOOL CTarnwickPropertyPage_Tools::Validate(CDataExchange* pDX) {
           return FALSE;
         }
         if (!CheckNewFile(pDX, kFieldIds[F_OUTPUT2], output)) return FALSE;
+      } else {
+        // A folder that already holds a collection would get a fresh database that lists
+        // only this run's packages: the same question as for its database named outright.
+        const CString database = DatabaseIn(output);
+        if (!database.IsEmpty() && !AskOverwrite(pDX, kFieldIds[F_OUTPUT2], database)) return FALSE;
       }
       break;
     }

@@ -32,8 +32,27 @@ const char* const* Keywords() {
 
 // ---- tool 0 ------------------------------------------------------------------------------------
 
+// The listing of a program written as `listing` in the folder: made whole in memory first,
+// then copied in as any extracted file is (a fresh file beside an older listing, which it
+// replaces only once complete; a copy that fails leaves nothing of itself).  Non-zero when
+// the listing is there whole.
+int WriteListing(fs_system* folder, const char* listing, const uint8_t* program, size_t length) {
+  fs_system* memory = fs_mem_ops.open(folder->context, nullptr, "LISTING", 0, nullptr);
+  if (!memory) return 0;
+  int ok = 0;
+  if (fs_file* text = memory->ops->open_file(memory, "LISTING", FS_MODE_MAKE, nullptr)) {
+    basic_list_program(program, length, Keywords(), fs_printf_to, text);
+    text->ops->close(&text);
+    ok = fs_copy_file(folder, memory, listing, "LISTING", nullptr) != 0;
+  }
+  memory->ops->release(&memory);
+  return ok;
+}
+
 // After each file copied out of the image: a BASIC program (a valid AMSDOS header of type 0 or
-// 1) also gets its listing beside it, named like it with ".txt" added.  Always goes on.
+// 1) also gets its listing beside it, named like it with ".txt" added.  A listing that cannot
+// be written whole fails that file's copy in the log (the program itself stays); the copy
+// goes on with the next file.
 int extract_callback(fs_system* target, const char* target_name, void* user) {
   (void)user;
   fs_file* f = target->ops->open_file(target, target_name, FS_MODE_READ, nullptr);
@@ -67,14 +86,21 @@ int extract_callback(fs_system* target, const char* target_name, void* user) {
   }
   f->ops->close(&f);
   char listing[FS_PATH_MAX];
+  int ok = 1;
   if (snprintf(listing, sizeof listing, "%s.txt", target_name) < (int)sizeof listing) {
-    if (fs_file* out = target->ops->open_file(target, listing, FS_MODE_MAKE, nullptr)) {
-      basic_list_program(program, have, Keywords(), fs_printf_to, out);
-      out->ops->close(&out);
+    ok = WriteListing(target, listing, program, have);
+    if (!ok) {
+      // The copy's "failed" follows in the log, with this note of what is missing (or, when
+      // the listing could not replace an older one, where the new one was kept).
+      if (!fs_replace_note()[0]) {
+        char full[FS_PATH_MAX];
+        fs_full_path(target, full, sizeof full, target->separator, listing);
+        fs_set_replace_note("the listing %s could not be written", full);
+      }
     }
   }
   free(program);
-  return 1;
+  return ok;
 }
 
 // ---- tool 3 ------------------------------------------------------------------------------------
@@ -336,7 +362,6 @@ void explore_console_program_ended() {
 namespace {
 
 const char kDizName[] = "file_id.diz";
-const char kDatabaseName[] = "tarnbox.dbf";
 
 // The 71 dashes that frame a "file_id.diz".
 CString DizLine() { return CString('-', 71); }
@@ -489,18 +514,18 @@ int CTarnwickPropertySheet::ImportPackages() {
     if (db) {
       fs_system* templ = fs_open_resource(context, &fs_zip_ops, MAKEINTRESOURCEA(IDR_ZIP_TEMPLATE), "zip", nullptr);
       if (!templ || !fs_copy_files(db, "", templ, "*.*", nullptr)) {
-        m_pLog->Print("%s...failed\n", kDatabaseName);
+        m_pLog->Print("%s...failed\n", kGameDbName);
         done = FALSE;
       }
       if (templ) templ->ops->detach(&templ);
       fs_stream_table(&io, db);
-      table.OpenListed(kDatabaseName, &io, 0, 0);
+      table.OpenListed(kGameDbName, &io, 0, 0);
     }
     if (!scratch || !ConvertPackages(out, input, &table, scratch, &packages, &converted, failures)) done = FALSE;
     table.Close();
     // The database reaches the output whole, or the run has failed.
     if (!db || !fs_copy_files(out, "", db, "*.*", nullptr)) {
-      m_pLog->Print("%s...failed\n", kDatabaseName);
+      m_pLog->Print("%s...failed\n", kGameDbName);
       done = FALSE;
     }
     CString text;

@@ -116,9 +116,11 @@ TEST(ArjFs, ListsStatsAndReadsThroughTheTables) {
     EXPECT_EQ(fs->ops->is_readonly(fs), 1);
     EXPECT_EQ(fs->ops->check(fs), 1);
     EXPECT_EQ(fs->ops->make_dir(fs, "NEW", 0), -1);
-    EXPECT_EQ(fs->ops->rename(fs, "README.TXT", "X"), 0);
-    EXPECT_EQ(fs->ops->remove(fs, "README.TXT", 0), -1);   // nothing is removed: a failure
-    EXPECT_EQ(get(fs, "README.TXT"), slurp(fix("tree/README.TXT")));   // nothing changed
+    // Nothing is renamed or removed: each is a failure, and the member is as it was.
+    EXPECT_EQ(fs->ops->rename(fs, "README.TXT", "X"), -1);
+    EXPECT_NE(fs->ops->stat(fs, "X", NULL), 0);
+    EXPECT_EQ(fs->ops->remove(fs, "README.TXT", 0), -1);
+    EXPECT_EQ(get(fs, "README.TXT"), slurp(fix("tree/README.TXT")));
     EXPECT_EQ(fs->ops->set_time(fs, "README.TXT", 0), -1);
     EXPECT_EQ(fs->ops->set_attributes, nullptr);
     EXPECT_EQ(fs->ops->extract_all, nullptr);

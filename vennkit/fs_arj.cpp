@@ -256,9 +256,10 @@ static void* arj_detach(fs_system** handle) { return fs_archive_detach(handle, a
 
 static int arj_one(fs_system*) { return 1; }
 static int arj_make_dir(fs_system*, const char*, time_t) { return -1; }
-static int arj_rename(fs_system*, const char*, const char*) { return 0; }
-/* Nothing is ever removed from an archive opened for reading: the removal fails, so that
- * whoever asked (the console shell's "del") tells the user. */
+/* Nothing is ever renamed or removed in an archive opened for reading: both fail, so that
+ * whoever asked (the console shell's "del", a copy putting a new file in place) tells the
+ * user instead of taking the name as changed. */
+static int arj_rename(fs_system*, const char*, const char*) { return -1; }
 static int arj_remove(fs_system*, const char*, int) { return -1; }
 static int arj_print_info(fs_system*, const char*, fs_file*) { return 0; }
 static int arj_set_time(fs_system*, const char*, time_t) { return -1; }

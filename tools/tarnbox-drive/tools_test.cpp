@@ -372,6 +372,99 @@ TEST(ToolsFullDrive, CreateSaysTheImageWasNotWritten) {
   r.Close();
 }
 
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
+  return n;
+}
+
+// Frees `bytes` of the full drive again by cutting the end of fill_drive's file.
+void FreeRoom(const std::string& drive, LONGLONG bytes) {
+  HANDLE h = ::CreateFileA((drive + "\\fill").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  LARGE_INTEGER size, at;
+  ASSERT_TRUE(::GetFileSizeEx(h, &size));
+  at.QuadPart = size.QuadPart > bytes ? size.QuadPart - bytes : 0;
+  EXPECT_TRUE(::SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(h));
+  ::CloseHandle(h);
+}
+
+}  // namespace
+
+// Tool 0 onto a drive with room for the files up to GAME.BAS but not for its listing: the
+// program is extracted whole, the log says the listing could not be written, and no listing
+// is left looking whole (none at all, or the older one as it was).
+TEST(ToolsFullDrive, ExtractLeavesNoListingThatCouldNotBeWritten) {
+  REQUIRE_FIXTURES();
+  const std::string drive = full_drive_folder();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  const std::string image = Fixtures() + "\\user.dsk";
+  const std::string reference = Fresh("extract-full-reference");
+  ToolsRun r("extract-full");
+  ASSERT_TRUE(r.Open());
+  r.Go(0, {{1080, image}, {1090, reference}});
+  std::string log = r.LogHaving("SECRET.TXT...\r\n");
+  // The room that the files copied before and with GAME.BAS take on the drive (whole pages of
+  // 4096 bytes), in the order the log lists them ("n: name...").
+  LONGLONG room = 0;
+  bool reached = false;
+  for (size_t at = log.find("..."); !reached && at != std::string::npos; at = log.find("...", at + 3)) {
+    const size_t from = log.rfind(": ", at) + 2;
+    std::string name = log.substr(from, at - from);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    const LONGLONG size = (LONGLONG)ReadFile(reference + "\\" + name).size();
+    room += (size + 4095) / 4096 * 4096;
+    reached = name == "GAME.BAS";
+  }
+  ASSERT_TRUE(reached) << log;
+  const std::string program = ReadFile(reference + "\\GAME.BAS");
+  ASSERT_GT(program.size(), 128u);
+  const std::string old_listing = "10 REM THE OLDER LISTING\r\n";
+  const struct {
+    const char* name;
+    bool older;
+  } cases[] = {{"no listing before", false}, {"an older listing there", true}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string out = drive + "\\out" + std::to_string(i);
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    const std::string listing = out + "\\GAME.BAS.txt";
+    if (cases[i].older) {
+      ASSERT_TRUE(WriteFile(listing, old_listing));
+    }
+    fill_drive(drive);
+    FreeRoom(drive, room);
+    Post(r.sheet, 12323);  // Back to the Tools page
+    ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+    r.Go(0, {{1080, image}, {1090, out}});
+    // This run's part of the log, once its last file is through.
+    const size_t start = log.size();
+    WaitFor(
+        [&] {
+          log = r.LogHaving("");
+          return Count(log, "SECRET.TXT...") == i + 2 && log.substr(log.size() - 2) == "\r\n";
+        },
+        20000);
+    const std::string part = log.size() > start ? log.substr(start) : log;
+    EXPECT_NE(std::string::npos,
+              part.find("GAME.BAS...failed\r\nthe listing " + listing + " could not be written\r\n"))
+        << part;
+    EXPECT_EQ(program, ReadFile(out + "\\GAME.BAS")) << "the program is extracted whole";
+    if (cases[i].older) {
+      EXPECT_EQ(old_listing, ReadFile(listing)) << "the older listing changed";
+    } else {
+      EXPECT_FALSE(FileExists(listing)) << "a listing of " << ReadFile(listing).size() << " bytes is left";
+    }
+    for (const std::string& f : ListFiles(out))
+      EXPECT_EQ(std::string::npos, f.find(".tmp")) << "a scratch file is left: " << f;
+    if (i == 0) Shot(r.sheet, "tools-extract-full-drive");
+    RemoveTree(out);
+  }
+  r.Close();
+}
+
 // Three files chosen together in "Select input files" fill the field with each path quoted,
 // and the disk is made of all three.
 TEST(ToolsCreate, ThreeFilesChosenInTheDialog) {
@@ -701,4 +794,71 @@ TEST(ToolsConvert, FailedCopiesFailTheRunAndDotTitlesNameNoFolder) {
       << ::testing::PrintToString(files);
   for (const std::string& f : files)
     EXPECT_TRUE(f == "file_id.diz" || f == "Uncategorized" || f.compare(0, 12, "Arcade\\DOTS\\") == 0) << f;
+}
+
+namespace {
+
+// The record count of a dBase table (the 32-bit word at offset 4 of its header).
+int RecordCount(const std::string& table) {
+  if (table.size() < 8) return -1;
+  const uint8_t* b = (const uint8_t*)table.data();
+  return (int)(b[4] | (b[5] << 8) | (b[6] << 16) | ((uint32_t)b[7] << 24));
+}
+
+}  // namespace
+
+// A folder that already holds a collection: converting another folder into it asks before its
+// database is replaced, whether the output names the folder or its database; No changes
+// nothing, Yes converts.
+TEST(ToolsConvert, IntoAnExistingCollectionAsksBeforeItsDatabaseIsReplaced) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("convert-again");
+  const std::string first = out + "\\first", second = out + "\\second", made = out + "\\made";
+  for (const std::string& f : {first, second, made}) ::CreateDirectoryA(f.c_str(), nullptr);
+  for (const char* name : {"LASTMIS.ZIP", "Zorblax.zip"})
+    ASSERT_TRUE(::CopyFileA((Fixtures() + "\\convert\\" + name).c_str(), (first + "\\" + name).c_str(), FALSE)) << name;
+  ASSERT_TRUE(::CopyFileA((Fixtures() + "\\convert\\bare.dsk").c_str(), (second + "\\bare.dsk").c_str(), FALSE));
+  ToolsRun r("convert-again");
+  ASSERT_TRUE(r.Open());
+  r.Go(2, {{1082, first}, {1092, made}});
+  std::string log = r.LogHaving("Done: File " + made + " : Imported 2 packages", 30000);
+  ASSERT_NE(std::string::npos, log.find("Done: File " + made + " : Imported 2 packages")) << log;
+  const std::string database = made + "\\TARNBOX.DBF";
+  const std::string before = ReadFile(database);
+  ASSERT_EQ(2, RecordCount(before));
+  const struct {
+    const char* name;
+    std::string output;
+  } outputs[] = {{"the folder", made}, {"the folder with a slash", made + "\\"},
+                 {"its database named outright", made + "\\tarnbox.dbf"}};
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.name);
+    if (CurrentPage(r.sheet) != r.page) {
+      Post(r.sheet, 12323);  // Back to the Tools page
+      ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
+    }
+    r.Go(2, {{1082, second}, {1092, o.output}});
+    HWND box = r.program.WaitBox();
+    ASSERT_TRUE(box) << "no question";
+    const std::string asked = o.output == made + "\\tarnbox.dbf" ? o.output : database;
+    EXPECT_EQ("File " + asked + " exists\nOverwrite ?", BoxText(box));
+    if (o.output == made) Shot(box, "tools-convert-overwrite");
+    Post(box, IDNO);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
+    HWND field = ::GetDlgItem(r.page, 1092);
+    EXPECT_TRUE(WaitFor([&] { HWND f = FocusOf(r.sheet); return f == field || ::GetParent(f) == field; }, 5000));
+    EXPECT_EQ(r.page, CurrentPage(r.sheet)) << "the Tools page stays";
+    EXPECT_EQ(before, ReadFile(database)) << "the database changed";
+    EXPECT_FALSE(FileExists(made + "\\Uncategorized")) << "the second folder was converted";
+  }
+  // Yes: the conversion runs and its database lists this run's package.
+  r.Go(2, {{1082, second}, {1092, made}});
+  HWND box = r.program.WaitBox();
+  ASSERT_TRUE(box) << "no question";
+  Post(box, IDYES);
+  log = r.LogHaving("Done: File " + made + " : Imported 1 packages", 30000);
+  EXPECT_NE(std::string::npos, log.find("Done: File " + made + " : Imported 1 packages")) << log;
+  r.Close();
+  EXPECT_EQ(1, RecordCount(ReadFile(database)));
+  EXPECT_TRUE(FileExists(made + "\\Uncategorized\\bare\\file_id.diz"));
 }
