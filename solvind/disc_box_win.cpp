@@ -1,8 +1,9 @@
 // Solvind32's words to the user about discs, in message boxes owned by the emulator's window
 // (none when it has no window): a disc image named for a drive that could not be put in it
 // (which file, and why), and a changed disc that did not reach its file as it left the drive (it
-// came from a zip archive, or its write-back failed), with a Save dialog that puts the disc in a
-// file of the user's choice before the drive is emptied.  Called by emulator_main while it
+// came from a zip archive, its write-back failed, or another program changed its file since it
+// was loaded, which is overwritten only when the user says so), with a Save dialog that puts the
+// disc in a file of the user's choice before the drive is emptied.  Called by emulator_main while it
 // places the images, and by the core through disc_unsaved_hook, which emulator_main sets.
 #include <windows.h>
 
@@ -30,6 +31,10 @@ const char kFromZip[] =
 const char kNotSaved[] =
     "The disc in drive %c: could not be saved to\r\n%s\r\n%s\r\n\r\nDo you want to save it under another "
     "name? Otherwise its changes are lost.";
+const char kFileChanged[] =
+    "The disc in drive %c: was changed, but its file\r\n%s\r\nwas changed by another program since it was "
+    "loaded.\r\n\r\nDo you want to overwrite the file with the disc? No saves the disc under another name; "
+    "Cancel loses its changes.";
 const char kSaveTitle[] = "Save Disk Image As";
 const char kFilter[] = "Disk Image (*.dsk)\0*.dsk\0All files (*.*)\0*.*\0";
 
@@ -136,9 +141,20 @@ void disc_unsaved_box(int drive, const char* file, int why, const char* reason) 
   std::snprintf(target, sizeof target, "%s", file);
   std::snprintf(because, sizeof because, "%s", reason ? reason : "");
   for (;;) {
-    const int answer = why == DISC_FROM_ZIP ? box(MB_YESNO | MB_ICONWARNING, kFromZip, name, target)
-                                            : box(MB_YESNO | MB_ICONERROR, kNotSaved, name, target, because);
-    if (answer != IDYES) return;
+    if (why == DISC_FILE_CHANGED) {
+      // The other program's file is kept unless the user says otherwise: No is the default.
+      const int answer = box(MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, kFileChanged, name, target);
+      if (answer == IDCANCEL) return;
+      if (answer == IDYES) {
+        if (save_disk_image_as(drive, target, because, sizeof because) == 0) return;
+        why = DISC_NOT_WRITTEN;  // asked again, with the reason
+        continue;
+      }
+    } else {
+      const int answer = why == DISC_FROM_ZIP ? box(MB_YESNO | MB_ICONWARNING, kFromZip, name, target)
+                                              : box(MB_YESNO | MB_ICONERROR, kNotSaved, name, target, because);
+      if (answer != IDYES) return;
+    }
     if (!choose_file(target, why == DISC_FROM_ZIP, chosen, sizeof chosen)) continue;  // asked again
     if (save_disk_image_as(drive, chosen, because, sizeof because) == 0) return;
     why = DISC_NOT_WRITTEN;

@@ -1,7 +1,8 @@
 // The Windows side of Solvind32's host seam: program resources (the ROM images of type "ROM")
 // are found in the program's own module; a disc written back goes into a fresh file of a unique
 // name beside its image, which then replaces the image whole, and a read-only image is never
-// replaced (its disc is write-protected in the drive).
+// replaced (its disc is write-protected in the drive); a file's stamp (size, write time, file
+// index) tells whether another program changed it since the disc was read.
 #include <windows.h>
 
 #include <cstdio>
@@ -41,6 +42,29 @@ const uint8_t* host_find_resource(const char* name, const char* type, size_t* si
 bool host_file_read_only(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool host_file_stamp(const char* path, host_stamp* stamp) {
+  // No access asked: another program's sharing does not refuse the open.
+  HANDLE f = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  BY_HANDLE_FILE_INFORMATION i;
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  bool ok = false;
+  if (f != INVALID_HANDLE_VALUE && GetFileInformationByHandle(f, &i)) {
+    stamp->size = static_cast<uint64_t>(i.nFileSizeHigh) << 32 | i.nFileSizeLow;
+    stamp->written = static_cast<uint64_t>(i.ftLastWriteTime.dwHighDateTime) << 32 | i.ftLastWriteTime.dwLowDateTime;
+    stamp->identity = (static_cast<uint64_t>(i.nFileIndexHigh) << 32 | i.nFileIndexLow) ^
+                      static_cast<uint64_t>(i.dwVolumeSerialNumber) << 40;
+    ok = true;
+  } else if (GetFileAttributesExA(path, GetFileExInfoStandard, &a)) {
+    stamp->size = static_cast<uint64_t>(a.nFileSizeHigh) << 32 | a.nFileSizeLow;
+    stamp->written = static_cast<uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32 | a.ftLastWriteTime.dwLowDateTime;
+    stamp->identity = 0;
+    ok = true;
+  }
+  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  return ok;
 }
 
 bool host_write_file(const char* path, const void* bytes, size_t size, char* reason, size_t reason_size) {

@@ -4,8 +4,10 @@
 //
 // The image is loaded whole at open and edited in memory; release writes it back into the
 // container when anything changed (in a native folder through a scratch file that then
-// replaces the image) and counts a failed write-back (fs_write_failures).  Names use '/' (and accept '\'): "NAME.EXT" for user 0,
-// "u/NAME.EXT" for the other users, so each user area lists as a folder named by its number.
+// replaces the image, unless another program changed the image since it was opened) and
+// counts a failed write-back (fs_write_failures).  Names use '/' (and accept '\'): "NAME.EXT"
+// for user 0, "u/NAME.EXT" for the other users, so each user area lists as a folder named by
+// its number.
 #include <windows.h>
 
 #include <stdio.h>
@@ -18,9 +20,20 @@
 
 namespace {
 
+// An image file in a native folder as the system sees it: its size, write time and (where the
+// file can be opened for no access, which another program's sharing never refuses) the
+// volume and index that tell a file put in its place (a copy moved over it) from the file
+// itself.
+struct file_stamp {
+  int known, indexed;
+  DWORD size_high, size_low, volume, index_high, index_low;
+  FILETIME written;
+};
+
 struct dsk_fs {
   cpm_directory *dir;
   stream_table cpm_st;  // the CP/M stream table over dir
+  file_stamp opened;    // the image file when it was opened (native folders only)
 };
 
 dsk_fs *data_of(fs_system *fs) { return fs ? (dsk_fs *)fs->data : nullptr; }
@@ -67,13 +80,51 @@ int write_file(fs_system *container, const char *name, const heap_out &out) {
   return ok;
 }
 
+// The stamp of a file in a native folder; known is 0 when the file cannot be reached.  Other
+// containers (archives, memory, FTP) keep no write time fine enough to tell a change by, so
+// their images are never stamped.
+file_stamp stamp_of(fs_system *container, const char *name) {
+  file_stamp s;
+  memset(&s, 0, sizeof s);
+  char full[FS_PATH_MAX];
+  if (!container || container->ops != &fs_native_ops || fs_native_resolve(container, name, full, sizeof full) != 0)
+    return s;
+  HANDLE h = CreateFileA(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  BY_HANDLE_FILE_INFORMATION i;
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &i)) {
+    s.known = s.indexed = 1;
+    s.size_high = i.nFileSizeHigh, s.size_low = i.nFileSizeLow, s.written = i.ftLastWriteTime;
+    s.volume = i.dwVolumeSerialNumber, s.index_high = i.nFileIndexHigh, s.index_low = i.nFileIndexLow;
+  } else if (GetFileAttributesExA(full, GetFileExInfoStandard, &a)) {
+    s.known = 1;
+    s.size_high = a.nFileSizeHigh, s.size_low = a.nFileSizeLow, s.written = a.ftLastWriteTime;
+  }
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return s;
+}
+
+// Whether the image file was changed since it was opened: it is there, and its size or write
+// time is no longer the one seen at open.  A file that is gone loses nothing when written.
+bool changed_since_open(const file_stamp &opened, const file_stamp &now) {
+  if (!opened.known || !now.known) return false;
+  if (opened.size_high != now.size_high || opened.size_low != now.size_low ||
+      CompareFileTime(&opened.written, &now.written) != 0)
+    return true;
+  return opened.indexed && now.indexed &&
+         (opened.volume != now.volume || opened.index_high != now.index_high || opened.index_low != now.index_low);
+}
+
 // Writes the image back under its path in the container; 1 on success.  In a native folder
 // the image goes to a scratch file beside it first (fs_native_scratch_name: unique, so no
 // file of the user's is overwritten and two writers never share one), which then replaces the
 // old image in one move: a failed write leaves the old image whole; a move that fails (another
 // program holds the image) keeps the new image under its scratch name (fs_replace_note).
-// Other containers (an archive being written, memory) have no such move and are written in
-// place.
+// An image that another program changed since it was opened (another session wrote it back,
+// a tool rewrote it) is not replaced either: its file keeps that program's bytes, the new
+// image is kept under its scratch name, and the note says so.  Other containers (an archive
+// being written, memory) have no such move and are written in place.
 int write_back(fs_system *fs) {
   heap_out out = {nullptr, 0, 0, 0};
   stream_table mem;
@@ -91,6 +142,10 @@ int write_back(fs_system *fs) {
     if (ok) {
       if (!write_file(c, scratch, out)) {
         DeleteFileA(scratch);
+        ok = 0;
+      } else if (changed_since_open(data_of(fs)->opened, stamp_of(c, fs->path))) {
+        fs_set_replace_note("%s was changed by another program since it was opened and is not replaced; the new "
+                            "file is kept as %s", full, scratch);
         ok = 0;
       } else {
         ok = fs_native_replace(scratch, full) == 0;
@@ -146,11 +201,15 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   if (snprintf(name, sizeof name, "%s", path) >= (int)sizeof name) return nullptr;
   trim_path(name);
   cpm_directory *dir = nullptr;
+  file_stamp opened;
+  memset(&opened, 0, sizeof opened);
   if (kind == 0) {
     if (!container) return nullptr;
     fs_info info;
     memset(&info, 0, sizeof info);
     if (container->ops->stat(container, name, &info) != 0) return nullptr;
+    // Taken before the bytes are read: a change while they are read shows at write-back.
+    opened = stamp_of(container, name);
     stream_table st;
     fs_stream_table(&st, container);
     dir = cpm_open_stream(name, &st, info.written);
@@ -174,6 +233,7 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   }
   fs_system *fs = attach(context, container, name, dir);
   if (!fs) cpm_close(&dir);
+  else data_of(fs)->opened = opened;
   return fs;
 }
 

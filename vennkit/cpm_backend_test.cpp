@@ -404,6 +404,75 @@ TEST(DskBackend, WriteBackInAFolderReplacesTheImageWholeOrReportsTheFailure) {
   }
 }
 
+// An image that another program changed after a session opened it is not written over at
+// that session's release: the write-back fails (counted, the note says why and where the
+// session's image is kept) and the file keeps the other program's bytes, whether a second
+// session wrote its B.TXT back (a new file moved into place, the same size) or a program
+// rewrote the file in place.
+TEST(DskBackend, WriteBackKeepsAnImageChangedSinceItWasOpened) {
+  const struct {
+    const char *what;
+    bool in_place;
+  } kCases[] = {{"a second session wrote B.TXT back", false}, {"another program rewrote the file in place", true}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    vktest::TempDir dir;
+    ASSERT_TRUE(dir.fs);
+    const std::string image = dir.at("GAME.DSK");
+    fs_system *fs = fs_dsk_ops.open(vktest::ctx(), dir.fs, "GAME.DSK", 1, nullptr);
+    ASSERT_TRUE(fs);
+    ASSERT_TRUE(put(fs, "A.TXT", pattern(3000, 1)));
+    fs->ops->release(&fs);
+
+    fs_system *first = fs_dsk_ops.open(vktest::ctx(), dir.fs, "GAME.DSK", 0, nullptr);
+    ASSERT_TRUE(first);
+    unsigned failures = fs_write_failures();
+    if (c.in_place) {
+      // The other image is made beside it and its bytes written over the image's own.
+      fs_system *other = fs_dsk_ops.open(vktest::ctx(), dir.fs, "OTHER.DSK", 1, nullptr);
+      ASSERT_TRUE(other);
+      ASSERT_TRUE(put(other, "A.TXT", pattern(3000, 1)));
+      ASSERT_TRUE(put(other, "B.TXT", pattern(700, 2)));
+      other->ops->release(&other);
+      const std::string bytes = vktest::file_bytes(dir.at("OTHER.DSK"));
+      ASSERT_TRUE(DeleteFileA(dir.at("OTHER.DSK").c_str()));
+      Sleep(50);  // past the file system's clock step
+      FILE *f = fopen(image.c_str(), "r+b");
+      ASSERT_TRUE(f);
+      ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
+      ASSERT_EQ(0, fclose(f));
+    } else {
+      fs_system *second = fs_dsk_ops.open(vktest::ctx(), dir.fs, "GAME.DSK", 0, nullptr);
+      ASSERT_TRUE(second);
+      ASSERT_TRUE(put(second, "B.TXT", pattern(700, 2)));
+      second->ops->release(&second);
+    }
+    ASSERT_EQ(failures, fs_write_failures());
+    const std::string theirs = vktest::file_bytes(image);
+
+    ASSERT_TRUE(put(first, "C.TXT", pattern(900, 3)));
+    first->ops->release(&first);
+    EXPECT_EQ(failures + 1, fs_write_failures());
+    EXPECT_TRUE(theirs == vktest::file_bytes(image)) << "the other program's image byte for byte";
+    std::vector<std::string> names = vktest::names_in(dir.at("*"));
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ(image + " was changed by another program since it was opened and is not replaced; the new file is kept as " +
+                  dir.at(names[1].c_str()),
+              std::string(fs_replace_note()));
+    fs_system *kept = fs_dsk_ops.open(vktest::ctx(), dir.fs, names[1].c_str(), 0, nullptr);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((std::set<std::string>{"A.TXT", "C.TXT"}), listing(kept, "*"));
+    kept->ops->release(&kept);
+    fs = fs_dsk_ops.open(vktest::ctx(), dir.fs, "GAME.DSK", 0, nullptr);
+    ASSERT_TRUE(fs);
+    EXPECT_EQ((std::set<std::string>{"A.TXT", "B.TXT"}), listing(fs, "*"));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(get(fs, "B.TXT", &back));
+    EXPECT_TRUE(padded_equal(pattern(700, 2), back));
+    fs->ops->release(&fs);
+  }
+}
+
 // Removing a file that is open would free the record its stream reads through.
 TEST(DskBackend, RemoveWaitsForTheOpenFile) {
   fs_system *mem = mem_fs();

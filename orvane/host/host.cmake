@@ -73,13 +73,17 @@ function(orvane_host_test name)
   target_compile_definitions(${name} PRIVATE ORVANE_HOST_BIN="${_oh_bin}")
 endfunction()
 
-# Its full-drive cases write onto a small tmpfs of their own (full_drive_run.sh).
+# Its full-drive cases run in an entry of their own, on a small tmpfs (tools/full-drive.sh).
 orvane_host_test(orvane_host_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_files_test.cpp
   PROGRAM_ONLY)
 add_test(NAME orvane_host_files_test
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/full_drive_run.sh $<TARGET_FILE:orvane_host_files_test>
+  COMMAND orvane_host_files_test --gtest_filter=-*FullDrive*
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-set_tests_properties(orvane_host_files_test PROPERTIES LABELS quick TIMEOUT 300
+add_test(NAME orvane_host_files_full_drive
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/full-drive.sh 64 ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:orvane_host_files_test> --gtest_filter=*FullDrive*
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(orvane_host_files_test orvane_host_files_full_drive PROPERTIES LABELS quick TIMEOUT 300
   RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
 orvane_host_test(orvane_host_drivers_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_drivers_test.cpp)
 target_compile_definitions(orvane_host_drivers_test PRIVATE FAKE_EMU="$<TARGET_FILE:fake_emu>")

@@ -297,18 +297,11 @@ TEST_F(HostFiles, FreshFilesReplaceOnlyWhenWhole) {
   DeleteFileA(target.c_str());
 }
 
-// The small drive that full_drive_run.sh mounts for this program ("" without one).
-std::string FullDrive(void) {
-  const char* d = getenv("ORVANE_FULL_DRIVE");
-  return d && *d ? d : "";
-}
-
-
-// On a full drive a fresh file and a save fail with the drive's reason, and the older file
-// stays whole.
+// On a full drive (its own entry, through tools/full-drive.sh) a fresh file and a save fail
+// with the drive's reason, and the older file stays whole.
 TEST_F(HostFiles, FullDriveKeepsTheOlderFile) {
-  const std::string dir = FullDrive();
-  if (dir.empty()) GTEST_SKIP() << "no small drive of its own: run by full_drive_run.sh as root";
+  const std::string dir = full_drive_folder();
+  if (dir.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
   const std::string target = dir + "\\older.wav";
   const std::string older(20000, 'o');
   WriteBytes(target, older);

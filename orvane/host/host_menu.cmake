@@ -17,15 +17,21 @@ if(TARGET orvane_disc_fixtures)
   target_compile_definitions(orvane_host_menu_test PRIVATE
     ORVANE_MENU_FIXTURES="${_menu_fixtures}"
     ORVANE_TAPE_FIXTURES="${CMAKE_BINARY_DIR}/orvane/core/tapes")
-  # With a sound device (ALSA's null one) and a small drive of its own for the full-drive case
-  # (full_drive_run.sh); the case without sound runs in an entry of its own, without ALSA.
+  # With a sound device (ALSA's null one); the full-drive case runs in an entry of its own on a
+  # small tmpfs (tools/full-drive.sh), and the case without sound in one without ALSA.
   add_test(NAME orvane_host_menu_test
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/full_drive_run.sh $<TARGET_FILE:orvane_host_menu_test>
-            --gtest_filter=-Menu.WithoutSoundNoWavRecording
+    COMMAND orvane_host_menu_test --gtest_filter=-Menu.WithoutSoundNoWavRecording:*FullDrive*
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(orvane_host_menu_test PROPERTIES LABELS quick TIMEOUT 600 RUN_SERIAL TRUE
     RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT}
     ENVIRONMENT "ALSA_CONFIG_PATH=${_oh_bin}/alsa_null.conf" FIXTURES_SETUP orvane_menu_outputs)
+  add_test(NAME orvane_host_menu_full_drive
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/full-drive.sh 64 ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:orvane_host_menu_test> --gtest_filter=*FullDrive*
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(orvane_host_menu_full_drive PROPERTIES LABELS quick TIMEOUT 300 RUN_SERIAL TRUE
+    RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT}
+    ENVIRONMENT "ALSA_CONFIG_PATH=${_oh_bin}/alsa_null.conf")
   add_test(NAME orvane_host_menu_nosound_test
     COMMAND orvane_host_menu_test --gtest_filter=Menu.WithoutSoundNoWavRecording
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

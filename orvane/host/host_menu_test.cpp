@@ -420,13 +420,13 @@ class MenuEndBoxes : public Menu {
   }
 };
 
-// A WAV recording stopped on a full drive (the small drive full_drive_run.sh mounts), and one
+// A WAV recording stopped on a full drive (its own entry, through tools/full-drive.sh), and one
 // still running when the window is closed: a box names the file each time, and an older
 // recording of that name stays whole.
 TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
-  const char* drive = getenv("ORVANE_FULL_DRIVE");
-  if (!drive || !*drive) GTEST_SKIP() << "no small drive of its own: run by full_drive_run.sh as root";
-  const std::string older = std::string(drive) + "\\older.wav", filler = std::string(drive) + "\\fill";
+  const std::string drive = full_drive_folder();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  const std::string older = drive + "\\older.wav", filler = drive + "\\fill";
   const std::string bytes(40000, 'w');
   std::ofstream(older, std::ios::binary) << bytes;
   fill_drive(drive);

@@ -189,6 +189,13 @@ int save_disk_image(const disk_drive& d, const char* path, char* reason, size_t 
   return ok ? 0 : ERR_FILE_OPEN;
 }
 
+// Whether two stamps of a file differ (the identities only where the host told both); a file
+// that is gone has no stamp and is written again, which loses nothing.
+bool changed_since(const host_stamp& then, const host_stamp& now) {
+  return then.size != now.size || then.written != now.written ||
+         (then.identity && now.identity && then.identity != now.identity);
+}
+
 }  // namespace
 
 disc_unsaved_fn disc_unsaved_hook;
@@ -204,16 +211,21 @@ int save_disk_image_as(int drive, const char* path, char* reason, size_t reason_
 }
 
 // A disc that was written or formatted goes back into its file before it leaves the drive; a
-// disc read from a zip member stays unsaved (the archive is not rewritten).  Either case that
-// keeps the changes from the file goes to the host's hook (which tells the user and may save
-// the disc elsewhere while it is still in the drive), or without one to the standard error
-// stream.  A write-protected disc is never changed, so never written.
+// disc read from a zip member stays unsaved (the archive is not rewritten), and so does one
+// whose file another program changed since it was read (its size, write time or identity
+// differ from the stamp taken at load): that program's bytes are not overwritten unasked.
+// Each case that keeps the changes from the file goes to the host's hook (which tells the user
+// and may save the disc elsewhere, or over its file, while it is still in the drive), or
+// without one to the standard error stream.  A write-protected disc is never changed, so never
+// written.
 void eject_disk_image(int drive) {
   disk_drive& d = drive_of(drive);
   if (d.tracks && d.changed && !d.read_only) {
     char reason[512] = "";
     int why = 0;
+    host_stamp now;
     if (d.zipped) why = DISC_FROM_ZIP;
+    else if (d.stamped && host_file_stamp(d.file, &now) && changed_since(d.stamp, now)) why = DISC_FILE_CHANGED;
     else if (save_disk_image(d, d.file, reason, sizeof reason)) why = DISC_NOT_WRITTEN;
     if (why && disc_unsaved_hook) {
       disc_unsaved_hook(drive, d.file, why, reason);
@@ -221,6 +233,8 @@ void eject_disk_image(int drive) {
       const char name = drive ? 'B' : 'A';
       if (why == DISC_FROM_ZIP)
         std::fprintf(stderr, "The disc in drive %c: comes from the zip archive %s and is not written back; its changes are lost.\n", name, d.file);
+      else if (why == DISC_FILE_CHANGED)
+        std::fprintf(stderr, "The disc in drive %c: is not written back to %s, which another program changed since it was loaded; its changes are lost.\n", name, d.file);
       else
         std::fprintf(stderr, "The disc in drive %c: could not be written back to %s (%s); its changes are lost.\n", name, d.file, reason);
     }
@@ -238,6 +252,9 @@ int load_disk_image(const char* path, int drive) {
   FILE* f = std::fopen(path, "rb");
   if (!f) return ERR_FILE_OPEN;
   disk_drive& d = drive_of(drive);
+  // Taken before the bytes are read: a change while they are read shows at write-back.
+  host_stamp stamp;
+  const bool stamped = host_file_stamp(path, &stamp);
   const int r = read_image(f, d);
   std::fclose(f);
   if (r) {
@@ -247,6 +264,8 @@ int load_disk_image(const char* path, int drive) {
   }
   std::snprintf(d.file, sizeof d.file, "%s", path);
   d.read_only = host_file_read_only(path) ? 1 : 0;
+  d.stamped = stamped ? 1 : 0;
+  if (stamped) d.stamp = stamp;
   return 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "solvind.h"
+
 namespace solvind {
 
 enum { MAX_TRACKS = 102, MAX_SECTORS = 29 };
@@ -36,6 +38,8 @@ struct disk_drive {
   int zipped;      // read from a zip archive's member, which is never written
   int read_only;   // its file is read-only: the disc is write-protected and never written
   char file[261];  // the image file it was read from (the archive for a zip member)
+  int stamped;       // the file's stamp was taken before it was read
+  host_stamp stamp;  // the file as it was then, to tell a change by another program at write-back
 };
 
 struct fdc_state {

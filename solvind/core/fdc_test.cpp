@@ -510,8 +510,9 @@ void RecordUnsaved(int drive, const char* file, int why, const char* reason) {
 }
 
 // A changed disc that does not reach its file goes to the host's hook while it is still in the
-// drive, which can save it elsewhere: a disc from a zip member, and a write-back that fails
-// (here the image's folder is gone).  A disc that did reach its file, or was not changed, is
+// drive, which can save it elsewhere: a disc from a zip member, a write-back that fails (here
+// the image's folder is gone), and a disc whose file another program rewrote since it was
+// loaded (that program's bytes stay).  A disc that did reach its file, or was not changed, is
 // not handed over.
 TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
   const Bytes write_c4 = {0x45, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF};
@@ -519,13 +520,14 @@ TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
   const struct {
     const char* what;
     Bytes command;
-    bool zipped, folder_gone;
+    bool zipped, folder_gone, rewritten;
     int why;  // 0: the hook is not called
   } kCases[] = {
-      {"from a zip member", write_c4, true, false, DISC_FROM_ZIP},
-      {"the write-back fails", write_c4, false, true, DISC_NOT_WRITTEN},
-      {"written back", write_c4, false, false, 0},
-      {"only read", read_c4, false, true, 0},
+      {"from a zip member", write_c4, true, false, false, DISC_FROM_ZIP},
+      {"the write-back fails", write_c4, false, true, false, DISC_NOT_WRITTEN},
+      {"another program rewrote the file", write_c4, false, false, true, DISC_FILE_CHANGED},
+      {"written back", write_c4, false, false, false, 0},
+      {"only read", read_c4, false, true, false, 0},
   };
   disc_unsaved_hook = RecordUnsaved;
   const char* rescued = "fdc_rescued.dsk";
@@ -545,12 +547,24 @@ TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
     ASSERT_EQ(0, load_disk_image(path, 0));
     if (c.zipped) mark_disk_zipped(0, "games.zip");
     Command(c.command, 0x5A);
+    // The other program's image: one track more.
+    Bytes theirs = StandardDsk();
+    theirs[0x30] = static_cast<uint8_t>(theirs[0x30] + 1);
+    theirs.insert(theirs.end(), theirs.begin() + 256, theirs.begin() + 256 + 19 * 256);
+    if (c.rewritten) PutFile(path, theirs);
     if (c.folder_gone) {
       std::remove(path);
       rmdir("fdc_gone");
     }
     eject_disk_image(0);
     ASSERT_EQ(c.why ? 1u : 0u, g_unsaved.size());
+    if (c.rewritten) {
+      ASSERT_EQ(0, load_disk_image(path, 0)) << "the other program's image";
+      EXPECT_EQ(static_cast<int>(theirs[0x30]), driveA.tracks);
+      EXPECT_EQ(0xC4, driveA.track[0][0].sector[3].data[0]) << "not the disc's write";
+      driveA.changed = 0;
+      eject_disk_image(0);
+    }
     std::remove(path);
     rmdir("fdc_gone");
     if (!c.why) continue;

@@ -23,10 +23,12 @@ int load_disk_image(const char* path, int drive);
 void eject_disk_image(int drive);
 void mark_disk_zipped(int drive, const char* archive);
 // A changed disc that does not reach its file as it is ejected: it came from a zip member (file
-// names the archive) or its write-back failed (reason: why, in the host's words).  The host
-// tells the user, and may save the disc elsewhere with save_disk_image_as while it is still in
-// the drive.  Without a hook the loss is written to the standard error stream.
-enum { DISC_FROM_ZIP = 1, DISC_NOT_WRITTEN = 2 };
+// names the archive), its write-back failed (reason: why, in the host's words), or another
+// program changed its file since it was read, which is then not overwritten unasked.  The host
+// tells the user, and may save the disc elsewhere (or over its file) with save_disk_image_as
+// while it is still in the drive.  Without a hook the loss is written to the standard error
+// stream.
+enum { DISC_FROM_ZIP = 1, DISC_NOT_WRITTEN = 2, DISC_FILE_CHANGED = 3 };
 typedef void (*disc_unsaved_fn)(int drive, const char* file, int why, const char* reason);
 extern disc_unsaved_fn disc_unsaved_hook;
 // Writes the disc in a drive into a file (replaced whole); 0, or a result code with the reason.

@@ -199,6 +199,14 @@ const uint8_t* host_find_resource(const char* name, const char* type, size_t* si
 bool host_write_file(const char* path, const void* bytes, size_t size, char* reason, size_t reason_size);
 // Whether the file is read-only (a disc read from it is write-protected).
 bool host_file_read_only(const char* path);
+// A file as the host's file system sees it: its size, its last write time and (0 when the host
+// cannot tell) its identity, which differs for another file moved into its place.  Two stamps
+// of one path that differ mean another program changed the file between them.  false when the
+// file cannot be reached.
+struct host_stamp {
+  uint64_t size, written, identity;
+};
+bool host_file_stamp(const char* path, host_stamp* stamp);
 
 // ---- devices that the Z80 steps (CRTC, sound, floppy, tape) --------------------------------
 

@@ -8,7 +8,8 @@
 // may show a picture being drawn), waited for within a deadline; screenshots of both CATs are
 // kept beside the image.  A disc whose file is read-only is write-protected (SAVE answers so, the
 // file stays as it was); a disc whose file another program holds open cannot be written back at
-// F10: a box names the file, and its Yes gives a Save dialog that puts the disc elsewhere.
+// F10: a box names the file, and its Yes gives a Save dialog that puts the disc elsewhere; a
+// disc whose file another program rewrote meanwhile is not written over unasked.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -310,6 +311,68 @@ TEST(Solvind32Disc, HeldDiscIsToldAndSavedElsewhere) {
   ASSERT_TRUE(e2e::read_file(elsewhere, &saved)) << "saved elsewhere";
   EXPECT_NE(std::string::npos, saved.find("KEPT    BAS")) << "the directory entry of the file saved";
   DeleteFileA(disc.c_str());
+}
+
+// A disc whose file another program rewrote while it was in the drive (the same size, written in
+// place) is not written over at F10: a box owned by the window says that the file was changed by
+// another program since it was loaded and asks; No gives the Save dialog, the disc goes to the
+// file chosen there and the other program's bytes stay; Yes overwrites the file with the disc.
+TEST(Solvind32Disc, FileChangedSinceLoadIsAsked) {
+  const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+  std::string font;
+  if (!e2e::rom_font(roms + "cpc6128.rom", &font)) GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms;
+  const std::string saves = e2e::windows_path(SOLVIND_E2E_SAVES);
+  CreateDirectoryA(saves.c_str(), nullptr);
+  const struct {
+    const char* what;
+    int answer;
+  } kCases[] = {{"saved elsewhere", IDNO}, {"overwritten", IDYES}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string disc = saves + "\\changed.dsk", elsewhere = saves + "\\changed_saved_elsewhere.dsk";
+    DeleteFileA(elsewhere.c_str());
+    ASSERT_TRUE(CopyFileA(e2e::windows_path(SOLVIND_BLANK_DISC).c_str(), disc.c_str(), FALSE));
+    std::string theirs;
+    ASSERT_TRUE(e2e::read_file(disc, &theirs));
+    theirs.replace(0x22, 14, "OtherProgram\0\0", 14);  // the creator's name in the disc header
+
+    Process run;
+    HWND w = StartWithDisc(&run, disc, font);
+    ASSERT_NE(w, nullptr) << "no window showing Ready";
+    ASSERT_TRUE(Command(w, font, "SAVE\"KEPT.BAS\"", kWait)) << Screen(w, font);
+    ASSERT_TRUE(WriteFile(disc, theirs)) << "the other program's write";
+    PressF10(w);
+    HWND box = e2e::wait_box(run.p, kWait);
+    ASSERT_NE(box, nullptr) << "no box";
+    EXPECT_EQ("Solvind32", e2e::window_text(box));
+    EXPECT_EQ(w, GetWindow(box, GW_OWNER)) << "owned by the emulator's window";
+    EXPECT_EQ("The disc in drive A: was changed, but its file\r\n" + disc +
+                  "\r\nwas changed by another program since it was loaded.\r\n\r\nDo you want to overwrite the "
+                  "file with the disc? No saves the disc under another name; Cancel loses its changes.",
+              e2e::box_text(box));
+    Sleep(500);  // the box drawn before it is shot
+    EXPECT_TRUE(e2e::screenshot(box, saves + "\\solvind32_file_changed_box.bmp"));
+    e2e::press(box, c.answer);
+    if (c.answer == IDNO) {
+      HWND save = e2e::wait_dialog(run.p, "Save Disk Image As", kWait);
+      ASSERT_NE(save, nullptr) << "no Save dialog";
+      EXPECT_TRUE(e2e::set_dialog_text(save, GetDlgItem(save, 1148) ? 1148 : 1152, elsewhere));
+      e2e::press(save, IDOK);
+    }
+    EXPECT_EQ(0, e2e::wait_exit(&run.p, kWait));
+    std::string after, saved;
+    ASSERT_TRUE(e2e::read_file(disc, &after));
+    if (c.answer == IDNO) {
+      EXPECT_TRUE(after == theirs) << "the other program's bytes";
+      ASSERT_TRUE(e2e::read_file(elsewhere, &saved)) << "saved elsewhere";
+      EXPECT_NE(std::string::npos, saved.find("KEPT    BAS")) << "the directory entry of the file saved";
+    } else {
+      EXPECT_NE(std::string::npos, after.find("KEPT    BAS")) << "the disc over the other program's file";
+      EXPECT_EQ(std::string::npos, after.find("OtherProgram"));
+    }
+    DeleteFileA(disc.c_str());
+    DeleteFileA(elsewhere.c_str());
+  }
 }
 
 // On a full drive (a small tmpfs that tools/full-drive.sh mounts, named by TARNBOX_FULL_DRIVE):

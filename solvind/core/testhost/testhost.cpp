@@ -1,6 +1,6 @@
 // The Solvind32 test host: the resource seam over a table, the writing of a disc image's file
-// whole and its read-only attribute, the settings' defaults, held keys and bounded runs (see
-// testhost.h).
+// whole, its read-only attribute and its stamp, the settings' defaults, held keys and bounded
+// runs (see testhost.h).
 #include "testhost.h"
 
 #include "video.h"
@@ -87,6 +87,24 @@ bool host_write_file(const char* path, const void* bytes, size_t size, char* rea
 bool host_file_read_only(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+// Size, write time and file identity, as fine as the platform keeps them.
+bool host_file_stamp(const char* path, host_stamp* stamp) {
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a)) return false;
+  stamp->size = static_cast<uint64_t>(a.nFileSizeHigh) << 32 | a.nFileSizeLow;
+  stamp->written = static_cast<uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32 | a.ftLastWriteTime.dwLowDateTime;
+  stamp->identity = 0;
+#else
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  stamp->size = static_cast<uint64_t>(st.st_size);
+  stamp->written = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  stamp->identity = static_cast<uint64_t>(st.st_ino) ^ static_cast<uint64_t>(st.st_dev) << 40;
+#endif
+  return true;
 }
 
 }  // namespace solvind
