@@ -524,13 +524,15 @@ TEST_F(VexmoorMedia, FullDriveFormatLeavesTheImageWhole)
         }
         Sleep(20);
     }
-    ASSERT_NE(box, nullptr) << "no box";
-    EXPECT_EQ(e2e::window_text(box), "Vexmoor 1.40 for WIN32");
-    EXPECT_EQ(e2e::box_text(box), "The disc image " + image +
-                                      " was not formatted: its new content could not be written beside it "
-                                      "(the drive may be full). It is left as it was.");
-    EXPECT_TRUE(e2e::screenshot(box, artifact("vexmoor95-format-full-drive.bmp")));
-    e2e::press(box, IDOK);
+    EXPECT_NE(box, nullptr) << "no box";
+    if (box) {
+        EXPECT_EQ(e2e::window_text(box), "Vexmoor 1.40 for WIN32");
+        EXPECT_EQ(e2e::box_text(box), "The disc image " + image +
+                                          " was not formatted: its new content could not be written beside it "
+                                          "(the drive may be full). It is left as it was.");
+        EXPECT_TRUE(e2e::screenshot(box, artifact("vexmoor95-format-full-drive.bmp")));
+        e2e::press(box, IDOK);
+    }
     Sleep(1000);  // the formatter's verdict
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
     std::string printed;
