@@ -60,6 +60,16 @@ void files_below(const std::string &folder, bool deep, std::vector<std::string> 
     std::sort(out->begin(), out->end());
 }
 
+bool write_file(const std::string &path, const std::string &bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) && done == bytes.size();
+    return CloseHandle(f) && ok;
+}
+
 class VexmoorMedia : public ::testing::Test {
 protected:
     void TearDown() override { e2e::finish(&p); }
@@ -85,13 +95,36 @@ protected:
     }
     void type(HWND w, const std::string &text) { e2e::type_cpc(w, text); }
     // Writes VEXMOOR.INI beside the program's copy.
-    void settings(const std::string &ini)
+    void settings(const std::string &ini) { ASSERT_TRUE(write_file(p.folder + "VEXMOOR.INI", ini)); }
+    // F7 "Open drive A" through the real file dialog, its file name set to image (a screenshot
+    // of the dialog first, when shot is not empty); the dialog, closed, or null.
+    HWND open_drive_a(HWND w, const std::string &image, const std::string &shot)
     {
-        HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(f, INVALID_HANDLE_VALUE);
-        DWORD done = 0;
-        WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-        CloseHandle(f);
+        e2e::post_key(w, WM_KEYDOWN, VK_F7, 0x41, false, false);
+        e2e::post_key(w, WM_KEYUP, VK_F7, 0x41, false, false);
+        HWND dialog = e2e::wait_dialog(p, "Open drive A", kWait);
+        if (!dialog)
+            return nullptr;
+        Sleep(500);
+        if (!shot.empty())
+            EXPECT_TRUE(e2e::screenshot(dialog, artifact(shot)));
+        // The file name box (a combo box in the explorer style, an edit in the old one).
+        EXPECT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, image));
+        e2e::press(dialog, IDOK);
+        return dialog;
+    }
+    // Waits up to timeout_ms for a visible box with text other than the dialog.
+    HWND wait_box_besides(HWND dialog, DWORD timeout_ms)
+    {
+        DWORD start = GetTickCount();
+        do {
+            for (HWND box : e2e::windows_of(p, "#32770")) {
+                if (box != dialog && IsWindowVisible(box) && !e2e::box_text(box).empty())
+                    return box;
+            }
+            Sleep(20);
+        } while (GetTickCount() - start < timeout_ms);
+        return nullptr;
     }
     // The names of the folder's files.
     std::vector<std::string> names_in(const std::string &folder)
@@ -236,25 +269,14 @@ TEST_F(VexmoorMedia, OpenDriveAWithANewNameThenTheCpcFormatsIt)
     ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
     const std::string ini = "SOUND=0\r\nPRINTER=1\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nDISC_PATH=" +
                             p.folder + "\r\n";
-    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-    CloseHandle(f);
+    settings(ini);
     std::string snapshot = put("format.sna", "FORMAT.SNA");
     ASSERT_TRUE(e2e::start(&p, " \"" + snapshot + "\""));
     HWND w = window();
     ASSERT_NE(w, nullptr);
-    e2e::post_key(w, WM_KEYDOWN, VK_F7, 0x41, false, false);
-    e2e::post_key(w, WM_KEYUP, VK_F7, 0x41, false, false);
-    HWND dialog = e2e::wait_dialog(p, "Open drive A", kWait);
-    ASSERT_NE(dialog, nullptr) << "the file dialog";
-    Sleep(500);
-    EXPECT_TRUE(e2e::screenshot(dialog, artifact("vexmoor95-open-drive-a.bmp")));
     const std::string image = p.folder + "NEW.DSK";
-    // The file name box (a combo box in the explorer style, an edit in the old one).
-    ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, image));
-    e2e::press(dialog, IDOK);
+    HWND dialog = open_drive_a(w, image, "vexmoor95-open-drive-a.bmp");
+    ASSERT_NE(dialog, nullptr) << "the file dialog";
     DWORD start = GetTickCount();
     while (IsWindow(dialog) && GetTickCount() - start < kWait)
         Sleep(20);
@@ -310,11 +332,7 @@ TEST_F(VexmoorMedia, HostileTapeNamesLeaveTheFolderTreeAlone)
         CreateDirectoryA((p.folder + "SUB").c_str(), nullptr);
         const std::string ini = "SOUND=0\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nTAPE_PATH=" +
                                 (tape_path[0] ? where : std::string()) + "\r\n";
-        HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(f, INVALID_HANDLE_VALUE);
-        DWORD done = 0;
-        WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-        CloseHandle(f);
+        settings(ini);
         std::string snapshot = put("tapenames.sna", "NAMES.SNA");
         const std::string parent = p.folder.substr(0, p.folder.find_last_of('\\', p.folder.size() - 2) + 1);
         std::vector<std::string> before, parent_before;
@@ -353,17 +371,10 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
                             "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nTAPE_PATH=" +
                             tapes + "\r\n";
-    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-    CloseHandle(f);
+    settings(ini);
     const std::string game = tapes + "GAME";
     const std::string old_bytes(300, 'o');
-    f = CreateFileA(game.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    WriteFile(f, old_bytes.data(), static_cast<DWORD>(old_bytes.size()), &done, nullptr);
-    CloseHandle(f);
+    ASSERT_TRUE(write_file(game, old_bytes));
     ASSERT_TRUE(e2e::start(&p, ""));
     HWND about = e2e::wait_box(p, kWait);
     ASSERT_NE(about, nullptr) << "the About box comes first";
@@ -380,15 +391,7 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     EXPECT_STREQ(ok, "&Save");
     ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, game));
     e2e::press(dialog, IDOK);
-    HWND ask = nullptr;
-    DWORD start = GetTickCount();
-    while (!ask && GetTickCount() - start < kWait) {
-        for (HWND box : e2e::windows_of(p, "#32770")) {
-            if (box != dialog && IsWindowVisible(box) && !e2e::box_text(box).empty())
-                ask = box;
-        }
-        Sleep(20);
-    }
+    HWND ask = wait_box_besides(dialog, kWait);
     ASSERT_NE(ask, nullptr) << "the question before replacing";
     EXPECT_NE(e2e::box_text(ask).find("already exists"), std::string::npos) << e2e::box_text(ask);
     EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-tape-replace-question.bmp")));
@@ -429,11 +432,7 @@ TEST_F(VexmoorMedia, ResaveAndReloadUseSnapPathWithoutADialog)
     const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
                             "\r\nROM_TYPE=1\r\nROM_TYPE1=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n"
                             "ROM_AMSDOS_DISABLE=0\r\nSNAP_PATH=" + saved + "\r\n";
-    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-    CloseHandle(f);
+    settings(ini);
     std::string image = put("data_dsk.dsk", "GAME.DSK");
     ASSERT_TRUE(e2e::start(&p, " \"" + image + "\""));
     HWND w = window();
@@ -508,22 +507,9 @@ TEST_F(VexmoorMedia, FullDriveFormatLeavesTheImageWhole)
     ASSERT_TRUE(e2e::start(&p, " \"" + snapshot + "\""));
     HWND w = window();
     ASSERT_NE(w, nullptr);
-    e2e::post_key(w, WM_KEYDOWN, VK_F7, 0x41, false, false);
-    e2e::post_key(w, WM_KEYUP, VK_F7, 0x41, false, false);
-    HWND dialog = e2e::wait_dialog(p, "Open drive A", kWait);
+    HWND dialog = open_drive_a(w, image, "");
     ASSERT_NE(dialog, nullptr) << "the file dialog";
-    Sleep(500);
-    ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, image));
-    e2e::press(dialog, IDOK);
-    HWND box = nullptr;
-    DWORD start = GetTickCount();
-    while (!box && GetTickCount() - start < 15000) {
-        for (HWND b : e2e::windows_of(p, "#32770")) {
-            if (b != dialog && IsWindowVisible(b) && !e2e::box_text(b).empty())
-                box = b;
-        }
-        Sleep(20);
-    }
+    HWND box = wait_box_besides(dialog, 15000);
     EXPECT_NE(box, nullptr) << "no box";
     if (box) {
         EXPECT_EQ(e2e::window_text(box), "Vexmoor 1.40 for WIN32");
