@@ -2,8 +2,8 @@
 // (machine.h, media.h): opening and creating images with their track tables, the command,
 // parameter, execution and result phases with the main status register, the sector commands
 // straight on the image file, SEEK and the sense commands, and FORMAT TRACK, which builds the
-// whole new image in a numbered temp file before it replaces the old one.  The machine's
-// ports, reset and shutdown and the dispatcher's drive commands call it.
+// whole new image in a scratch file beside the old one and replaces the old one with it in one
+// move.  The machine's ports, reset and shutdown and the dispatcher's drive commands call it.
 #include <cstring>
 
 #include "files.h"
@@ -330,13 +330,23 @@ void format_start(void)
     }
 }
 
-int copy_range(file_handle from, uint32_t offset, uint32_t bytes, file_handle to)
+// Why a format left the image as it was: read-only, no scratch file, the scratch file not
+// written whole, the move over the image refused.
+const char *const kNotFormatted[] = {
+    " was not formatted: the file is read-only. It is left as it was.",
+    " was not formatted: no new file could be made beside it. It is left as it was.",
+    " was not formatted: its new content could not be written beside it (the drive may be full). It is "
+    "left as it was.",
+    " was not formatted: it could not be replaced (another program may hold it open). It is left as it "
+    "was.",
+};
+
+int copy_range(file_handle from, uint32_t offset, uint32_t bytes, file_replacement *to)
 {
     static uint8_t chunk[0x4000];
     while (bytes) {
         uint32_t n = bytes < sizeof chunk ? bytes : static_cast<uint32_t>(sizeof chunk);
-        uint32_t done = 0;
-        if (!read_at(from, offset, chunk, n) || !file_write(to, chunk, n, &done) || done != n)
+        if (!read_at(from, offset, chunk, n) || !replace_write(to, chunk, n))
             return 0;
         offset += n;
         bytes -= n;
@@ -344,30 +354,27 @@ int copy_range(file_handle from, uint32_t offset, uint32_t bytes, file_handle to
     return 1;
 }
 
-int write_fill(file_handle to, uint8_t value, uint32_t bytes)
+int write_fill(file_replacement *to, uint8_t value, uint32_t bytes)
 {
     uint8_t chunk[256];
     memset(chunk, value, sizeof chunk);
     while (bytes) {
         uint32_t n = bytes < sizeof chunk ? bytes : static_cast<uint32_t>(sizeof chunk);
-        uint32_t done = 0;
-        if (!file_write(to, chunk, n, &done) || done != n)
+        if (!replace_write(to, chunk, n))
             return 0;
         bytes -= n;
     }
     return 1;
 }
 
-int temp_create(char *path, size_t size, file_handle *handle)
+// Opens the drive's image again after its file was replaced (or not); the drive is empty
+// when that fails.
+int image_reopen(drive_state &d)
 {
-    for (unsigned n = 0; n < 0x10000; ++n) {
-        if (!temp_name(n, path, size))
-            return 0;
-        if (file_exists(path))
-            continue;
-        *handle = file_open(path, FILE_MODE_CREATE_NEW);
-        return *handle != 0;
-    }
+    d.image = file_open(d.path, FILE_MODE_READ_WRITE);
+    if (d.image && header_parse(d))
+        return 1;
+    drive_close(d);
     return 0;
 }
 
@@ -433,42 +440,36 @@ void format_finish(void)
         memcpy(h + 0x34, sizes, TRACK_ENTRIES);
     }
 
-    // The whole new image goes to a temp file first; the old one is replaced only from there.
-    char temp[PATH_SIZE];
-    file_handle t = 0;
-    if (!temp_create(temp, sizeof temp, &t))
-        return result_seven(0, 0);
-    uint32_t done = 0;
-    int ok = file_write(t, h, sizeof h, &done) && done == sizeof h;
-    ok = ok && copy_range(d.image, 256, (d.table[entry] - 1) * 256, t);
-    if (ok && units) {
-        ok = file_write(t, info, sizeof info, &done) && done == sizeof info &&
-             write_fill(t, filler, (units - 1) * 256u);
-    }
-    ok = ok && copy_range(d.image, d.table[entry + 1] * 256, (d.table[TRACK_ENTRIES] - d.table[entry + 1]) * 256, t);
-    if (!ok) {
-        file_close(t);
-        file_delete(temp);
+    // The whole new image goes to a scratch file beside the old one, which it replaces in one
+    // move only once all of it is written: on any failure the old image stays whole.
+    file_replacement out;
+    const int begun = replace_begin(&out, d.path);
+    if (begun != REPLACE_OPEN) {
+        replace_failure_box("The disc image ", d.path,
+                            begun == REPLACE_READ_ONLY ? kNotFormatted[0] : kNotFormatted[1]);
         return result_seven(0, 0);
     }
+    int ok = replace_write(&out, h, sizeof h) && copy_range(d.image, 256, (d.table[entry] - 1) * 256, &out);
+    if (ok && units)
+        ok = replace_write(&out, info, sizeof info) && write_fill(&out, filler, (units - 1) * 256u);
+    ok = ok &&
+         copy_range(d.image, d.table[entry + 1] * 256, (d.table[TRACK_ENTRIES] - d.table[entry + 1]) * 256, &out);
+    // The image is closed for the move (an open file cannot be replaced), then opened again:
+    // the new one, or the old one when it was not replaced.
     file_close_any(d.image);
-    d.image = file_replace_from(d.path, t);
-    file_close(t);
-    if (!d.image) {
-        char text[PATH_SIZE + 96];
-        text_join(text, sizeof text, "The disc image could not be rewritten; its new content is kept in ", temp);
-        message_box(nullptr, text);
-        d.image = file_open(d.path, FILE_MODE_READ_WRITE);
-        if (!d.image || !header_parse(d))
-            drive_close(d);
+    d.image = 0;
+    const int replaced = replace_finish(&out, ok);
+    if (replaced != REPLACE_DONE) {
+        if (replaced == REPLACE_NOT_MOVED)
+            file_delete(out.scratch);  // the drive goes on with the old image
+        replace_failure_box("The disc image ", d.path,
+                            replaced == REPLACE_NOT_WRITTEN ? kNotFormatted[2] : kNotFormatted[3]);
         g_fdc.st0 = static_cast<uint8_t>(0x40 | unit_bits());
+        image_reopen(d);
         return result_seven(0, 0);
     }
-    file_delete(temp);
-    if (!header_parse(d)) {
-        drive_close(d);
+    if (!image_reopen(d))
         return result_seven(0, 0);
-    }
     result_seven(1, 0);
 }
 

@@ -2,9 +2,9 @@
 // libdsk-utils made at build time and on small images built here: the sector commands and
 // their results (READ ID wrapping, a read ending at EOT, SEEK on drive B, write protection of
 // archive members and read-only files), header byte 0x31, FORMAT's rewrite of the image
-// (blank image, standard to extended, all 200 entries, a failed copy, no temp file), a table
-// of malformed images and commands that must neither read nor write outside their place, and
-// the real 6128 running and saving BASIC programs on the images.
+// (blank image, standard to extended, all 200 entries, a new image that cannot replace the old
+// one), a table of malformed images and commands that must neither read nor write outside
+// their place, and the real 6128 running and saving BASIC programs on the images.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -219,6 +219,9 @@ TEST_F(Fdc, ArchiveMembersAndReadOnlyFilesAreNotWritable)
         EXPECT_EQ(r[1], 0x02) << "WRITE DATA";
         r = command({0x4D, 0x00, 2, 9, 0x52, 0xE5});
         EXPECT_EQ(r[1], 0x02) << "FORMAT TRACK";
+        r = command({0x04, 0x00});
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0] & 0x40, 0x40) << "SENSE DRIVE STATUS: write protected";
         std::vector<uint8_t> data;
         r = command({0x46, 0x00, 0, 0, 0xC1, 2, 0xC1, 0x2A, 0xFF}, &data);
         EXPECT_EQ(data.size(), 512u) << "reading works";
@@ -267,7 +270,8 @@ TEST_F(Fdc, FormatOfANewImageAndOfOneTrackToAnotherSize)
     EXPECT_EQ(made[0x30], 40);
     EXPECT_EQ(made[0x33], 0x13);
     EXPECT_EQ(made[0x34], 0) << "no table in a standard image";
-    EXPECT_TRUE(testhost_files_in("C:\\TEMP\\").empty()) << "the temp file is gone";
+    EXPECT_EQ(testhost_files_in("C:\\DISCS\\"), std::vector<std::string>{"C:\\DISCS\\NEW.DSK"})
+        << "no scratch file is left";
     {
         FILE *f = std::fopen((std::string(VEXMOOR_MEDIA_OUT) + "/formatted.dsk").c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -343,49 +347,66 @@ TEST_F(Fdc, FormatOfTheLastOfTwoHundredEntries)
     EXPECT_EQ(r[0], 0xD8);
 }
 
-// Writes fail once the budget is spent.
-companion_host g_host_full;
-uint32_t g_budget;
-int budget_write(file_handle file, const void *buffer, uint32_t count, uint32_t *done)
+// A format whose new image cannot replace the old one: its scratch file beside the image
+// cannot be written whole (a full drive), cannot be closed, cannot be moved over the image
+// (another program holds it), or the image became read-only after it was inserted.  Each
+// reports a failed format, says so in one box, leaves the image whole and in the drive, and
+// leaves no scratch file.
+TEST_F(Fdc, AFailedFormatLeavesTheImageWholeAndSaysSo)
 {
-    if (count > g_budget) {
-        *done = 0;
-        return 0;
-    }
-    g_budget -= count;
-    return testhost_table()->file_write(file, buffer, count, done);
-}
-
-TEST_F(Fdc, AFailedRewriteKeepsTheTempFileAndNoTempLeavesTheImage)
-{
+    const std::string kNotWritten =
+        "The disc image C:\\DISCS\\F.DSK was not formatted: its new content could not be written beside it "
+        "(the drive may be full). It is left as it was.";
     const std::vector<uint8_t> original = image(40, 1, 9, 2);
-    testhost_put_file("C:\\DISCS\\F.DSK", original);
-    ASSERT_TRUE(disc_open(0, "F"));
-    // The temp file is written whole, then copying it over the image fails.
-    g_host_full = *testhost_table();
-    g_host_full.file_write = budget_write;
-    g_budget = static_cast<uint32_t>(original.size()) + 1024;
-    companion_use_host(&g_host_full);
-    size_t boxes = testhost_boxes().size();
-    std::vector<uint8_t> r = format(0, 0, 9, 2);
-    companion_use_host(testhost_table());
-    EXPECT_NE(r[0] & 0xC0, 0);
-    ASSERT_EQ(testhost_boxes().size(), boxes + 1);
-    std::vector<std::string> temps = testhost_files_in("C:\\TEMP\\");
-    ASSERT_EQ(temps.size(), 1u);
-    EXPECT_NE(testhost_boxes().back().text.find(temps[0]), std::string::npos) << testhost_boxes().back().text;
-    EXPECT_EQ(testhost_file(temps[0])->size(), original.size());
-    disc_eject(0);
-
-    // No temp file can be made: the image stays as it was.
-    testhost_put_file("C:\\DISCS\\F.DSK", original);
-    ASSERT_TRUE(disc_open(0, "F"));
-    testhost_set_temp_path("C:\\NOWHERE\\");
-    temp_folder_take();
-    r = format(0, 0, 5, 3);
-    EXPECT_EQ(r[0], 0x80);
-    EXPECT_EQ(r[1], 0x02);
-    EXPECT_EQ(file("C:\\DISCS\\F.DSK"), original);
+    const struct {
+        const char *name;
+        int64_t room;
+        bool fail_close, fail_move, read_only;
+        uint8_t st0, st1;
+        std::string box;
+    } kCases[] = {
+        {"a full drive", 16384, false, false, false, 0x40, 0x02, kNotWritten},
+        {"no room at all", 0, false, false, false, 0x40, 0x02, kNotWritten},
+        {"the close fails", -1, true, false, false, 0x40, 0x02, kNotWritten},
+        {"held by another program", -1, false, true, false, 0x40, 0x02,
+         "The disc image C:\\DISCS\\F.DSK was not formatted: it could not be replaced (another program may hold "
+         "it open). It is left as it was."},
+        {"made read-only after it was inserted", -1, false, false, true, 0x80, 0x02,
+         "The disc image C:\\DISCS\\F.DSK was not formatted: the file is read-only. It is left as it was."},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        testhost_put_file("C:\\DISCS\\F.DSK", original);
+        ASSERT_TRUE(disc_open(0, "F"));
+        ASSERT_EQ(disc_info(0).write_protected, 0);
+        if (c.read_only)
+            testhost_set_attributes("C:\\DISCS\\F.DSK", FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE);
+        testhost_set_room(c.room);
+        testhost_fail_closes(c.fail_close);
+        vexmoor_testhost_fail_moves(c.fail_move);
+        size_t boxes = testhost_boxes().size();
+        std::vector<uint8_t> r = format(0, 0, 5, 3);
+        testhost_set_room(-1);
+        testhost_fail_closes(false);
+        vexmoor_testhost_fail_moves(false);
+        ASSERT_EQ(r.size(), 7u);
+        EXPECT_EQ(r[0], c.st0);
+        EXPECT_EQ(r[1], c.st1);
+        ASSERT_EQ(testhost_boxes().size(), boxes + 1);
+        EXPECT_EQ(testhost_boxes().back().text, c.box);
+        EXPECT_EQ(file("C:\\DISCS\\F.DSK"), original) << "the old image is whole";
+        EXPECT_EQ(testhost_files_in("C:\\DISCS\\"), std::vector<std::string>{"C:\\DISCS\\F.DSK"})
+            << "no scratch file is left";
+        // The old image is still in the drive: track 0 reads as before.
+        EXPECT_EQ(disc_info(0).loaded, 1);
+        std::vector<uint8_t> data;
+        seek(0, 0);
+        r = command({0x46, 0x00, 0, 0, 0xC1, 2, 0xC1, 0x2A, 0xFF}, &data);
+        EXPECT_EQ(data, std::vector<uint8_t>(original.begin() + 512, original.begin() + 1024));
+        disc_eject(0);
+        testhost_set_attributes("C:\\DISCS\\F.DSK", FILE_ATTR_ARCHIVE);
+    }
+    EXPECT_EQ(testhost_open_handles(), 0);
 }
 
 // A malformed image or command, and the image bytes it must leave alone.
@@ -501,6 +522,33 @@ TEST_F(FdcBasic, RunHelloFromEachImageAndSaveIntoOne)
         }
         vexmoor_stop();
     }
+}
+
+// A read-only image on the real 6128: SAVE ends in AMSDOS's write-protect question (the
+// controller answers not writable), Cancel gives Ready back, and the image keeps
+// its bytes.
+TEST_F(FdcBasic, SaveOnAReadOnlyImageSaysDiscIsWriteProtected)
+{
+    if (!boot("data_dsk.dsk"))
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA << "/roms/cpc6128.rom";
+    vexmoor_stop();
+    const std::vector<uint8_t> before = file("C:\\VEXMOOR\\data_dsk.dsk");
+    testhost_set_attributes("C:\\VEXMOOR\\data_dsk.dsk", FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE);
+    ASSERT_TRUE(vexmoor_start());
+    vexmoor_frames(150);
+    EXPECT_EQ(disc_info(0).write_protected, 1);
+    cpc_screen::type("10 PRINT 42\nSAVE\"X\",A\n");
+    vexmoor_frames(150);
+    std::string screen = cpc_screen::screen_text();
+    EXPECT_NE(screen.find("Drive A: disc is write protected"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Retry, Ignore or Cancel?"), std::string::npos) << screen;
+    cpc_screen::type("C");
+    vexmoor_frames(50);
+    screen = cpc_screen::screen_text();
+    EXPECT_NE(screen.rfind("Ready"), std::string::npos) << screen;
+    EXPECT_EQ(file("C:\\VEXMOOR\\data_dsk.dsk"), before);
+    EXPECT_TRUE(testhost_boxes().empty());
+    vexmoor_stop();
 }
 
 }  // namespace

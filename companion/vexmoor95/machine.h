@@ -106,8 +106,9 @@ struct machine_seams {
     uint16_t (*key_take)(void);
     int (*input_dialog)(const char *caption, char *buffer, int length);
     void (*menu_check)(uint16_t id, int on);
-    // Moves the file from over the file to in one step (to is replaced when it exists);
-    // non-zero on success.  from and to are in the same folder.
+    // Moves the file from over the file to in one step (to is replaced when it exists; a
+    // read-only one is refused, as Windows does); non-zero on success.  from and to are in
+    // the same folder.
     int (*file_move_over)(const char *from, const char *to);
 };
 void machine_use_seams(const machine_seams *seams);

@@ -1,12 +1,15 @@
 // Paths of the media files (media.h): the folder of a path setting joined to a name with one
 // separator, the argument-or-setting rule of snapshots, tapes and discs with their default
-// extension, the folder stored back into the setting, and the copy of a finished temp file
-// over its target.  Called by snapshot.cpp, trap.cpp, fdc.cpp and tape.cpp.
+// extension, the folder stored back into the setting, and the program's one way to replace a
+// file whole (a scratch file beside it, moved over it once written and closed).  Called by
+// snapshot.cpp, trap.cpp, fdc.cpp and tape.cpp.
 #include "media.h"
 
 #include <cstring>
 
 #include "files.h"
+#include "hostlayer.h"
+#include "machine.h"
 #include "text.h"
 
 int folder_join(char *out, size_t size, const char *folder, const char *name)
@@ -46,26 +49,80 @@ void media_folder_store(text_id setting, const char *path)
         text_copy(option_text(setting), option_text_size(setting), folder);
 }
 
-file_handle file_replace_from(const char *path, file_handle temp)
+int replace_begin(file_replacement *r, const char *target)
 {
-    uint32_t position = 0;
-    if (!file_seek(temp, 0, 0, &position))
-        return 0;
-    file_handle out = file_create(path);
-    if (!out)
-        return 0;
-    static uint8_t buffer[0x4000];
-    for (;;) {
-        uint32_t got = 0, put = 0;
-        if (!file_read(temp, buffer, sizeof buffer, &got)) {
-            file_close(out);
-            return 0;
-        }
-        if (got == 0)
-            return out;
-        if (!file_write(out, buffer, got, &put) || put != got) {
-            file_close(out);
-            return 0;
-        }
+    r->handle = 0;
+    r->scratch[0] = 0;
+    char folder[PATH_SIZE];
+    uint32_t attributes = 0;
+    if (!text_copy(r->target, sizeof r->target, target) || !path_folder(target, folder, sizeof folder) ||
+        !target[strlen(folder)])
+        return REPLACE_REFUSED;
+    if (file_attributes(target, &attributes)) {
+        if (attributes & FILE_ATTR_FOLDER)
+            return REPLACE_REFUSED;
+        if (attributes & FILE_ATTR_READONLY)
+            return REPLACE_READ_ONLY;
     }
+    for (unsigned n = 0; n < 0x10000; ++n) {
+        char digits[5], name[16];
+        hex_format_word(digits, static_cast<uint16_t>(n));
+        if (!text_join(name, sizeof name, "VEX", digits) || !text_append(name, sizeof name, ".TMP") ||
+            !text_join(r->scratch, sizeof r->scratch, folder, name))
+            break;
+        if (file_exists(r->scratch))
+            continue;
+        r->handle = file_open(r->scratch, FILE_MODE_CREATE_NEW);
+        if (r->handle)
+            return REPLACE_OPEN;
+        if (!file_exists(r->scratch))
+            break;  // nothing can be made there (a name taken meanwhile: the next)
+    }
+    r->scratch[0] = 0;
+    return REPLACE_REFUSED;
+}
+
+int replace_write(file_replacement *r, const void *bytes, uint32_t count)
+{
+    uint32_t done = 0;
+    return r->handle && file_write(r->handle, bytes, count, &done) && done == count;
+}
+
+int replace_finish(file_replacement *r, int written)
+{
+    written = file_close(r->handle) && written;
+    r->handle = 0;
+    if (!written) {
+        file_delete(r->scratch);
+        return REPLACE_NOT_WRITTEN;
+    }
+    const machine_seams *seams = machine_seams_table();
+    if (!seams->file_move_over || !seams->file_move_over(r->scratch, r->target))
+        return REPLACE_NOT_MOVED;
+    return REPLACE_DONE;
+}
+
+void replace_failure_box(const char *what, const char *path, const char *rest)
+{
+    char text[3 * PATH_SIZE + 160];
+    text_join(text, sizeof text, what, path);
+    text_append(text, sizeof text, rest);
+    message_box(nullptr, text);
+}
+
+void replace_kept_box(const char *what, const file_replacement *r)
+{
+    char rest[PATH_SIZE + 32];
+    text_join(rest, sizeof rest, "; it is kept in ", r->scratch);
+    text_append(rest, sizeof rest, ".");
+    replace_failure_box(what, r->target, rest);
+}
+
+void replace_drop(file_replacement *r)
+{
+    if (r->handle) {
+        file_close(r->handle);
+        file_delete(r->scratch);
+    }
+    r->handle = 0;
 }

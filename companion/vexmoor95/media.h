@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "companion_host.h"
+#include "files.h"
 #include "options.h"
 
 // Joins a folder and a name with one backslash between them (none is added after an empty
@@ -19,9 +20,32 @@ int folder_join(char *out, size_t size, const char *folder, const char *name);
 int media_path(char *out, size_t size, const char *argument, text_id setting, const char *extension);
 // Stores the folder part of path in the path setting.
 void media_folder_store(text_id setting, const char *path);
-// Copies the temp file over path, from its start, creating or truncating path first; gives
-// the handle of path opened for reading and writing (positioned at its end), or 0.
-file_handle file_replace_from(const char *path, file_handle temp);
+// Replacing a file whole, the program's one way: the new content goes to a fresh scratch
+// file beside the target (its folder's "VEX", four hexadecimal digits, ".TMP"), which replaces
+// the target in one move only once all of it was written and the close succeeded.
+struct file_replacement {
+    file_handle handle;      // of the scratch file, 0 when none is open
+    char target[PATH_SIZE];  // the full path replaced
+    char scratch[PATH_SIZE];
+};
+enum { REPLACE_OPEN, REPLACE_READ_ONLY, REPLACE_REFUSED };
+// Makes the scratch file for target (a full path).  A read-only target is refused here: the
+// move would replace it (Wine's does); so is a folder, a path without a name and a folder
+// where nothing can be made.  REPLACE_OPEN when the scratch file is open.
+int replace_begin(file_replacement *r, const char *target);
+// Writes to the scratch file; non-zero when all count bytes went in.
+int replace_write(file_replacement *r, const void *bytes, uint32_t count);
+enum { REPLACE_DONE, REPLACE_NOT_WRITTEN, REPLACE_NOT_MOVED };
+// Closes the scratch file; when written (every write was whole) and the close succeeded, moves
+// it over the target.  Not written: the scratch file is deleted; not moved: it is kept, with
+// the new content, and the target is as it was.
+int replace_finish(file_replacement *r, int written);
+// Closes and deletes the scratch file: the target stays as it was.
+void replace_drop(file_replacement *r);
+// The boxes that tell a failed replacement: what, the path and the rest joined; and what, the
+// target, then where the scratch file keeps the new content (after a failed move).
+void replace_failure_box(const char *what, const char *path, const char *rest);
+void replace_kept_box(const char *what, const file_replacement *r);
 
 // Snapshots: version 2 out, any version in.  The path is the argument (media_path).
 int snapshot_save(const char *argument);

@@ -170,24 +170,6 @@ int read_block(file_handle f, uint8_t *to, uint32_t bytes)
     return file_read(f, to, bytes, &done) && done == bytes;
 }
 
-// A free temp name beside path: its folder, "VEX" and four hexadecimal digits, ".TMP".
-int temp_beside(const char *path, char *out, size_t size)
-{
-    char folder[PATH_SIZE];
-    if (!path_folder(path, folder, sizeof folder))
-        return 0;
-    for (unsigned n = 0; n < 0x10000; ++n) {
-        char digits[5], name[16];
-        hex_format_word(digits, static_cast<uint16_t>(n));
-        if (!text_join(name, sizeof name, "VEX", digits) || !text_append(name, sizeof name, ".TMP") ||
-            !text_join(out, size, folder, name))
-            return 0;
-        if (!file_exists(out))
-            return 1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int amsdos_header_valid(const uint8_t *block)
@@ -236,40 +218,31 @@ int roms_load(void)
 
 int snapshot_save(const char *argument)
 {
-    char path[PATH_SIZE], temp[PATH_SIZE];
+    char path[PATH_SIZE], target[PATH_SIZE];
     if (!g_machine.memory || !media_path(path, sizeof path, argument, TEXT_SNAP_PATH, ".SNA"))
         return 0;
-    // The snapshot is written whole to a temp file beside the target first, so a failed save
-    // leaves the old snapshot of that name as it was.
-    file_handle f = temp_beside(path, temp, sizeof temp) ? file_open(temp, FILE_MODE_CREATE_NEW) : 0;
-    if (!f) {
-        message_box(nullptr, "Unable to save the snapshot.");
-        return 0;
-    }
+    // Written whole under a scratch name beside the target first, so a failed save leaves the
+    // old snapshot of that name as it was; a read-only one is refused.
+    file_replacement out;
+    int begun = path_join(path, target, sizeof target) ? replace_begin(&out, target) : REPLACE_REFUSED;
+    if (begun == REPLACE_READ_ONLY)
+        return replace_failure_box("Unable to save the snapshot ", path, ": the file is read-only; nothing was saved."), 0;
+    if (begun != REPLACE_OPEN)
+        return replace_failure_box("Unable to save the snapshot ", path, "; nothing was saved."), 0;
     uint8_t header[HEADER_SIZE];
     header_build(header);
-    uint32_t done = 0;
-    int ok = file_write(f, header, sizeof header, &done) && done == sizeof header;
-    ok = ok && file_write(f, g_machine.memory + MEM_MAIN_RAM, RAM_SIZE, &done) && done == RAM_SIZE;
-    if (ok && g_machine.snapshot_ram > 64)
-        ok = file_write(f, g_machine.memory + MEM_EXT_RAM, RAM_SIZE, &done) && done == RAM_SIZE;
-    if (!ok) {
-        file_close(f);
-        file_delete(temp);
-        message_box(nullptr, "Unable to save the snapshot.");
-        return 0;
+    int written = replace_write(&out, header, sizeof header) &&
+                  replace_write(&out, g_machine.memory + MEM_MAIN_RAM, RAM_SIZE) &&
+                  (g_machine.snapshot_ram <= 64 || replace_write(&out, g_machine.memory + MEM_EXT_RAM, RAM_SIZE));
+    switch (replace_finish(&out, written)) {
+    case REPLACE_DONE:
+        text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), path);
+        return 1;
+    case REPLACE_NOT_WRITTEN:
+        return replace_failure_box("Unable to write the snapshot ", path, "; nothing was saved."), 0;
+    default:
+        return replace_kept_box("Unable to replace the snapshot ", &out), 0;
     }
-    file_close(f);
-    // One move replaces the old snapshot: it is either the old file or the new one.
-    const machine_seams *seams = machine_seams_table();
-    if (!seams->file_move_over || !seams->file_move_over(temp, path)) {
-        char text[PATH_SIZE + 64];
-        text_join(text, sizeof text, "Unable to replace the snapshot; it is kept in ", temp);
-        message_box(nullptr, text);
-        return 0;
-    }
-    text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), path);
-    return 1;
 }
 
 int snapshot_load_file(const char *argument)

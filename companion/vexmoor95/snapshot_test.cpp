@@ -2,8 +2,9 @@
 // same bytes at both memory sizes; hostile header fields are held to the machine's ranges and
 // the pens follow the loaded colours; fixture snapshots of versions 1 to 3 load and run; a
 // snapshot the Orvane core saved of a running program runs on to Orvane's own later state, and
-// its version 3 CRTC type and pending interrupt request are taken; a failed save keeps the old
-// snapshot; a tape or disc on the command line never becomes the
+// its version 3 CRTC type and pending interrupt request are taken; a failed save (a full
+// drive, a failed close or move, a read-only file) keeps the old snapshot and says so; a tape
+// or disc on the command line never becomes the
 // file that Resave writes over; ROM files with and without an AMSDOS header, ROM_PATH
 // without its last backslash and a missing disc ROM.
 #include <gtest/gtest.h>
@@ -338,52 +339,50 @@ TEST_F(Snapshot, OrvanesVersion3CrtcTypeAndPendingRequestAreLoaded)
 }
 #endif
 
-// A host whose writes fail once a budget of bytes is spent.
-companion_host g_failing;
-uint32_t g_write_budget;
-int failing_write(file_handle file, const void *buffer, uint32_t count, uint32_t *done)
-{
-    if (count > g_write_budget) {
-        *done = 0;
-        return 0;
-    }
-    g_write_budget -= count;
-    return testhost_table()->file_write(file, buffer, count, done);
-}
-
+// A save that cannot replace the old snapshot: its scratch file cannot be written whole (a
+// full drive), cannot be closed, cannot be moved over the old file (another program holds
+// it), or the old file is read-only (Resave writes over SNAP_PATH without a dialog that could
+// refuse it).  Each says so in one box and leaves the old snapshot whole; only a failed move
+// keeps the scratch file, named in the box, with the whole snapshot.
 TEST_F(Snapshot, AFailedSaveKeepsTheOldSnapshotAndSaysSo)
 {
+    const std::string kNotWritten = "Unable to write the snapshot C:\\VEXMOOR\\SNAPS\\OLD.SNA; nothing was saved.";
     const std::vector<uint8_t> old(1000, 0xAA);
     const struct {
         const char *name;
-        uint32_t budget;
-        bool fail_move, temp_kept;
+        int64_t room;
+        bool fail_close, fail_move, read_only;
+        std::string box;
     } kCases[] = {
-        {"the temp file cannot be written", 1000, false, false},
-        {"the move over the old file fails", 256 + 65536, true, true},
+        {"a full drive", 1000, false, false, false, kNotWritten},
+        {"the close fails", -1, true, false, false, kNotWritten},
+        {"held by another program", -1, false, true, false,
+         "Unable to replace the snapshot C:\\VEXMOOR\\SNAPS\\OLD.SNA; it is kept in "
+         "C:\\VEXMOOR\\SNAPS\\VEX0000.TMP."},
+        {"read-only", -1, false, false, true,
+         "Unable to save the snapshot C:\\VEXMOOR\\SNAPS\\OLD.SNA: the file is read-only; nothing was saved."},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
         testhost_put_file("C:\\VEXMOOR\\SNAPS\\OLD.SNA", old);
+        testhost_set_attributes("C:\\VEXMOOR\\SNAPS\\OLD.SNA",
+                                c.read_only ? FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE : FILE_ATTR_ARCHIVE);
         for (const std::string &temp : testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX"))
             testhost_remove(temp);
-        g_failing = *testhost_table();
-        g_failing.file_write = failing_write;
-        g_write_budget = c.budget;
-        companion_use_host(&g_failing);
+        testhost_set_room(c.room);
+        testhost_fail_closes(c.fail_close);
         vexmoor_testhost_fail_moves(c.fail_move);
         size_t boxes = testhost_boxes().size();
         EXPECT_FALSE(snapshot_save("OLD"));
+        testhost_set_room(-1);
+        testhost_fail_closes(false);
         vexmoor_testhost_fail_moves(false);
-        companion_use_host(testhost_table());
         ASSERT_EQ(testhost_boxes().size(), boxes + 1);
-        std::vector<std::string> temps = testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX");
+        EXPECT_EQ(testhost_boxes().back().text, c.box);
         EXPECT_EQ(file("C:\\VEXMOOR\\SNAPS\\OLD.SNA"), old) << "the old snapshot is whole";
-        ASSERT_EQ(temps.size(), c.temp_kept ? 1u : 0u);
-        if (c.temp_kept) {
-            // The message names the temp file, which holds the whole snapshot.
-            EXPECT_NE(testhost_boxes().back().text.find(temps[0]), std::string::npos)
-                << testhost_boxes().back().text;
+        std::vector<std::string> temps = testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX");
+        ASSERT_EQ(temps.size(), c.fail_move ? 1u : 0u);
+        if (c.fail_move) {
             EXPECT_EQ(testhost_file(temps[0])->size(), 256u + 65536u);
         }
     }

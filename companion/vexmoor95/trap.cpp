@@ -31,10 +31,8 @@ struct input_file {
     uint8_t header[128];
 };
 struct output_file {
-    file_handle handle;       // of the scratch file
-    char name[PATH_SIZE];     // empty when no output is open
-    char target[PATH_SIZE];   // the full path that the output replaces at the close
-    char scratch[PATH_SIZE];  // the fresh file beside it that takes the bytes
+    file_replacement file;  // the scratch file that takes the bytes and the target it replaces
+    char name[PATH_SIZE];   // empty when no output is open
     uint8_t block[128];
     uint32_t count;
     uint8_t type;
@@ -152,69 +150,40 @@ void in_close(void)
 // The output file is open from OUT OPEN on, though it is created only at the first byte.
 int out_is_open(void)
 {
-    return g_out.handle || g_out.name[0];
+    return g_out.file.handle || g_out.name[0];
 }
 
 int block_write(void)
 {
-    uint32_t done = 0;
-    return file_write(g_out.handle, g_out.block, g_out.count, &done) && done == g_out.count;
+    return replace_write(&g_out.file, g_out.block, g_out.count);
 }
 
 // Tells the user that the file was not saved; the old file of that name is as it was.
 void out_failure_box(const char *what, const char *path)
 {
-    char text[2 * PATH_SIZE + 96];
-    text_join(text, sizeof text, what, path);
-    text_append(text, sizeof text, "; nothing was saved.");
-    message_box(nullptr, text);
+    replace_failure_box(what, path, "; nothing was saved.");
 }
 
 // Drops the output after a failed write: the scratch file goes, the target stays as it was.
 void out_drop(void)
 {
-    if (g_out.handle) {
-        file_close(g_out.handle);
-        file_delete(g_out.scratch);
-    }
-    g_out.handle = 0;
+    replace_drop(&g_out.file);
     g_out.failed = 1;
-    out_failure_box("Unable to write the tape file ", g_out.target);
+    out_failure_box("Unable to write the tape file ", g_out.file.target);
 }
 
-// Makes the fresh scratch file beside the target: the folder's "VEX", four hexadecimal digits
-// and ".TMP", made only when no file of that name exists.  A target that is a folder or a
-// read-only file is refused here (the move at the close would replace a read-only file).
+// Makes the scratch file beside the target (the file named in the TAPE_PATH folder); a
+// target that is a folder or a read-only file is refused.
 int out_create(void)
 {
-    char folder[PATH_SIZE];
-    uint32_t attributes = 0;
-    if (!path_join(g_out.name, g_out.target, sizeof g_out.target) ||
-        !path_folder(g_out.target, folder, sizeof folder) || !g_out.target[strlen(folder)] ||
-        (file_attributes(g_out.target, &attributes) &&
-         (attributes & (FILE_ATTR_FOLDER | FILE_ATTR_READONLY)))) {
+    char target[PATH_SIZE];
+    g_out.file.target[0] = 0;
+    if (!path_join(g_out.name, target, sizeof target) || replace_begin(&g_out.file, target) != REPLACE_OPEN) {
         g_out.failed = 1;
-        out_failure_box("Unable to create the tape file ", g_out.name);
+        out_failure_box("Unable to create the tape file ", g_out.file.target[0] ? g_out.file.target : g_out.name);
         return 0;
     }
-    for (unsigned n = 0; n < 0x10000 && !g_out.handle; ++n) {
-        char digits[5], name[16];
-        hex_format_word(digits, static_cast<uint16_t>(n));
-        if (!text_join(name, sizeof name, "VEX", digits) || !text_append(name, sizeof name, ".TMP") ||
-            !text_join(g_out.scratch, sizeof g_out.scratch, folder, name))
-            break;
-        if (file_exists(g_out.scratch))
-            continue;
-        g_out.handle = file_open(g_out.scratch, FILE_MODE_CREATE_NEW);
-        if (!g_out.handle && !file_exists(g_out.scratch))
-            break;  // nothing can be made there (a name taken meanwhile: the next)
-    }
-    if (!g_out.handle) {
-        g_out.failed = 1;
-        out_failure_box("Unable to create the tape file ", g_out.target);
-        return 0;
-    }
-    media_folder_store(TEXT_TAPE_PATH, g_out.target);
+    media_folder_store(TEXT_TAPE_PATH, g_out.file.target);
     return 1;
 }
 
@@ -225,31 +194,22 @@ int out_finish(void)
 {
     if (g_out.failed)
         return 0;
-    if (!g_out.handle) {
+    if (!g_out.file.handle) {
         if (!g_out.count)
             return 1;  // opened and closed without a byte: no file, as before
         if (!out_create())
             return 0;
     }
-    int written = block_write();
-    written = file_close(g_out.handle) && written;
-    g_out.handle = 0;
-    if (!written) {
-        file_delete(g_out.scratch);
-        out_failure_box("Unable to write the tape file ", g_out.target);
+    switch (replace_finish(&g_out.file, block_write())) {
+    case REPLACE_DONE:
+        return 1;
+    case REPLACE_NOT_WRITTEN:
+        out_failure_box("Unable to write the tape file ", g_out.file.target);
+        return 0;
+    default:
+        replace_kept_box("Unable to replace the tape file ", &g_out.file);
         return 0;
     }
-    const machine_seams *seams = machine_seams_table();
-    if (!seams->file_move_over || !seams->file_move_over(g_out.scratch, g_out.target)) {
-        char text[3 * PATH_SIZE + 64];
-        text_join(text, sizeof text, "Unable to replace the tape file ", g_out.target);
-        text_append(text, sizeof text, "; it is kept in ");
-        text_append(text, sizeof text, g_out.scratch);
-        text_append(text, sizeof text, ".");
-        message_box(nullptr, text);
-        return 0;
-    }
-    return 1;
 }
 
 // OUT CLOSE and OUT ABANDON: success only when a file was open and is saved whole.
@@ -259,7 +219,7 @@ void out_close(void)
         result(out_finish() ? R_OK : R_ZERO);  // BASIC shows "Break" only for this failure
     else
         result(R_FAIL);
-    g_out.handle = 0;
+    g_out.file.handle = 0;
     g_out.name[0] = 0;
     g_out.count = 0;
     g_out.failed = 0;
@@ -391,7 +351,7 @@ void out_char_byte(uint8_t byte)
 {
     if (g_out.failed)
         return result(R_FAIL);
-    if (!g_out.handle) {
+    if (!g_out.file.handle) {
         if (!g_out.name[0])
             return result(R_FAIL);
         if (!out_create())

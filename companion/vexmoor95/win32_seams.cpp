@@ -61,8 +61,12 @@ void check(uint16_t id, int on)
     menu_check(id, on);
 }
 
+// A read-only target is refused, as Windows' move refuses it (Wine's replaces it).
 int move_over(const char *from, const char *to)
 {
+    const DWORD attributes = GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return 0;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 

@@ -1,12 +1,13 @@
 // vexmoor95's media as a process in its window: the disc image of the command line runs its
 // BASIC program, typed into the window, with VEXMOOR.PRN as the oracle, and SAVE"X",A writes
-// into it; F5 "Select ROM" switches between the three firmwares; Open drive A with a new name
+// into it, while a read-only image is write-protected; F5 "Select ROM" switches between the three firmwares; Open drive A with a new name
 // in the file dialog gives a blank image that a Z80 program formats; a tape's 0x31 block
 // shows "Tape Message"; a snapshot of a Z80 program giving the cassette traps hostile names
 // leaves the folder tree as it was but for the two good files; SAVE"" asks in the save dialog
 // before it replaces a tape file, and a SAVE over a held file tells it; Ctrl+F2 and Ctrl+F3 save and
-// load SNAP_PATH without a dialog; a tape of the command line, ejected, is left alone by
-// Ctrl+F2.  The discs are kept for cpmtools and libdsk-utils.
+// load SNAP_PATH without a dialog, and Ctrl+F2 refuses a read-only one in a box; a tape of
+// the command line, ejected, is left alone by Ctrl+F2; a format on a full drive leaves the
+// image whole and says so.  The discs are kept for cpmtools and libdsk-utils.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "full_drive.h"
 // The file dialog's control ids (after windows.h, which e2e.h brings).
 #include <dlgs.h>
 #include "shared_testdata.h"
@@ -58,6 +60,16 @@ void files_below(const std::string &folder, bool deep, std::vector<std::string> 
     std::sort(out->begin(), out->end());
 }
 
+bool write_file(const std::string &path, const std::string &bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) && done == bytes.size();
+    return CloseHandle(f) && ok;
+}
+
 class VexmoorMedia : public ::testing::Test {
 protected:
     void TearDown() override { e2e::finish(&p); }
@@ -82,6 +94,47 @@ protected:
         return w;
     }
     void type(HWND w, const std::string &text) { e2e::type_cpc(w, text); }
+    // Writes VEXMOOR.INI beside the program's copy.
+    void settings(const std::string &ini) { ASSERT_TRUE(write_file(p.folder + "VEXMOOR.INI", ini)); }
+    // F7 "Open drive A" through the real file dialog, its file name set to image (a screenshot
+    // of the dialog first, when shot is not empty); the dialog, closed, or null.
+    HWND open_drive_a(HWND w, const std::string &image, const std::string &shot)
+    {
+        e2e::post_key(w, WM_KEYDOWN, VK_F7, 0x41, false, false);
+        e2e::post_key(w, WM_KEYUP, VK_F7, 0x41, false, false);
+        HWND dialog = e2e::wait_dialog(p, "Open drive A", kWait);
+        if (!dialog)
+            return nullptr;
+        Sleep(500);
+        if (!shot.empty())
+            EXPECT_TRUE(e2e::screenshot(dialog, artifact(shot)));
+        // The file name box (a combo box in the explorer style, an edit in the old one).
+        EXPECT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, image));
+        e2e::press(dialog, IDOK);
+        return dialog;
+    }
+    // Waits up to timeout_ms for a visible box with text other than the dialog.
+    HWND wait_box_besides(HWND dialog, DWORD timeout_ms)
+    {
+        DWORD start = GetTickCount();
+        do {
+            for (HWND box : e2e::windows_of(p, "#32770")) {
+                if (box != dialog && IsWindowVisible(box) && !e2e::box_text(box).empty())
+                    return box;
+            }
+            Sleep(20);
+        } while (GetTickCount() - start < timeout_ms);
+        return nullptr;
+    }
+    // The names of the folder's files.
+    std::vector<std::string> names_in(const std::string &folder)
+    {
+        std::vector<std::string> paths, names;
+        files_below(folder, false, &paths);
+        for (const std::string &path : paths)
+            names.push_back(path.substr(folder.size()));
+        return names;
+    }
     e2e::program p;
 };
 
@@ -112,6 +165,42 @@ TEST_F(VexmoorMedia, DiscImageOfTheCommandLineRunsItsProgramAndSavesIntoIt)
     ASSERT_TRUE(e2e::read_file(p.folder + "VEXMOOR.PRN", &printed));
     EXPECT_NE(printed.find(" 42"), std::string::npos) << printed;
     EXPECT_TRUE(CopyFileA(image.c_str(), kept.c_str(), FALSE));
+}
+
+// A disc image whose file is read-only is write-protected, also when Wine runs as root (which
+// may open it for writing): SAVE ends in AMSDOS's "disc is write protected", no box, and the
+// file keeps its bytes and its attribute.
+TEST_F(VexmoorMedia, ReadOnlyDiscIsWriteProtected)
+{
+    std::string folder, font;
+    if (!roms(&folder) || !e2e::rom_font(folder + "cpc6128.rom", &font))
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
+    const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
+                            "\r\nROM_TYPE=1\r\nROM_TYPE1=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n"
+                            "ROM_AMSDOS_DISABLE=0\r\n";
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), ini.c_str()));
+    const std::string image = put("data_dsk.dsk", "LOCKED.DSK");
+    std::string before;
+    ASSERT_TRUE(e2e::read_file(image, &before));
+    ASSERT_TRUE(SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(e2e::start(&p, " \"" + image + "\""));
+    HWND w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
+    type(w, "10 PRINT 42\nSAVE\"X\",A\n");
+    EXPECT_TRUE(e2e::wait_text(w, font, "Drive A: disc is write protected", kWait));
+    EXPECT_TRUE(e2e::wait_text(w, font, "Retry, Ignore or Cancel?", kWait));
+    EXPECT_TRUE(e2e::screenshot(w, artifact("vexmoor95-write-protected.bmp")));
+    for (HWND box : e2e::windows_of(p, "#32770"))
+        ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
+    type(w, "C");  // Cancel
+    Sleep(1000);
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+    std::string after;
+    ASSERT_TRUE(e2e::read_file(image, &after));
+    EXPECT_TRUE(after == before) << "the read-only image was written into";
+    EXPECT_TRUE(GetFileAttributesA(image.c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(image.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // F5 "Select ROM": the list of ROM_TYPE0 to ROM_TYPE2, a choice and OK reset the machine into
@@ -180,25 +269,14 @@ TEST_F(VexmoorMedia, OpenDriveAWithANewNameThenTheCpcFormatsIt)
     ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
     const std::string ini = "SOUND=0\r\nPRINTER=1\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nDISC_PATH=" +
                             p.folder + "\r\n";
-    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-    CloseHandle(f);
+    settings(ini);
     std::string snapshot = put("format.sna", "FORMAT.SNA");
     ASSERT_TRUE(e2e::start(&p, " \"" + snapshot + "\""));
     HWND w = window();
     ASSERT_NE(w, nullptr);
-    e2e::post_key(w, WM_KEYDOWN, VK_F7, 0x41, false, false);
-    e2e::post_key(w, WM_KEYUP, VK_F7, 0x41, false, false);
-    HWND dialog = e2e::wait_dialog(p, "Open drive A", kWait);
-    ASSERT_NE(dialog, nullptr) << "the file dialog";
-    Sleep(500);
-    EXPECT_TRUE(e2e::screenshot(dialog, artifact("vexmoor95-open-drive-a.bmp")));
     const std::string image = p.folder + "NEW.DSK";
-    // The file name box (a combo box in the explorer style, an edit in the old one).
-    ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, image));
-    e2e::press(dialog, IDOK);
+    HWND dialog = open_drive_a(w, image, "vexmoor95-open-drive-a.bmp");
+    ASSERT_NE(dialog, nullptr) << "the file dialog";
     DWORD start = GetTickCount();
     while (IsWindow(dialog) && GetTickCount() - start < kWait)
         Sleep(20);
@@ -254,11 +332,7 @@ TEST_F(VexmoorMedia, HostileTapeNamesLeaveTheFolderTreeAlone)
         CreateDirectoryA((p.folder + "SUB").c_str(), nullptr);
         const std::string ini = "SOUND=0\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nTAPE_PATH=" +
                                 (tape_path[0] ? where : std::string()) + "\r\n";
-        HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(f, INVALID_HANDLE_VALUE);
-        DWORD done = 0;
-        WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-        CloseHandle(f);
+        settings(ini);
         std::string snapshot = put("tapenames.sna", "NAMES.SNA");
         const std::string parent = p.folder.substr(0, p.folder.find_last_of('\\', p.folder.size() - 2) + 1);
         std::vector<std::string> before, parent_before;
@@ -297,17 +371,10 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
                             "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nTAPE_PATH=" +
                             tapes + "\r\n";
-    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-    CloseHandle(f);
+    settings(ini);
     const std::string game = tapes + "GAME";
     const std::string old_bytes(300, 'o');
-    f = CreateFileA(game.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    WriteFile(f, old_bytes.data(), static_cast<DWORD>(old_bytes.size()), &done, nullptr);
-    CloseHandle(f);
+    ASSERT_TRUE(write_file(game, old_bytes));
     ASSERT_TRUE(e2e::start(&p, ""));
     HWND about = e2e::wait_box(p, kWait);
     ASSERT_NE(about, nullptr) << "the About box comes first";
@@ -324,15 +391,7 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     EXPECT_STREQ(ok, "&Save");
     ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, game));
     e2e::press(dialog, IDOK);
-    HWND ask = nullptr;
-    DWORD start = GetTickCount();
-    while (!ask && GetTickCount() - start < kWait) {
-        for (HWND box : e2e::windows_of(p, "#32770")) {
-            if (box != dialog && IsWindowVisible(box) && !e2e::box_text(box).empty())
-                ask = box;
-        }
-        Sleep(20);
-    }
+    HWND ask = wait_box_besides(dialog, kWait);
     ASSERT_NE(ask, nullptr) << "the question before replacing";
     EXPECT_NE(e2e::box_text(ask).find("already exists"), std::string::npos) << e2e::box_text(ask);
     EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-tape-replace-question.bmp")));
@@ -373,11 +432,7 @@ TEST_F(VexmoorMedia, ResaveAndReloadUseSnapPathWithoutADialog)
     const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
                             "\r\nROM_TYPE=1\r\nROM_TYPE1=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n"
                             "ROM_AMSDOS_DISABLE=0\r\nSNAP_PATH=" + saved + "\r\n";
-    HANDLE f = CreateFileA((p.folder + "VEXMOOR.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &done, nullptr);
-    CloseHandle(f);
+    settings(ini);
     std::string image = put("data_dsk.dsk", "GAME.DSK");
     ASSERT_TRUE(e2e::start(&p, " \"" + image + "\""));
     HWND w = window();
@@ -394,6 +449,88 @@ TEST_F(VexmoorMedia, ResaveAndReloadUseSnapPathWithoutADialog)
     Sleep(1000);
     EXPECT_TRUE(e2e::windows_of(p, "#32770").empty()) << "no dialog";
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+}
+
+// Resave (Ctrl+F2) onto a read-only SNAP_PATH: no dialog could refuse it, so the save does,
+// in a box that names the file and the reason; the file keeps its bytes and no scratch file is
+// left beside it.
+TEST_F(VexmoorMedia, ResaveRefusesAReadOnlySnapshot)
+{
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
+    const std::string snaps = p.folder + "SNAPS\\";
+    CreateDirectoryA(snaps.c_str(), nullptr);
+    const std::string saved = snaps + "SAVED.SNA";
+    settings("SOUND=0\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nSNAP_PATH=" + saved + "\r\n");
+    ASSERT_TRUE(CopyFileA(media("v2.sna").c_str(), saved.c_str(), FALSE));
+    std::string before;
+    ASSERT_TRUE(e2e::read_file(saved, &before));
+    ASSERT_TRUE(SetFileAttributesA(saved.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(e2e::start(&p, ""));
+    HWND about = e2e::wait_box(p, kWait);
+    ASSERT_NE(about, nullptr) << "the About box comes first";
+    e2e::press(about, IDOK);
+    HWND w = window();
+    ASSERT_NE(w, nullptr);
+    e2e::post_command(w, 0x13C);  // Resave snapshot
+    HWND box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr) << "no box";
+    EXPECT_EQ(e2e::window_text(box), "Vexmoor 1.40 for WIN32");
+    EXPECT_EQ(e2e::box_text(box),
+              "Unable to save the snapshot " + saved + ": the file is read-only; nothing was saved.");
+    EXPECT_TRUE(e2e::screenshot(box, artifact("vexmoor95-resave-read-only.bmp")));
+    e2e::press(box, IDOK);
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+    std::string after;
+    ASSERT_TRUE(e2e::read_file(saved, &after));
+    EXPECT_TRUE(after == before) << "the read-only snapshot was replaced";
+    EXPECT_TRUE(GetFileAttributesA(saved.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(names_in(snaps), std::vector<std::string>{"SAVED.SNA"});
+    SetFileAttributesA(saved.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// FORMAT TRACK onto an image on a full drive (an entry of its own, tools/full-drive.sh): the
+// new image cannot be written beside the old one, so the format fails, a box says so, and the
+// image is left byte for byte as it was, in the drive, with no scratch file beside it.
+TEST_F(VexmoorMedia, FullDriveFormatLeavesTheImageWhole)
+{
+    const std::string drive = full_drive_folder();
+    if (drive.empty())
+        GTEST_SKIP() << "runs in the entry that mounts a small full drive";
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
+    settings("SOUND=0\r\nPRINTER=1\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nDISC_PATH=" + p.folder + "\r\n");
+    const std::string image = drive + "\\GAME.DSK";
+    ASSERT_TRUE(CopyFileA(media("data_dsk.dsk").c_str(), image.c_str(), FALSE));
+    std::string before;
+    ASSERT_TRUE(e2e::read_file(image, &before));
+    fill_drive(drive);
+    const std::string snapshot = put("format.sna", "FORMAT.SNA");
+    ASSERT_TRUE(e2e::start(&p, " \"" + snapshot + "\""));
+    HWND w = window();
+    ASSERT_NE(w, nullptr);
+    HWND dialog = open_drive_a(w, image, "");
+    ASSERT_NE(dialog, nullptr) << "the file dialog";
+    HWND box = wait_box_besides(dialog, 15000);
+    EXPECT_NE(box, nullptr) << "no box";
+    if (box) {
+        EXPECT_EQ(e2e::window_text(box), "Vexmoor 1.40 for WIN32");
+        EXPECT_EQ(e2e::box_text(box), "The disc image " + image +
+                                          " was not formatted: its new content could not be written beside it "
+                                          "(the drive may be full). It is left as it was.");
+        EXPECT_TRUE(e2e::screenshot(box, artifact("vexmoor95-format-full-drive.bmp")));
+        e2e::press(box, IDOK);
+    }
+    Sleep(1000);  // the formatter's verdict
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+    std::string printed;
+    ASSERT_TRUE(e2e::read_file(p.folder + "VEXMOOR.PRN", &printed));
+    EXPECT_EQ(printed, "FORMAT FAILED AT 00\r\n");
+    std::string after;
+    ASSERT_TRUE(e2e::read_file(image, &after));
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before) << "the image was cut or changed";
+    EXPECT_EQ(names_in(drive + "\\"), (std::vector<std::string>{"GAME.DSK", "fill"})) << "no scratch file is left";
+    DeleteFileA((drive + "\\fill").c_str());
+    DeleteFileA(image.c_str());
 }
 
 // The command line's file is offered to the drive, the tape and the snapshot reader in turn:

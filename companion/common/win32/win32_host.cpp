@@ -42,6 +42,13 @@ file_handle host_file_open(const char *path, int mode)
     default:
         return 0;
     }
+    // A read-only file opens for reading only, as Windows has it: Wine run by root would
+    // open it for writing too, and the write would go into it.
+    const DWORD attributes = (access & GENERIC_WRITE) ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
     return to_file(CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                                nullptr));
 }

@@ -88,12 +88,14 @@ void menu_check(uint16_t id, int on)
     g_host.checks[id] = on ? 1 : 0;
 }
 
-// As MoveFileEx with MOVEFILE_REPLACE_EXISTING: fails when from is missing or open, or
-// when the test asks it to.
+// As MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows: fails when from is missing or
+// open, when to is read-only, or when the test asks it to.
 int file_move_over(const char *from, const char *to)
 {
     const std::vector<uint8_t> *bytes = testhost_file(from);
-    if (g_host.fail_moves || !bytes)
+    uint32_t attributes = 0;
+    if (g_host.fail_moves || !bytes ||
+        (testhost_table()->file_attributes(to, &attributes) && (attributes & FILE_ATTR_READONLY)))
         return 0;
     std::vector<uint8_t> moved = *bytes;
     if (!testhost_table()->file_delete(from))
