@@ -67,22 +67,28 @@ const char kTooLarge[] =
     "tape, snapshot or cartridge holds.";
 // Failed saves and recordings.  A save writes a fresh file that replaces an older one only
 // when whole, so the older one is still there.  The save boxes take the file chosen and the
-// current folder (where the recordings' temporary files lie), in this order.
+// temporary folder (where the recordings' scratch files lie), in this order.
 #define NOT_WRITTEN                                                                           \
   "could not be written: the drive may be full, or the file read-only or in use.\r\nAn older " \
   "file of that name is left as it was."
 const char kSnapshotNotSaved[] = "Snapshot not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
 const char kScreenNotSaved[] = "Screen snapshot not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
 const char kRecordingNotStarted[] =
-    "Recording not started.\r\n\r\n%s\r\nwas not begun: the recording's temporary file could "
-    "not be made in the current folder\r\n%s";
+    "Recording not started.\r\n\r\n%s\r\nwas not begun: the recording's scratch file could "
+    "not be made in the temporary folder\r\n%s";
 const char kNoSoundToRecord[] =
-    "Recording not started.\r\n\r\nThere is no sound output to record: no sound device could "
-    "be opened.";
-const char kRecordingNotSaved[] = "%s recording not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
+    "Recording not started.\r\n\r\nThere is no sound output to record: sound output is off "
+    "(%s).\r\nOrvane turns it on as it starts, when it can; no menu item does.";
+const char kRecordingNotSaved[] = "%s recording not saved.";
+const char kRecordingKept[] = "The recording is kept in\r\n%s\r\nuntil it is saved or discarded.";
 const char kRecordingCutShort[] =
-    "%s recording cut short.\r\n\r\n%s\r\nwas saved, but it ends where its temporary file in "
-    "the current folder\r\n%s\r\nstopped growing: the drive may be full.";
+    "%s recording cut short.\r\n\r\n%s\r\nwas saved, but it ends where its scratch file in "
+    "the temporary folder\r\n%s\r\nstopped growing: the drive may be full.";
+// A file that could not be written, offered under another name: what it is, the file, why it
+// was not written, where its data waits meanwhile, and what No costs.
+const char kSaveElsewhere[] =
+    "%s\r\n\r\n%s\r\ncould not be written: %s\r\nAn older file of that name is left as it "
+    "was.\r\n\r\n%s\r\n\r\nDo you want to save it under another name? Otherwise %s";
 
 const UINT kCpcTypeItems[6] = {40020, 40021, 40022, 40028, 40029, 40127};
 const UINT kCrtcTypeItems[5] = {40025, 40026, 40027, 40030, 40032};
@@ -128,7 +134,7 @@ struct ModalScope {
 };
 
 int Box(UINT type, const char* caption, const char* format, ...) {
-  char text[1024];
+  char text[2048];
   va_list args;
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
@@ -203,12 +209,26 @@ const FileDialog kTapeDialog = {"Open Tape Image",
 const FileDialog kSampleDialog = {"Open Sample",
     "VOC/WAV (*.voc;*.wav)\0*.voc;*.wav\0" FILTER_ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
     MEDIA_TAPE, 0, OpenSampleFile, nullptr};
-const FileDialog kYmDialog = {"Start Recording YM",
-    "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" FILTER_ALL_FILES,
+#define YM_FILTER "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" FILTER_ALL_FILES
+#define WAV_FILTER "Wave audio file (*.wav)\0*.wav\0" FILTER_ALL_FILES
+const FileDialog kYmDialog = {"Start Recording YM", YM_FILTER,
     SAVE_DIALOG, MEDIA_YM, NO_PRESET, 0, StartYmRecording, kRecordingNotStarted};
-const FileDialog kWavDialog = {"Start Recording Wave audio",
-    "Wave audio file (*.wav)\0*.wav\0" FILTER_ALL_FILES, SAVE_DIALOG, MEDIA_WAV,
+const FileDialog kWavDialog = {"Start Recording Wave audio", WAV_FILTER, SAVE_DIALOG, MEDIA_WAV,
     NO_PRESET, 0, StartWavRecording, kRecordingNotStarted};
+
+// A recording that could not be saved, saved elsewhere: 1 when its file was written (cut short
+// or not: the result is kept for the box that follows).
+int g_kept_result = RECORDING_NONE;
+int KeptSaved(int result) {
+  g_kept_result = result;
+  return result == RECORDING_SAVED || result == RECORDING_CUT_SHORT;
+}
+int SaveKeptWav(const char* path) { return KeptSaved(WavSaveKeptRecording(path)); }
+int SaveKeptYm(const char* path) { return KeptSaved(YmSaveKeptRecording(path)); }
+const FileDialog kSaveWavDialog = {"Save Wave Audio As", WAV_FILTER, SAVE_DIALOG,
+    MEDIA_WAV, NO_PRESET, 0, SaveKeptWav, nullptr};
+const FileDialog kSaveYmDialog = {"Save YM Recording As", YM_FILTER, SAVE_DIALOG,
+    MEDIA_YM, NO_PRESET, 0, SaveKeptYm, nullptr};
 
 // The first pattern's extension ("*.dsk;*.zip" gives "dsk").
 void DefaultExtension(const char* filter, char* out, size_t size) {
@@ -284,10 +304,16 @@ void PresetOf(const FileDialog& d, char* out, size_t size) {
   if (dot) *dot = 0;
 }
 
-// A failed save's box: the format with the file and the current folder.
+// The system's temporary folder, where the recordings' scratch files are made ("" when unknown).
+void SystemTempFolder(char* out, size_t size) {
+  const DWORD n = GetTempPathA((DWORD)size, out);
+  if (n == 0 || n >= size) out[0] = 0;
+}
+
+// A failed save's box: the format with the file and the temporary folder.
 void SaveError(const char* format, const char* kind, const char* path) {
   char folder[MAX_PATH];
-  if (!GetCurrentDirectoryA(sizeof folder, folder)) folder[0] = 0;
+  SystemTempFolder(folder, sizeof folder);
   if (kind)
     Box(MB_OK | MB_ICONERROR, kErrorCaption, format, kind, path, folder);
   else
@@ -309,18 +335,132 @@ void RunMediaDialog(const FileDialog& d) {
     MenuLoadError(path, d.failure);
 }
 
-// What stopping a recording came to, told unless it was saved whole (or none ran).
-void ReportRecording(int result, const char* kind, const char* path) {
-  if (result == RECORDING_NOT_SAVED) SaveError(kRecordingNotSaved, kind, path);
-  if (result == RECORDING_CUT_SHORT) SaveError(kRecordingCutShort, kind, path);
+// The system's words for an error code, its first letter small and without the line end.
+void ErrorText(DWORD code, char* out, size_t size) {
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                      0, out, (DWORD)size, nullptr))
+    snprintf(out, size, "error %lu", (unsigned long)code);
+  size_t n = strlen(out);
+  while (n && (out[n - 1] == '\r' || out[n - 1] == '\n' || out[n - 1] == ' ' || out[n - 1] == '.'))
+    out[--n] = 0;
+  if (out[0] >= 'A' && out[0] <= 'Z') out[0] = (char)(out[0] - 'A' + 'a');
 }
 
-const char kWavKind[] = "Wave audio", kYmKind[] = "YM";
+// Why a fresh file of about needed bytes cannot replace path, as the system tells it now: a
+// folder of that name, a read-only file, a file another program holds, a folder that takes no
+// new file, a drive without the room.
+void WhyNotWritten(const char* path, unsigned long long needed, char* out, size_t size) {
+  const DWORD a = GetFileAttributesA(path);
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+    snprintf(out, size, "a folder has that name");
+    return;
+  }
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
+    snprintf(out, size, "the file is read-only");
+    return;
+  }
+  if (a != INVALID_FILE_ATTRIBUTES) {
+    // Replacing needs the file free to be deleted.
+    HANDLE f = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+      ErrorText(GetLastError(), out, size);
+      return;
+    }
+    CloseHandle(f);
+  }
+  char folder[MAX_PATH], probe[MAX_PATH];
+  snprintf(folder, sizeof folder, "%s", FolderPart(path));
+  if (!folder[0]) snprintf(folder, sizeof folder, ".");
+  if (!GetTempFileNameA(folder, "orv", 0, probe)) {
+    ErrorText(GetLastError(), out, size);
+    return;
+  }
+  DeleteFileA(probe);
+  ULARGE_INTEGER free_bytes;
+  if (GetDiskFreeSpaceExA(folder, &free_bytes, nullptr, nullptr) && free_bytes.QuadPart < needed) {
+    snprintf(out, size, "the drive is full (%llu KB free)",
+             (unsigned long long)(free_bytes.QuadPart / 1024));
+    return;
+  }
+  snprintf(out, size, "the system gave no reason");
+}
+
+// What could not be written to file (about needed bytes), offered under another name until it
+// is saved or the user discards it.  The box names what it is (heading), the file and why it
+// was not written, and where the data waits meanwhile (note); Yes opens the save dialog d in
+// the file's folder with its name, and d.open writes the file chosen (1 when whole); a
+// cancelled dialog or a failed save asks again, about the file chosen last.  No discards
+// (otherwise: what that costs).  1 when saved, the name in saved; 0 when discarded.
+int OfferSaveElsewhere(const char* heading, const char* file, unsigned long long needed,
+                       const char* note, const char* otherwise, const FileDialog& d,
+                       char* saved, size_t size) {
+  char target[MAX_PATH], why[512], folder[MAX_PATH], name[MAX_PATH];
+  snprintf(target, sizeof target, "%s", file);
+  for (;;) {
+    WhyNotWritten(target, needed, why, sizeof why);
+    const int answer = Box(MB_YESNO | MB_ICONERROR, kErrorCaption, kSaveElsewhere, heading,
+                           target, why, note, otherwise);
+    if (answer == IDNO) return 0;
+    if (answer != IDYES) continue;
+    snprintf(folder, sizeof folder, "%s", FolderPart(target));
+    snprintf(name, sizeof name, "%s", FilePart(target));
+    if (!RunFileDialog(d, folder, name)) continue;
+    snprintf(saved, size, "%s", g_name);
+    if (d.open(saved)) return 1;
+    snprintf(target, sizeof target, "%s", saved);
+  }
+}
+
+// A recorder as the menu sees it: its name in boxes, the file it records to, its media kind,
+// the dialog that saves a recording kept after a failed stop, and the kept recording's scratch
+// file and discarding.
+struct RecordingKind {
+  const char* name;
+  char* target;
+  int media;
+  const FileDialog* save_as;
+  const char* (*kept)(void);
+  void (*discard)(void);
+};
+const RecordingKind kWavRecording = {"Wave audio", g_menu.wav_target, MEDIA_WAV,
+    &kSaveWavDialog, WavKeptRecording, WavDiscardKeptRecording};
+const RecordingKind kYmRecording = {"YM", g_menu.ym_target, MEDIA_YM, &kSaveYmDialog,
+    YmKeptRecording, YmDiscardKeptRecording};
+
+unsigned long long FileBytes(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a)) return 0;
+  return (unsigned long long)a.nFileSizeHigh << 32 | a.nFileSizeLow;
+}
+
+// What stopping a recording came to, told unless it was saved whole (or none ran).  One not
+// saved is offered under another name until it is saved or discarded: the next recording has
+// a scratch file of its own and never empties this one's.
+void ReportRecording(int result, const RecordingKind& k) {
+  if (result == RECORDING_NOT_SAVED && k.kept()) {
+    char heading[64], note[MAX_PATH + 64], saved[MAX_PATH];
+    snprintf(heading, sizeof heading, kRecordingNotSaved, k.name);
+    snprintf(note, sizeof note, kRecordingKept, k.kept());
+    // The file's header and, for YM5, two more bytes a frame and its texts.
+    const unsigned long long scratch = FileBytes(k.kept());
+    if (!OfferSaveElsewhere(heading, k.target, scratch + scratch / 7 + 1024, note,
+                            "it is discarded.", *k.save_as, saved, sizeof saved)) {
+      k.discard();
+      return;
+    }
+    RememberFolderOf(k.media, saved);
+    snprintf(k.target, MAX_PATH, "%s", saved);
+    result = g_kept_result;
+  }
+  if (result == RECORDING_CUT_SHORT) SaveError(kRecordingCutShort, k.name, k.target);
+}
 
 // Without sound output there is nothing to record: no file is asked for.
 void StartWavRecordingDialog(void) {
   if (!IsCoreSoundOn()) {
-    MenuError(kNoSoundToRecord);
+    const char* why = SoundOffReason();
+    Box(MB_OK | MB_ICONERROR, kErrorCaption, kNoSoundToRecord, why ? why : "it was not started");
     return;
   }
   RunMediaDialog(kWavDialog);
@@ -829,10 +969,10 @@ const Command kCommands[] = {
     {40137, SetAccuracy, RENDER_HIGH, nullptr},
     {40138, SetAccuracy, RENDER_HIGHER, nullptr},
     {40058, nullptr, 0, &kYmDialog},
-    {40059, [](int) { ReportRecording(YmRecordFinish(), kYmKind, g_menu.ym_target); }, 0, nullptr},
+    {40059, [](int) { ReportRecording(YmRecordFinish(), kYmRecording); }, 0, nullptr},
     {40128, [](int) { ShowYm5PropertiesDialog(); }, 0, nullptr},
     {40066, [](int) { StartWavRecordingDialog(); }, 0, nullptr},
-    {40067, [](int) { ReportRecording(WavRecordStop(), kWavKind, g_menu.wav_target); }, 0, nullptr},
+    {40067, [](int) { ReportRecording(WavRecordStop(), kWavRecording); }, 0, nullptr},
     {40047, [](int) { InsertCartridgeDialog(); }, 0, nullptr},
     {40065, [](int) { InsertSystemCartridgeCommand(); }, 0, nullptr},
     {40005, [](int) { MultifaceStop(); }, 0, nullptr},
@@ -926,8 +1066,8 @@ void CloseMenuDialogs(void) {
 void MenuRunEnd(void) {
   CloseMenuDialogs();
   // Recordings still running are saved now, while a failure can still be told.
-  ReportRecording(WavRecordStop(), kWavKind, g_menu.wav_target);
-  ReportRecording(YmRecordFinish(), kYmKind, g_menu.ym_target);
+  ReportRecording(WavRecordStop(), kWavRecording);
+  ReportRecording(YmRecordFinish(), kYmRecording);
   FreeCheatDatabase();
   if (g_menu.priority) SetPriorityClass(GetCurrentProcess(), g_menu.priority);
 }
