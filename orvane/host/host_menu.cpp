@@ -87,7 +87,7 @@ const char kRecordingCutShort[] =
 // A file that could not be written, offered under another name: what it is, the file, why it
 // was not written, where its data waits meanwhile, and what No costs.
 const char kSaveElsewhere[] =
-    "%s\r\n\r\n%s\r\ncould not be written: %s\r\nAn older file of that name is left as it "
+    "%s\r\n\r\n%s\r\ncould not be written: %s.\r\nAn older file of that name is left as it "
     "was.\r\n\r\n%s\r\n\r\nDo you want to save it under another name? Otherwise %s";
 
 const UINT kCpcTypeItems[6] = {40020, 40021, 40022, 40028, 40029, 40127};
