@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,19 @@ const long long kLoadLimit = HOST_LOAD_LIMIT;
 
 // The file that HostLoadFile last refused for its size ("" after any other load).
 char g_too_large[MAX_PATH];
+
+// The system's error code of the last save or fresh file that failed (0: none since the last
+// clear).
+DWORD g_file_error;
+
+// Notes why the call just made failed: the system's code, or the C library's errno in its
+// terms when the system left none.
+void NoteFailure(void) {
+  DWORD code = GetLastError();
+  if (!code) code = errno == ENOSPC ? ERROR_DISK_FULL : errno == EACCES ? ERROR_ACCESS_DENIED
+                                                                         : ERROR_WRITE_FAULT;
+  g_file_error = code;
+}
 
 // Files opened with HOST_FILE_REPLACE: the fresh file and the path it is to replace.  A
 // recording and a save at once are the most the core holds open.
@@ -54,6 +68,7 @@ HostFile OpenFresh(const char* path) {
   if (!MakeScratchBeside(path, scratch)) return nullptr;
   FILE* file = fopen(scratch, "wb");
   if (!file) {
+    NoteFailure();
     DeleteFileA(scratch);
     return nullptr;
   }
@@ -67,27 +82,55 @@ HostFile OpenFresh(const char* path) {
 
 const char* HostLoadRefusedForSize(void) { return g_too_large[0] ? g_too_large : nullptr; }
 
+DWORD HostFileError(void) { return g_file_error; }
+void HostClearFileError(void) { g_file_error = 0; }
+
+void FileErrorText(char* out, size_t size) {
+  out[0] = 0;
+  if (g_file_error && FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, g_file_error, 0, out, (DWORD)size, nullptr)) {
+    size_t n = strlen(out);
+    while (n && (out[n - 1] == '\r' || out[n - 1] == '\n' || out[n - 1] == ' ')) out[--n] = 0;
+  }
+  if (!out[0] && g_file_error)
+    snprintf(out, size, "Error %lu.", (unsigned long)g_file_error);
+  else if (!out[0])
+    snprintf(out, size, "It could not be written.");
+}
+
 // A read-only path is refused here: Wine's move would replace it (Windows' refuses).
 int MakeScratchBeside(const char* path, char* scratch) {
   const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    g_file_error = ERROR_ACCESS_DENIED;
+    return 0;
+  }
+  SetLastError(0);  // a missing path left its code: the calls below note their own
   char folder[MAX_PATH];
   const char* slash = strrchr(path, '\\');
   const char* fwd = strrchr(path, '/');
   if (fwd && (!slash || fwd > slash)) slash = fwd;
   if (slash) {
     const size_t n = (size_t)(slash - path) + 1;
-    if (n >= sizeof folder) return 0;
+    if (n >= sizeof folder) {
+      g_file_error = ERROR_FILENAME_EXCED_RANGE;
+      return 0;
+    }
     memcpy(folder, path, n);
     folder[n] = 0;
   } else {
     strcpy(folder, ".");
   }
-  return GetTempFileNameA(folder, "orv", 0, scratch) != 0;
+  if (GetTempFileNameA(folder, "orv", 0, scratch)) return 1;
+  NoteFailure();
+  return 0;
 }
 
 int ReplaceWithScratch(const char* scratch, const char* target, int ok) {
-  if (ok) ok = MoveFileExA(scratch, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (ok) {
+    ok = MoveFileExA(scratch, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) NoteFailure();
+  }
   if (!ok) DeleteFileA(scratch);
   return ok;
 }
@@ -138,7 +181,10 @@ int HostLoadFile(const char* path, uint8_t** data, uint32_t* length, int* owned)
 
 HostFile HostOpenFile(const char* path, int mode) {
   if (!path || !*path) return nullptr;
-  if (mode == HOST_FILE_REPLACE) return OpenFresh(path);
+  if (mode == HOST_FILE_REPLACE) {
+    g_file_error = 0;
+    return OpenFresh(path);
+  }
   return fopen(path, mode == HOST_FILE_READ ? "rb" : "wb");
 }
 
@@ -149,8 +195,9 @@ int HostCloseFile(HostFile file) {
   FILE* f = (FILE*)file;
   FreshFile* fresh = FreshFileOf(file);
   if (!fresh) return fclose(f) == 0;
-  int ok = !ferror(f) && fflush(f) == 0;
-  if (fclose(f) != 0) ok = 0;
+  int ok = !ferror(f);
+  if (ok && fflush(f) != 0) ok = 0, NoteFailure();
+  if (fclose(f) != 0 && ok) ok = 0, NoteFailure();
   fresh->file = nullptr;
   return ReplaceWithScratch(fresh->scratch, fresh->target, ok);
 }
@@ -181,7 +228,9 @@ int HostReadFile(HostFile file, void* buffer, uint32_t n) {
 
 int HostWriteFile(HostFile file, const void* buffer, uint32_t n) {
   if (!file || !buffer) return 0;
-  return fwrite(buffer, n, 1, (FILE*)file) == 1;
+  if (fwrite(buffer, n, 1, (FILE*)file) == 1) return 1;
+  NoteFailure();
+  return 0;
 }
 
 // A recording's scratch file: GetTempFileName makes it, empty, under a name no other file has
@@ -198,14 +247,16 @@ int HostRemoveFile(const char* path) { return path && *path && DeleteFileA(path)
 // The bytes go to a new file beside the target, which replaces the target only once every
 // byte is written and the file closed: a failed write (a full disk) keeps the old file.
 int HostSaveFile(const char* path, const void* buffer, uint32_t length) {
+  g_file_error = 0;
   if (!path || !*path || !buffer || length == 0) return 0;
   char temp[MAX_PATH];
   if (!MakeScratchBeside(path, temp)) return 0;
   FILE* f = fopen(temp, "wb");
   int ok = f != nullptr;
-  if (ok) ok = fwrite(buffer, 1, length, f) == length;
-  if (ok) ok = fflush(f) == 0;
-  if (f && fclose(f) != 0) ok = 0;
+  if (!ok) NoteFailure();
+  if (ok && fwrite(buffer, 1, length, f) != length) ok = 0, NoteFailure();
+  if (ok && fflush(f) != 0) ok = 0, NoteFailure();
+  if (f && fclose(f) != 0 && ok) ok = 0, NoteFailure();
   return ReplaceWithScratch(temp, path, ok);
 }
 

@@ -129,6 +129,15 @@ int ParseResourceName(const char* path, char* name, int size);
 // The path of the file that the last HostLoadFile refused for its size; null when the last
 // load was not refused so.  The menu's error boxes say so.
 const char* HostLoadRefusedForSize(void);
+// The system's error code of the last save or fresh file that failed (HostSaveFile,
+// HostOpenFile with HOST_FILE_REPLACE, its writes and HostCloseFile, MakeScratchBeside):
+// ERROR_ACCESS_DENIED for a read-only path; 0 when none failed since HostSaveFile, the fresh
+// file's opening or the clear.
+DWORD HostFileError(void);
+void HostClearFileError(void);
+// That error in the system's words without the line end ("Access denied."); "It could not be
+// written." without a code.
+void FileErrorText(char* out, size_t size);
 // A new, empty file under a unique name in path's folder, its name in scratch (MAX_PATH
 // characters); 0 when path is read-only or no such file can be made.
 int MakeScratchBeside(const char* path, char* scratch);
@@ -267,6 +276,24 @@ void MenuLoadError(const char* path, const char* text);
 // 1 when the message belonged to one of the modeless dialogs (and was handled).
 int MenuDialogMessage(MSG* msg);
 HWND ExpansionRomsDialog(void);
+
+// A file that could not be written, offered to be saved elsewhere: a box ("Emulator Error",
+// Yes/No) of lead, the file's name, the reason and "Do you want to save it under another name?"
+// then otherwise (what No means).  Yes opens the Save dialog of that title and filter in the
+// file's folder with its name preset, and the name chosen goes to save (1 when written whole;
+// HostFileError says why not).  A cancelled dialog asks again; a failed save asks again naming
+// the new file and its reason.  1 when saved (the name in chosen, MAX_PATH characters); 0 when
+// the user answered No.
+struct SaveElsewhereOffer {
+  const char* lead;       // e.g. "Disk Image in drive 0 could not be saved to"
+  const char* otherwise;  // e.g. "Otherwise its changes are lost."
+  const char* title;      // the Save dialog's
+  const char* filter;     // description and pattern pairs, each ending in a zero
+  int (*save)(const char* path, void* user);
+  void* user;
+};
+int OfferSaveElsewhere(const SaveElsewhereOffer& offer, const char* path, const char* reason,
+                       char* chosen);
 
 // A modified disc offered for saving ("Orvane", Yes/No), then ejected; 0 when the save failed
 // and the disc was kept.  At the run's end a failed save may be retried or given up, and the

@@ -3,7 +3,8 @@
 // the media items, the modeless dialogs 113 "Expansion Roms" and 131 "Inicron RAM-ROM
 // Settings" (the cartridge, Multiface and cheat commands and their dialogs are in
 // host_extras.cpp), the modal dialog 125 "YM5 Properties", the save prompt of a modified disc,
-// the boxes of failed saves and recordings, the temporary folder where a chosen zip archive of
+// the boxes of failed saves and recordings, the offer to save elsewhere a file that could not
+// be written (OfferSaveElsewhere), the temporary folder where a chosen zip archive of
 // discs is unpacked, dropped files, and the PNG writer of screen snapshots.  Called by the run
 // (host_main.cpp), the window procedure and the auto-start.  Everything runs on the emulator's
 // thread.
@@ -79,16 +80,16 @@ const char kRecordingNotStarted[] =
 const char kNoSoundToRecord[] =
     "Recording not started.\r\n\r\nThere is no sound output to record: sound output is off "
     "(%s).\r\nOrvane turns it on as it starts, when it can; no menu item does.";
-const char kRecordingNotSaved[] = "%s recording not saved.";
-const char kRecordingKept[] = "The recording is kept in\r\n%s\r\nuntil it is saved or discarded.";
+const char kRecordingNotSaved[] = "%s recording not saved: it could not be written to";
+const char kRecordingKept[] =
+    "Otherwise it is discarded.\r\n\r\nUntil then the recording is kept in\r\n%s";
 const char kRecordingCutShort[] =
     "%s recording cut short.\r\n\r\n%s\r\nwas saved, but it ends where its scratch file in "
     "the temporary folder\r\n%s\r\nstopped growing: the drive may be full.";
-// A file that could not be written, offered under another name: what it is, the file, why it
-// was not written, where its data waits meanwhile, and what No costs.
+// A file offered to be saved elsewhere: who it is, its name, why it was not written, then the
+// question and what No means.
 const char kSaveElsewhere[] =
-    "%s\r\n\r\n%s\r\ncould not be written: %s.\r\nAn older file of that name is left as it "
-    "was.\r\n\r\n%s\r\n\r\nDo you want to save it under another name? Otherwise %s";
+    "%s\r\n%s\r\n%s\r\n\r\nDo you want to save it under another name? %s";
 
 const UINT kCpcTypeItems[6] = {40020, 40021, 40022, 40028, 40029, 40127};
 const UINT kCrtcTypeItems[5] = {40025, 40026, 40027, 40030, 40032};
@@ -223,12 +224,8 @@ int KeptSaved(int result) {
   g_kept_result = result;
   return result == RECORDING_SAVED || result == RECORDING_CUT_SHORT;
 }
-int SaveKeptWav(const char* path) { return KeptSaved(WavSaveKeptRecording(path)); }
-int SaveKeptYm(const char* path) { return KeptSaved(YmSaveKeptRecording(path)); }
-const FileDialog kSaveWavDialog = {"Save Wave Audio As", WAV_FILTER, SAVE_DIALOG,
-    MEDIA_WAV, NO_PRESET, 0, SaveKeptWav, nullptr};
-const FileDialog kSaveYmDialog = {"Save YM Recording As", YM_FILTER, SAVE_DIALOG,
-    MEDIA_YM, NO_PRESET, 0, SaveKeptYm, nullptr};
+int SaveKeptWav(const char* path, void*) { return KeptSaved(WavSaveKeptRecording(path)); }
+int SaveKeptYm(const char* path, void*) { return KeptSaved(YmSaveKeptRecording(path)); }
 
 // The first pattern's extension ("*.dsk;*.zip" gives "dsk").
 void DefaultExtension(const char* filter, char* out, size_t size) {
@@ -295,6 +292,43 @@ void MenuLoadError(const char* path, const char* text) {
 
 namespace {
 
+enum { SAVE_CANCELLED = -1, SAVE_FAILED = 0, SAVE_DONE = 1 };
+
+// The offer's Save dialog in beside's folder with its name preset, and the name chosen (copied to
+// chosen) given to the offer's save.
+int ChooseAndSave(const SaveElsewhereOffer& offer, const char* beside, char* chosen) {
+  const FileDialog d = {offer.title, offer.filter, SAVE_DIALOG, 0, NO_PRESET, 0, nullptr, nullptr};
+  char folder[MAX_PATH], preset[MAX_PATH];
+  snprintf(folder, sizeof folder, "%s", FolderPart(beside));
+  snprintf(preset, sizeof preset, "%s", FilePart(beside));
+  if (!RunFileDialog(d, folder, preset)) return SAVE_CANCELLED;
+  snprintf(chosen, MAX_PATH, "%s", g_name);
+  HostClearFileError();
+  return offer.save(chosen, offer.user) ? SAVE_DONE : SAVE_FAILED;
+}
+
+}  // namespace
+
+int OfferSaveElsewhere(const SaveElsewhereOffer& offer, const char* path, const char* reason,
+                       char* chosen) {
+  char target[MAX_PATH], because[512];
+  snprintf(target, sizeof target, "%s", path ? path : "");
+  snprintf(because, sizeof because, "%s", reason ? reason : "");
+  for (;;) {
+    if (Box(MB_YESNO | MB_ICONERROR, kErrorCaption, kSaveElsewhere, offer.lead, target, because,
+            offer.otherwise) != IDYES)
+      return 0;
+    const int saved = ChooseAndSave(offer, target, chosen);
+    if (saved == SAVE_DONE) return 1;
+    if (saved == SAVE_FAILED) {  // asked again about the new file
+      snprintf(target, sizeof target, "%s", chosen);
+      FileErrorText(because, sizeof because);
+    }
+  }
+}
+
+namespace {
+
 // The preset of the dialog's kind into out ("" for none).
 void PresetOf(const FileDialog& d, char* out, size_t size) {
   out[0] = 0;
@@ -335,117 +369,35 @@ void RunMediaDialog(const FileDialog& d) {
     MenuLoadError(path, d.failure);
 }
 
-// The system's words for an error code, its first letter small and without the line end.
-void ErrorText(DWORD code, char* out, size_t size) {
-  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                      0, out, (DWORD)size, nullptr))
-    snprintf(out, size, "error %lu", (unsigned long)code);
-  size_t n = strlen(out);
-  while (n && (out[n - 1] == '\r' || out[n - 1] == '\n' || out[n - 1] == ' ' || out[n - 1] == '.'))
-    out[--n] = 0;
-  if (out[0] >= 'A' && out[0] <= 'Z') out[0] = (char)(out[0] - 'A' + 'a');
-}
-
-// Why a fresh file of about needed bytes cannot replace path, as the system tells it now: a
-// folder of that name, a read-only file, a file another program holds, a folder that takes no
-// new file, a drive without the room.
-void WhyNotWritten(const char* path, unsigned long long needed, char* out, size_t size) {
-  const DWORD a = GetFileAttributesA(path);
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
-    snprintf(out, size, "a folder has that name");
-    return;
-  }
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
-    snprintf(out, size, "the file is read-only");
-    return;
-  }
-  if (a != INVALID_FILE_ATTRIBUTES) {
-    // Replacing needs the file free to be deleted.
-    HANDLE f = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
-      ErrorText(GetLastError(), out, size);
-      return;
-    }
-    CloseHandle(f);
-  }
-  char folder[MAX_PATH], probe[MAX_PATH];
-  snprintf(folder, sizeof folder, "%s", FolderPart(path));
-  if (!folder[0]) snprintf(folder, sizeof folder, ".");
-  if (!GetTempFileNameA(folder, "orv", 0, probe)) {
-    ErrorText(GetLastError(), out, size);
-    return;
-  }
-  DeleteFileA(probe);
-  ULARGE_INTEGER free_bytes;
-  if (GetDiskFreeSpaceExA(folder, &free_bytes, nullptr, nullptr) && free_bytes.QuadPart < needed) {
-    snprintf(out, size, "the drive is full (%llu KB free)",
-             (unsigned long long)(free_bytes.QuadPart / 1024));
-    return;
-  }
-  snprintf(out, size, "the system gave no reason");
-}
-
-// What could not be written to file (about needed bytes), offered under another name until it
-// is saved or the user discards it.  The box names what it is (heading), the file and why it
-// was not written, and where the data waits meanwhile (note); Yes opens the save dialog d in
-// the file's folder with its name, and d.open writes the file chosen (1 when whole); a
-// cancelled dialog or a failed save asks again, about the file chosen last.  No discards
-// (otherwise: what that costs).  1 when saved, the name in saved; 0 when discarded.
-int OfferSaveElsewhere(const char* heading, const char* file, unsigned long long needed,
-                       const char* note, const char* otherwise, const FileDialog& d,
-                       char* saved, size_t size) {
-  char target[MAX_PATH], why[512], folder[MAX_PATH], name[MAX_PATH];
-  snprintf(target, sizeof target, "%s", file);
-  for (;;) {
-    WhyNotWritten(target, needed, why, sizeof why);
-    const int answer = Box(MB_YESNO | MB_ICONERROR, kErrorCaption, kSaveElsewhere, heading,
-                           target, why, note, otherwise);
-    if (answer == IDNO) return 0;
-    if (answer != IDYES) continue;
-    snprintf(folder, sizeof folder, "%s", FolderPart(target));
-    snprintf(name, sizeof name, "%s", FilePart(target));
-    if (!RunFileDialog(d, folder, name)) continue;
-    snprintf(saved, size, "%s", g_name);
-    if (d.open(saved)) return 1;
-    snprintf(target, sizeof target, "%s", saved);
-  }
-}
-
 // A recorder as the menu sees it: its name in boxes, the file it records to, its media kind,
-// the dialog that saves a recording kept after a failed stop, and the kept recording's scratch
-// file and discarding.
+// the Save dialog (title, filter) for a recording kept after a failed stop, and the kept
+// recording's scratch file, saving and discarding.
 struct RecordingKind {
   const char* name;
   char* target;
   int media;
-  const FileDialog* save_as;
+  const char* save_title;
+  const char* filter;
   const char* (*kept)(void);
+  int (*save)(const char* path, void* user);
   void (*discard)(void);
 };
 const RecordingKind kWavRecording = {"Wave audio", g_menu.wav_target, MEDIA_WAV,
-    &kSaveWavDialog, WavKeptRecording, WavDiscardKeptRecording};
-const RecordingKind kYmRecording = {"YM", g_menu.ym_target, MEDIA_YM, &kSaveYmDialog,
-    YmKeptRecording, YmDiscardKeptRecording};
-
-unsigned long long FileBytes(const char* path) {
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a)) return 0;
-  return (unsigned long long)a.nFileSizeHigh << 32 | a.nFileSizeLow;
-}
+    "Save Wave Audio As", WAV_FILTER, WavKeptRecording, SaveKeptWav, WavDiscardKeptRecording};
+const RecordingKind kYmRecording = {"YM", g_menu.ym_target, MEDIA_YM, "Save YM Recording As",
+    YM_FILTER, YmKeptRecording, SaveKeptYm, YmDiscardKeptRecording};
 
 // What stopping a recording came to, told unless it was saved whole (or none ran).  One not
 // saved is offered under another name until it is saved or discarded: the next recording has
 // a scratch file of its own and never empties this one's.
 void ReportRecording(int result, const RecordingKind& k) {
   if (result == RECORDING_NOT_SAVED && k.kept()) {
-    char heading[64], note[MAX_PATH + 64], saved[MAX_PATH];
-    snprintf(heading, sizeof heading, kRecordingNotSaved, k.name);
-    snprintf(note, sizeof note, kRecordingKept, k.kept());
-    // The file's header and, for YM5, two more bytes a frame and its texts.
-    const unsigned long long scratch = FileBytes(k.kept());
-    if (!OfferSaveElsewhere(heading, k.target, scratch + scratch / 7 + 1024, note,
-                            "it is discarded.", *k.save_as, saved, sizeof saved)) {
+    char lead[96], otherwise[MAX_PATH + 96], reason[512], saved[MAX_PATH];
+    FileErrorText(reason, sizeof reason);  // why the stop's write failed
+    snprintf(lead, sizeof lead, kRecordingNotSaved, k.name);
+    snprintf(otherwise, sizeof otherwise, kRecordingKept, k.kept());
+    const SaveElsewhereOffer offer = {lead, otherwise, k.save_title, k.filter, k.save, nullptr};
+    if (!OfferSaveElsewhere(offer, k.target, reason, saved)) {
       k.discard();
       return;
     }

@@ -320,7 +320,6 @@ TEST_F(Menu, RefusedFilesSayWhy) {
   char root[MAX_PATH];
   GetFullPathNameA("\\GAME.DSK", sizeof root, root, nullptr);
   DeleteFileA(root);
-  {
   // A temporary folder whose name leaves no room for "\Orvane" (the run makes none).
   TempFolderAs long_temp("C:\\" + std::string(250, 't'));
   Run([&] {
@@ -345,7 +344,6 @@ TEST_F(Menu, RefusedFilesSayWhy) {
     ASSERT_TRUE(WaitGone(box));
     EXPECT_EQ(WaitForDialog("Open Disk Image", 500), nullptr);  // not opened again
   });
-  }
   EXPECT_FALSE(Exists(root)) << root;
   DeleteFileA(huge.c_str());
 }
@@ -449,13 +447,13 @@ class MenuEndBoxes : public Menu {
   }
 };
 
-// The scratch file that a box about a recording not saved names: the line after "kept in".
+const char kWavNotSaved[] = "Wave audio recording not saved: it could not be written to";
+
+// The scratch file that a box about a recording not saved names: its last line.
 std::string KeptIn(const std::string& text) {
-  const std::string mark = "The recording is kept in\r\n";
+  const std::string mark = "the recording is kept in\r\n";
   const size_t at = text.find(mark);
-  if (at == std::string::npos) return "";
-  const size_t from = at + mark.size();
-  return text.substr(from, text.find("\r\n", from) - from);
+  return at == std::string::npos ? "" : text.substr(at + mark.size());
 }
 
 // The file a recording's scratch bytes make: a WAV file of 8-bit stereo at 22050 samples per
@@ -496,9 +494,9 @@ std::string AnswerNotSaved(const char* heading, const std::string& file, const c
     return "";
   }
   const std::string text = Text(box, 0xFFFF);
-  EXPECT_EQ(text.find(heading), 0u) << text;
-  EXPECT_NE(text.find(file + "\r\ncould not be written: " + why), std::string::npos) << text;
-  EXPECT_NE(text.find("Do you want to save it under another name?"), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(heading) + "\r\n" + file + "\r\n" + why + "\r\n"), 0u) << text;
+  EXPECT_NE(text.find("Do you want to save it under another name? Otherwise it is discarded."),
+            std::string::npos) << text;
   const std::string kept = KeptIn(text);
   EXPECT_EQ(_strnicmp(kept.c_str(), (SystemTemp() + "\\").c_str(), SystemTemp().size() + 1), 0)
       << kept;
@@ -529,8 +527,8 @@ TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
     SaveOver(40066, "Start Recording Wave audio", older);
     WaitHostFrames(25);
     Command(40067);
-    const std::string scratch = AnswerNotSaved("Wave audio recording not saved.", older,
-                                               "the drive is full", IDYES, "menu_wav_not_saved.bmp");
+    const std::string scratch = AnswerNotSaved(kWavNotSaved, older, "Disk full.", IDYES,
+                                               "menu_wav_not_saved.bmp");
     AnswerFileDialog("Save Wave Audio As", rescued);
     EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
     EXPECT_EQ(Slurp(rescued), RecordingFile(scratch, true));
@@ -538,7 +536,7 @@ TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
     WaitHostFrames(25);  // still recording when the window closes: discarded there
   });
   ASSERT_EQ(end_boxes.size(), 1u);
-  EXPECT_EQ(end_boxes[0].find("Wave audio recording not saved."), 0u) << end_boxes[0];
+  EXPECT_EQ(end_boxes[0].find(kWavNotSaved), 0u) << end_boxes[0];
   EXPECT_NE(end_boxes[0].find(older), std::string::npos) << end_boxes[0];
   EXPECT_FALSE(Exists(KeptIn(end_boxes[0]))) << end_boxes[0];
   EXPECT_EQ(Slurp(older), bytes);
@@ -567,9 +565,9 @@ TEST_F(Menu, UnsavedRecordingsAreOfferedElsewhere) {
     const char *start_title, *save_title, *extension, *heading;
   } kinds[] = {
       {true, 40066, 40067, "Start Recording Wave audio", "Save Wave Audio As", ".wav",
-       "Wave audio recording not saved."},
+       kWavNotSaved},
       {false, 40058, 40059, "Start Recording YM", "Save YM Recording As", ".ym3",
-       "YM recording not saved."},
+       "YM recording not saved: it could not be written to"},
   };
   for (const Kind& k : kinds) {
     for (const char* name : {"locked", "locked2"}) {
@@ -591,14 +589,14 @@ TEST_F(Menu, UnsavedRecordingsAreOfferedElsewhere) {
       Command(k.stop);
       const std::string shot = std::string("menu_recording_kept") + k.extension + ".bmp";
       const std::string scratch =
-          AnswerNotSaved(k.heading, locked, "the file is read-only", IDYES, shot.c_str());
+          AnswerNotSaved(k.heading, locked, "Access denied.", IDYES, shot.c_str());
       HWND save = WaitForDialog(k.save_title);
       ASSERT_NE(save, nullptr);
       PostMessageA(save, WM_COMMAND, IDCANCEL, 0);  // asked again
       ASSERT_TRUE(WaitGone(save));
-      EXPECT_EQ(AnswerNotSaved(k.heading, locked, "the file is read-only", IDYES, nullptr), scratch);
+      EXPECT_EQ(AnswerNotSaved(k.heading, locked, "Access denied.", IDYES, nullptr), scratch);
       ChooseOver(WaitForDialog(k.save_title), k.save_title, locked2);  // fails: asked again
-      EXPECT_EQ(AnswerNotSaved(k.heading, locked2, "the file is read-only", IDYES, nullptr), scratch);
+      EXPECT_EQ(AnswerNotSaved(k.heading, locked2, "Access denied.", IDYES, nullptr), scratch);
       AnswerFileDialog(k.save_title, rescued);
       EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
       const std::string whole = RecordingFile(scratch, k.wav);
@@ -608,7 +606,7 @@ TEST_F(Menu, UnsavedRecordingsAreOfferedElsewhere) {
       SaveOver(k.start, k.start_title, locked);
       WaitHostFrames(5);
       Command(k.stop);
-      AnswerNotSaved(k.heading, locked, "the file is read-only", IDNO, nullptr);
+      AnswerNotSaved(k.heading, locked, "Access denied.", IDNO, nullptr);
       EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
       CommandWithFile(k.start, k.start_title, Out() + "\\after" + k.extension);
       WaitHostFrames(5);
