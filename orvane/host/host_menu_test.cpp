@@ -618,7 +618,10 @@ TEST_F(Menu, UnsavedRecordingsAreOfferedElsewhere) {
       EXPECT_EQ(Slurp(locked2), "older file");
     }
   });
-  for (const std::string& f : users) EXPECT_EQ(Slurp(f), own) << f;
+  for (const std::string& f : users) {
+    EXPECT_EQ(Slurp(f), own) << f;
+    DeleteFileA(f.c_str());
+  }
   for (const Kind& k : kinds)
     for (const char* name : {"locked", "locked2"})
       SetFileAttributesA((Out() + "\\" + name + k.extension).c_str(), FILE_ATTRIBUTE_NORMAL);
