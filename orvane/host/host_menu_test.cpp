@@ -554,7 +554,9 @@ TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
 TEST_F(Menu, UnsavedRecordingsAreOfferedElsewhere) {
   const std::string own = "a file of the user's own";
   std::vector<std::string> users;
-  for (const std::string& folder : {CurrentFolder(), Out()})
+  std::vector<std::string> folders = {Out()};
+  if (_stricmp(CurrentFolder().c_str(), Out().c_str()) != 0) folders.push_back(CurrentFolder());
+  for (const std::string& folder : folders)
     for (const char* name : {"\\wavout.tmp", "\\ymout.tmp"}) {
       users.push_back(folder + name);
       std::ofstream(users.back(), std::ios::binary) << own;
