@@ -553,14 +553,20 @@ TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
 // in the dialogs' folder are left alone.
 TEST_F(Menu, UnsavedRecordingsAreOfferedElsewhere) {
   const std::string own = "a file of the user's own";
+  // The current folder is wherever an earlier dialog left it: Out(), a folder gone since, or
+  // the emulator's own temporary folder, which each run empties (no place for a user's file).
   std::vector<std::string> users;
   std::vector<std::string> folders = {Out()};
-  if (_stricmp(CurrentFolder().c_str(), Out().c_str()) != 0) folders.push_back(CurrentFolder());
+  const std::string current = CurrentFolder();
+  if (_stricmp(current.c_str(), Out().c_str()) != 0 &&
+      _strnicmp(current.c_str(), SystemTemp().c_str(), SystemTemp().size()) != 0)
+    folders.push_back(current);
   for (const std::string& folder : folders)
     for (const char* name : {"\\wavout.tmp", "\\ymout.tmp"}) {
-      users.push_back(folder + name);
-      std::ofstream(users.back(), std::ios::binary) << own;
+      std::ofstream(folder + name, std::ios::binary) << own;
+      if (Slurp(folder + name) == own) users.push_back(folder + name);
     }
+  EXPECT_GE(users.size(), 2u);
   struct Kind {
     bool wav;
     int start, stop;
