@@ -76,13 +76,13 @@ const MachineStep kCpcPlusStartUp[] = {
     StartMultiface,
 };
 
-void StartYmRecorder(void) { YmRecorderInit("ymout.tmp"); }
-void StartWavRecorder(void) { WavRecorderInit("wavout.tmp"); }
+void StartYmRecorder(void) { YmRecorderInit(); }
+void StartWavRecorder(void) { WavRecorderInit(); }
 
 // Start-up after the ROM images are loaded.
 const MachineStep kLateStartUp[] = {
-    StartYmRecorder,   // YM recorder with its temporary file
-    StartWavRecorder,  // WAV recorder with its temporary file
+    StartYmRecorder,   // YM recorder (each recording gets a scratch file of its own)
+    StartWavRecorder,  // WAV recorder (likewise)
     SoundBufferInit,   // sound event buffer
 };
 void SelectUpperRomZero(void) { SelectUpperRom(0); }

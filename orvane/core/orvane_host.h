@@ -80,6 +80,12 @@ uint32_t HostFileLength(HostFile file);                             // 0 for a n
 int HostReadFile(HostFile file, void* buffer, uint32_t n);          // 1 when all n bytes read
 int HostWriteFile(HostFile file, const void* buffer, uint32_t n);   // 1 when all n written
 int HostSaveFile(const char* path, const void* buffer, uint32_t length);  // 0 for length 0
+// A new, empty file under a name no other file has, in the host's temporary folder (a
+// recording's scratch file): its name into name (size bytes at least HOST_SCRATCH_NAME); 0 when
+// none can be made.  HostRemoveFile deletes a file; 0 when it could not.
+enum { HOST_SCRATCH_NAME = 260 };
+int HostMakeScratchFile(char* name, uint32_t size);
+int HostRemoveFile(const char* path);
 
 // ROM images: the resource of type "ext" named by the selected ROM set (or the stem for sets
 // 0 and 1); stems "os" and "basic" give the first and second 16 KB of a 32 KB image.  Returns

@@ -1,13 +1,16 @@
 // The WAV and YM recorders of the Orvane core.  The WAV recorder appends the exact bytes that
-// the sound module hands to the host to "wavout.tmp" and, when stopped, writes the target: a
-// 46-byte header (an 18-byte format chunk), the bytes copied in 32 KB blocks and pad bytes of
-// 0x80 to a multiple of four.  The YM recorder keeps a shadow of the sound chip's registers
-// 0-13, taken from the chip when a recording starts, appends one 14-byte record per frame to
-// "ymout.tmp" (register 13 as 255 in frames that did not write it, so a player restarts the
-// envelope only where the program did; the first frame carries it) and,
-// when finished, de-interleaves the records into a YM3 or YM5 file.  A target is written as a
-// fresh file that replaces an older one only when whole; a temporary file that stopped taking
-// bytes cuts the recording short there.  Stopping answers which of these happened.
+// the sound module hands to the host to the recording's scratch file and, when stopped, writes
+// the target: a 46-byte header (an 18-byte format chunk), the bytes copied in 32 KB blocks and
+// pad bytes of 0x80 to a multiple of four.  The YM recorder keeps a shadow of the sound chip's
+// registers 0-13, taken from the chip when a recording starts, appends one 14-byte record per
+// frame to its scratch file (register 13 as 255 in frames that did not write it, so a player
+// restarts the envelope only where the program did; the first frame carries it) and, when
+// finished, de-interleaves the records into a YM3 or YM5 file.  Each recording gets a new
+// scratch file from the host (HostMakeScratchFile), removed once its target is written.  A
+// target is written as a fresh file that replaces an older one only when whole; a scratch file
+// that stopped taking bytes cuts the recording short there.  A recording whose target could not
+// be written is kept with its scratch file (a later recording does not touch it) until it is
+// saved to another target or discarded.  Stopping answers which of these happened.
 // Everything goes through the host's file functions; nothing here shows a message.
 #include "recorder.h"
 
@@ -56,25 +59,119 @@ void Text(std::vector<uint8_t>& out, const char* text) {
   out.push_back(0);
 }
 
+// ---- Recordings and their scratch files ----------------------------------------------------
+
+// One recording: its scratch file ("" when none could be made), its target (owned copy), whether
+// the scratch file stopped taking bytes, and what its target's header needs (the WAV format at
+// the stop, the YM version).
+struct Take {
+  char scratch[HOST_SCRATCH_NAME];
+  char* target;
+  int cut;
+  int channels, rate, bits;
+  int version;
+};
+
+// A recorder's running (or last) recording with its open scratch file, and the recording kept
+// after a stop that could not write its target.
+struct Takes {
+  Take current;
+  HostFile file;  // open while recording
+  Take kept;
+  int has_kept;
+};
+
+void ForgetTake(Take* t) {
+  Replace(&t->target, nullptr);
+  *t = Take{};
+}
+
+// A new recording to target: one still running is dropped with its scratch file (a kept one
+// stays as it is); a scratch file of its own is made and opened.  The open file, or null.
+HostFile BeginTake(Takes* r, const char* target) {
+  if (r->file) {
+    HostCloseFile(r->file);
+    HostRemoveFile(r->current.scratch);
+  }
+  r->file = nullptr;
+  ForgetTake(&r->current);
+  r->current.target = Copy(target);
+  if (!r->current.target) return nullptr;
+  if (!HostMakeScratchFile(r->current.scratch, sizeof r->current.scratch)) {
+    r->current.scratch[0] = 0;
+    return nullptr;
+  }
+  r->file = HostOpenFile(r->current.scratch, HOST_FILE_WRITE);
+  if (!r->file) {
+    HostRemoveFile(r->current.scratch);
+    r->current.scratch[0] = 0;
+  }
+  return r->file;
+}
+
+int StopResult(int written, int cut) {
+  if (!written) return RECORDING_NOT_SAVED;
+  return cut ? RECORDING_CUT_SHORT : RECORDING_SAVED;
+}
+
+// The end of the running recording, whose target was written whole or not: a written one's
+// scratch file goes; one not written is kept (an earlier kept recording is forgotten, but its
+// scratch file is left where it is).
+int EndTake(Takes* r, int written) {
+  const int result = StopResult(written, r->current.cut);
+  if (result != RECORDING_NOT_SAVED) {
+    HostRemoveFile(r->current.scratch);
+    return result;
+  }
+  ForgetTake(&r->kept);
+  r->kept = r->current;  // the target's copy moves with it
+  r->current = Take{};
+  r->has_kept = 1;
+  return result;
+}
+
+int SaveKeptTake(Takes* r, const char* target, int (*write)(const Take&, const char*)) {
+  if (!r->has_kept || !target || !*target) return RECORDING_NONE;
+  const int written = write(r->kept, target);
+  const int result = StopResult(written, r->kept.cut);
+  if (written) {
+    HostRemoveFile(r->kept.scratch);
+    ForgetTake(&r->kept);
+    r->has_kept = 0;
+  }
+  return result;
+}
+
+void DiscardKeptTake(Takes* r) {
+  if (!r->has_kept) return;
+  HostRemoveFile(r->kept.scratch);
+  ForgetTake(&r->kept);
+  r->has_kept = 0;
+}
+
+// Forgets every recording without deleting a kept one's scratch file.
+void FreeTakes(Takes* r) {
+  ForgetTake(&r->current);
+  ForgetTake(&r->kept);
+  r->has_kept = 0;
+}
+
 // ---- WAV ---------------------------------------------------------------------------------
 
 struct WavRecorder {
-  char* temporary;
-  char* target;
-  HostFile file;  // open while recording
-  int cut;        // a write to the temporary file failed: nothing more is appended
-  int channels, rate, bits;
+  Takes takes;
+  int channels, rate, bits;  // the format set now
 };
 
 WavRecorder g_wav = {};
 
 // 1 when the target was written whole; 0 (an older target kept as it was) otherwise.
-int WriteWavTarget() {
-  HostFile in = HostOpenFile(g_wav.temporary, HOST_FILE_READ);
+int WriteWavTarget(const Take& take, const char* target) {
+  HostFile in = HostOpenFile(take.scratch, HOST_FILE_READ);
   if (!in) return 0;
   const uint32_t length = HostFileLength(in);
   // A recording made without host sound has no format of its own: the nominal one.
-  int channels = g_wav.channels, rate = g_wav.rate, bits = g_wav.bits;
+  int channels = take.channels, rate = take.rate, bits = take.bits;
   if (channels <= 0 || rate <= 0 || bits <= 0) channels = 2, rate = 22050, bits = 8;
   const uint32_t pad = (4 - length % 4) % 4;
   const uint32_t align = static_cast<uint32_t>(channels * (bits / 8));
@@ -93,7 +190,7 @@ int WriteWavTarget() {
   memcpy(h + 38, "data", 4);
   Put32(h + 42, length + pad);
   std::vector<uint8_t> block(WAV_COPY_BLOCK);
-  HostFile out = HostOpenFile(g_wav.target, HOST_FILE_REPLACE);
+  HostFile out = HostOpenFile(target, HOST_FILE_REPLACE);
   if (!out) {
     HostCloseFile(in);
     return 0;
@@ -116,11 +213,6 @@ int WriteWavTarget() {
   return HostCloseFile(out);
 }
 
-int StopResult(int written, int cut) {
-  if (!written) return RECORDING_NOT_SAVED;
-  return cut ? RECORDING_CUT_SHORT : RECORDING_SAVED;
-}
-
 // ---- YM ----------------------------------------------------------------------------------
 
 struct YmShadow {
@@ -128,12 +220,7 @@ struct YmShadow {
 };
 
 struct YmRecorder {
-  char* temporary;
-  char* target;
-  HostFile file;
-  int recording;
-  int cut;  // a frame could not be appended to the temporary file: none is from then on
-  int version;  // 3 or 5
+  Takes takes;
   char* song_name;
   char* author;
   char* comment;
@@ -153,13 +240,13 @@ void ShadowsFromChip() {
   g_ym.regs[13].written = 1;
 }
 
-// The temporary file's bytes in a new buffer (freed with free; null when the file is empty);
+// The scratch file's bytes in a new buffer (freed with free; null when the file is empty);
 // 0 when it cannot be read.  Read here rather than with HostLoadFile: a recording has no size
 // limit.
-int ReadTemporary(uint8_t** data, uint32_t* length) {
+int ReadScratch(const char* scratch, uint8_t** data, uint32_t* length) {
   *data = nullptr;
   *length = 0;
-  HostFile in = HostOpenFile(g_ym.temporary, HOST_FILE_READ);
+  HostFile in = HostOpenFile(scratch, HOST_FILE_READ);
   if (!in) return 0;
   const uint32_t n = HostFileLength(in);
   uint8_t* bytes = n ? static_cast<uint8_t*>(malloc(n)) : nullptr;
@@ -185,13 +272,13 @@ void SetText(char** field, const char* text) {
 }
 
 // 1 when the target was written whole; 0 (an older target kept as it was) otherwise.
-int WriteYmTarget() {
+int WriteYmTarget(const Take& take, const char* target) {
   uint32_t length = 0;
   uint8_t* data = nullptr;
-  if (!ReadTemporary(&data, &length)) return 0;
+  if (!ReadScratch(take.scratch, &data, &length)) return 0;
   const uint32_t frames = length / YM_REGISTERS;
   std::vector<uint8_t> out;
-  if (g_ym.version == 3) {
+  if (take.version == 3) {
     const char* id = "YM3!";
     out.insert(out.end(), id, id + 4);
   } else {
@@ -210,22 +297,21 @@ int WriteYmTarget() {
   }
   for (int r = 0; r < YM_REGISTERS; r++)
     for (uint32_t f = 0; f < frames; f++) out.push_back(data[f * YM_REGISTERS + r]);
-  if (g_ym.version != 3) {
+  if (take.version != 3) {
     out.insert(out.end(), static_cast<size_t>(frames) * 2, 0);
     const char* end = "End!";
     out.insert(out.end(), end, end + 4);
   }
   free(data);
-  return HostSaveFile(g_ym.target, out.data(), static_cast<uint32_t>(out.size()));
+  return HostSaveFile(target, out.data(), static_cast<uint32_t>(out.size()));
 }
 
 }  // namespace
 
 // ---- WAV ---------------------------------------------------------------------------------
 
-void WavRecorderInit(const char* temporary_name) {
+void WavRecorderInit(void) {
   WavRecorderFree();
-  g_wav.temporary = Copy(temporary_name);
   g_wav.channels = g_wav.rate = g_wav.bits = 0;
 }
 
@@ -235,60 +321,57 @@ void WavSetFormat(int channels, int rate, int bits) {
   g_wav.bits = bits;
 }
 
-void* WavRecordStart(const char* target) {
-  // A recording already running is dropped: its handle is closed before the file is made anew.
-  if (g_wav.file) HostCloseFile(g_wav.file);
-  g_wav.file = nullptr;
-  g_wav.cut = 0;
-  Replace(&g_wav.target, target);
-  if (g_wav.temporary && g_wav.target) g_wav.file = HostOpenFile(g_wav.temporary, HOST_FILE_WRITE);
-  return g_wav.file;
-}
+// A recording already running is dropped: its handle is closed and its scratch file removed.
+void* WavRecordStart(const char* target) { return BeginTake(&g_wav.takes, target); }
 
 void WavRecordWrite(const void* bytes, uint32_t length) {
-  if (g_wav.file && !g_wav.cut && length && !HostWriteFile(g_wav.file, bytes, length))
-    g_wav.cut = 1;
+  Takes& r = g_wav.takes;
+  if (r.file && !r.current.cut && length && !HostWriteFile(r.file, bytes, length))
+    r.current.cut = 1;
 }
 
 int WavRecordStop(void) {
-  if (!g_wav.file) return RECORDING_NONE;
+  Takes& r = g_wav.takes;
+  if (!r.file) return RECORDING_NONE;
   // The close writes the last buffered bytes: a failure there cuts the recording too.
-  if (!HostCloseFile(g_wav.file)) g_wav.cut = 1;
-  g_wav.file = nullptr;
-  return StopResult(WriteWavTarget(), g_wav.cut);
+  if (!HostCloseFile(r.file)) r.current.cut = 1;
+  r.file = nullptr;
+  r.current.channels = g_wav.channels;
+  r.current.rate = g_wav.rate;
+  r.current.bits = g_wav.bits;
+  return EndTake(&r, WriteWavTarget(r.current, r.current.target));
 }
 
-int IsWavRecording(void) { return g_wav.file != nullptr; }
+int IsWavRecording(void) { return g_wav.takes.file != nullptr; }
+
+const char* WavKeptRecording(void) {
+  return g_wav.takes.has_kept ? g_wav.takes.kept.scratch : nullptr;
+}
+
+int WavSaveKeptRecording(const char* target) {
+  return SaveKeptTake(&g_wav.takes, target, WriteWavTarget);
+}
+
+void WavDiscardKeptRecording(void) { DiscardKeptTake(&g_wav.takes); }
 
 void WavRecorderFree(void) {
   WavRecordStop();
-  Replace(&g_wav.temporary, nullptr);
-  Replace(&g_wav.target, nullptr);
+  FreeTakes(&g_wav.takes);
 }
 
 // ---- YM ----------------------------------------------------------------------------------
 
-void YmRecorderInit(const char* temporary_name) {
+void YmRecorderInit(void) {
   YmRecorderFree();
-  g_ym.temporary = Copy(temporary_name);
   ClearShadows();
-  g_ym.version = 5;
   g_ym.song_name = Copy("Untitled");
   g_ym.author = Copy("Unknown");
 }
 
+// Without a scratch file there is no recording, and the target is forgotten.
 void YmRecordStart(const char* target, int version) {
-  if (g_ym.file) HostCloseFile(g_ym.file);
-  g_ym.file = nullptr;
-  g_ym.recording = 0;
-  g_ym.cut = 0;
-  g_ym.version = version == 3 ? 3 : 5;
-  Replace(&g_ym.target, target);
-  if (g_ym.temporary && g_ym.target) g_ym.file = HostOpenFile(g_ym.temporary, HOST_FILE_WRITE);
-  if (g_ym.file)
-    g_ym.recording = 1;
-  else
-    Replace(&g_ym.target, nullptr);
+  if (!BeginTake(&g_ym.takes, target)) ForgetTake(&g_ym.takes.current);
+  g_ym.takes.current.version = version == 3 ? 3 : 5;
   ShadowsFromChip();
 }
 
@@ -303,23 +386,34 @@ void YmNoteRegisterWrite(int reg, uint8_t value) {
 }
 
 void YmRecordFrame(void) {
-  if (!g_ym.recording) return;
+  Takes& r = g_ym.takes;
+  if (!r.file) return;
   uint8_t record[YM_REGISTERS];
   for (int r = 0; r < 13; r++) record[r] = g_ym.regs[r].current;
   record[13] = g_ym.regs[13].written ? g_ym.regs[13].current : 255;
-  if (!g_ym.cut && !HostWriteFile(g_ym.file, record, sizeof record)) g_ym.cut = 1;
+  if (!r.current.cut && !HostWriteFile(r.file, record, sizeof record)) r.current.cut = 1;
   for (YmShadow& s : g_ym.regs) s.written = 0;
 }
 
 int YmRecordFinish(void) {
-  if (!g_ym.recording) return RECORDING_NONE;
-  g_ym.recording = 0;
-  if (!HostCloseFile(g_ym.file)) g_ym.cut = 1;
-  g_ym.file = nullptr;
-  return StopResult(WriteYmTarget(), g_ym.cut);
+  Takes& r = g_ym.takes;
+  if (!r.file) return RECORDING_NONE;
+  if (!HostCloseFile(r.file)) r.current.cut = 1;
+  r.file = nullptr;
+  return EndTake(&r, WriteYmTarget(r.current, r.current.target));
 }
 
-int IsYmRecording(void) { return g_ym.recording; }
+int IsYmRecording(void) { return g_ym.takes.file != nullptr; }
+
+const char* YmKeptRecording(void) {
+  return g_ym.takes.has_kept ? g_ym.takes.kept.scratch : nullptr;
+}
+
+int YmSaveKeptRecording(const char* target) {
+  return SaveKeptTake(&g_ym.takes, target, WriteYmTarget);
+}
+
+void YmDiscardKeptRecording(void) { DiscardKeptTake(&g_ym.takes); }
 
 void YmSetSongName(const char* text) { SetText(&g_ym.song_name, text); }
 void YmSetAuthor(const char* text) { SetText(&g_ym.author, text); }
@@ -330,8 +424,7 @@ const char* YmGetComment(void) { return g_ym.comment; }
 
 void YmRecorderFree(void) {
   YmRecordFinish();
-  Replace(&g_ym.temporary, nullptr);
-  Replace(&g_ym.target, nullptr);
+  FreeTakes(&g_ym.takes);
   Replace(&g_ym.song_name, nullptr);
   Replace(&g_ym.author, nullptr);
   Replace(&g_ym.comment, nullptr);

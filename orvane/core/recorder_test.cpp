@@ -5,6 +5,7 @@
 // an outside reader (soxi and sox, run by the reader check after this program).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -79,7 +80,7 @@ TEST_F(Recorder, WavHeaderPadAndLengths) {
 
 TEST_F(Recorder, WavWithoutHostSoundHasTheNominalFormat) {
   WavRecorderFree();
-  WavRecorderInit("wavout.tmp");  // a recorder that never heard of a format
+  WavRecorderInit();  // a recorder that never heard of a format
   ASSERT_NE(WavRecordStart("silent.wav"), nullptr);
   WavRecordStop();
   const std::vector<uint8_t>* f = TestHostGetFile("silent.wav");
@@ -225,10 +226,10 @@ TEST_F(Recorder, YmTextsAndNoFrames) {
   ASSERT_EQ(f->size(), 34u + sizeof tail - 1);
   EXPECT_EQ(Be32(*f, 12), 0u);
   EXPECT_EQ(0, memcmp(f->data() + 34, tail, sizeof tail - 1));
-  // No temporary file: no recording, the target is forgotten.
-  YmRecorderFree();
-  YmRecorderInit("");
+  // No scratch file: no recording, the target is forgotten.
+  TestHostFailFileOpen(true);
   YmRecordStart("never.ym", 5);
+  TestHostFailFileOpen(false);
   EXPECT_EQ(IsYmRecording(), 0);
   YmRecordFrame();
   YmRecordFinish();
@@ -296,6 +297,111 @@ TEST_F(Recorder, FullDrivesKeepTheOlderFileAndSaySo) {
   EXPECT_EQ(YmRecordFinish(), RECORDING_NONE);
   EXPECT_EQ(TestHostGetFile("never.wav"), nullptr);
   EXPECT_EQ(TestHostGetFile("never.ym"), nullptr);
+  EXPECT_EQ(TestHostGetStats()->open_files, 0);
+}
+
+// A recording whose target could not be written (a full drive) is kept in its scratch file:
+// two later recordings have scratch files of their own and leave it as it was, a save to
+// another target that fails keeps it still, one that succeeds writes it whole and removes the
+// scratch file; a discard removes it.  A user's files of the names the recorders once used are
+// never touched.
+TEST_F(Recorder, AnUnsavedRecordingIsKeptUntilSavedOrDiscarded) {
+  const std::vector<uint8_t> older(64, 0x5A), users(10, 'u');
+  TestHostPutFile("wavout.tmp", users);
+  TestHostPutFile("ymout.tmp", users);
+  WavSetFormat(2, 22050, 8);
+  struct Kind {
+    bool wav;
+    const char* target;
+    const char* (*kept)(void);
+    int (*save)(const char*);
+    void (*discard)(void);
+  } kinds[] = {
+      {true, "older.wav", WavKeptRecording, WavSaveKeptRecording, WavDiscardKeptRecording},
+      {false, "older.ym3", YmKeptRecording, YmSaveKeptRecording, YmDiscardKeptRecording},
+  };
+  // One recording of n frames (WAV: 881 bytes of the value; YM: register 0 of that value).
+  auto record = [](bool wav, const char* target, uint8_t value, int frames) {
+    const std::vector<uint8_t> bytes(881, value);
+    if (wav) {
+      ASSERT_NE(WavRecordStart(target), nullptr);
+    } else {
+      YmRecordStart(target, 3);
+      ASSERT_EQ(IsYmRecording(), 1);
+    }
+    for (int i = 0; i < frames; i++) {
+      if (wav) {
+        WavRecordWrite(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      } else {
+        Write(0, value + i);
+        YmRecordFrame();
+      }
+    }
+  };
+  auto stop = [](bool wav) { return wav ? WavRecordStop() : YmRecordFinish(); };
+  for (const Kind& r : kinds) {
+    SCOPED_TRACE(r.target);
+    TestHostPutFile(r.target, older);
+    record(r.wav, r.target, 0x21, 3);
+    TestHostLimitWrites(0);
+    ASSERT_EQ(stop(r.wav), RECORDING_NOT_SAVED);
+    TestHostLimitWrites(-1);
+    ASSERT_NE(r.kept(), nullptr);
+    const std::string kept = r.kept();
+    ASSERT_NE(TestHostGetFile(kept), nullptr);
+    const std::vector<uint8_t> scratch = *TestHostGetFile(kept);
+    ASSERT_EQ(scratch.size(), r.wav ? 3u * 881 : 3u * 14);
+
+    for (uint8_t value : {0x42, 0x43}) {
+      record(r.wav, r.wav ? "next.wav" : "next.ym3", value, 2);
+      EXPECT_EQ(stop(r.wav), RECORDING_SAVED);
+      ASSERT_NE(r.kept(), nullptr);
+      EXPECT_EQ(r.kept(), kept);
+      EXPECT_EQ(*TestHostGetFile(kept), scratch);
+    }
+
+    const char* elsewhere = r.wav ? "elsewhere.wav" : "elsewhere.ym3";
+    TestHostLimitWrites(0);
+    EXPECT_EQ(r.save(elsewhere), RECORDING_NOT_SAVED);
+    TestHostLimitWrites(-1);
+    EXPECT_EQ(TestHostGetFile(elsewhere), nullptr);
+    ASSERT_NE(r.kept(), nullptr);
+    EXPECT_EQ(*TestHostGetFile(kept), scratch);
+    EXPECT_EQ(r.save(elsewhere), RECORDING_SAVED);
+    EXPECT_EQ(r.kept(), nullptr);
+    EXPECT_EQ(TestHostGetFile(kept), nullptr);
+    const std::vector<uint8_t>* f = TestHostGetFile(elsewhere);
+    ASSERT_NE(f, nullptr);
+    if (r.wav) {
+      const size_t pad = (4 - scratch.size() % 4) % 4;
+      ASSERT_EQ(f->size(), 46u + scratch.size() + pad);
+      EXPECT_EQ(Le32(*f, 42), scratch.size() + pad);
+      EXPECT_TRUE(std::equal(scratch.begin(), scratch.end(), f->begin() + 46));
+    } else {
+      ASSERT_EQ(f->size(), 4u + scratch.size());
+      EXPECT_EQ(0, memcmp(f->data(), "YM3!", 4));
+      const uint32_t frames = static_cast<uint32_t>(scratch.size() / 14);
+      for (uint32_t k = 0; k < scratch.size(); k++)
+        EXPECT_EQ((*f)[4 + (k % 14) * frames + k / 14], scratch[k]) << k;
+    }
+    EXPECT_EQ(r.save("again"), RECORDING_NONE);  // nothing kept any more
+    EXPECT_EQ(*TestHostGetFile(r.target), older);
+
+    // Discarded: the scratch file goes.
+    record(r.wav, r.target, 0x31, 1);
+    TestHostLimitWrites(0);
+    ASSERT_EQ(stop(r.wav), RECORDING_NOT_SAVED);
+    TestHostLimitWrites(-1);
+    ASSERT_NE(r.kept(), nullptr);
+    const std::string dropped = r.kept();
+    EXPECT_NE(dropped, kept);
+    r.discard();
+    EXPECT_EQ(r.kept(), nullptr);
+    EXPECT_EQ(TestHostGetFile(dropped), nullptr);
+    EXPECT_EQ(*TestHostGetFile(r.target), older);
+  }
+  EXPECT_EQ(*TestHostGetFile("wavout.tmp"), users);
+  EXPECT_EQ(*TestHostGetFile("ymout.tmp"), users);
   EXPECT_EQ(TestHostGetStats()->open_files, 0);
 }
 

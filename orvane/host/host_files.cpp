@@ -233,6 +233,17 @@ int HostWriteFile(HostFile file, const void* buffer, uint32_t n) {
   return 0;
 }
 
+// A recording's scratch file: GetTempFileName makes it, empty, under a name no other file has
+// (two Orvanes at once, or a user's own file, are never met).
+int HostMakeScratchFile(char* name, uint32_t size) {
+  char folder[MAX_PATH];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  if (!name || size < MAX_PATH || n == 0 || n >= sizeof folder) return 0;
+  return GetTempFileNameA(folder, "orv", 0, name) != 0;
+}
+
+int HostRemoveFile(const char* path) { return path && *path && DeleteFileA(path) != 0; }
+
 // The bytes go to a new file beside the target, which replaces the target only once every
 // byte is written and the file closed: a failed write (a full disk) keeps the old file.
 int HostSaveFile(const char* path, const void* buffer, uint32_t length) {

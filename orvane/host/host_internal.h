@@ -85,6 +85,8 @@ void ClearSoundBuffer(void);
 int LockSoundBuffer(DWORD n);
 void UnlockSoundBuffer(void);
 int IsSoundActive(void);
+// Why sound output is off, in words for a box ("no sound device could be opened"); null while on.
+const char* SoundOffReason(void);
 int SoundSampleRate(void);
 int SoundBitsPerSample(void);
 int SoundChannels(void);

@@ -18,7 +18,8 @@ if(TARGET orvane_disc_fixtures)
     ORVANE_MENU_FIXTURES="${_menu_fixtures}"
     ORVANE_TAPE_FIXTURES="${CMAKE_BINARY_DIR}/orvane/core/tapes")
   # With a sound device (ALSA's null one); the full-drive case runs in an entry of its own on a
-  # small tmpfs (tools/full-drive.sh), and the case without sound in one without ALSA.
+  # small tmpfs (tools/full-drive.sh), and the case without sound output in one with the same
+  # device but DirectSound turned off, whatever sound the machine has.
   add_test(NAME orvane_host_menu_test
     COMMAND orvane_host_menu_test --gtest_filter=-Menu.WithoutSoundNoWavRecording:*FullDrive*
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -36,7 +37,8 @@ if(TARGET orvane_disc_fixtures)
     COMMAND orvane_host_menu_test --gtest_filter=Menu.WithoutSoundNoWavRecording
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(orvane_host_menu_nosound_test PROPERTIES LABELS quick TIMEOUT 300
-    RUN_SERIAL TRUE RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT})
+    RUN_SERIAL TRUE RESOURCE_LOCK tarnbox_display SKIP_RETURN_CODE ${TARNBOX_SKIP_EXIT}
+    ENVIRONMENT "ALSA_CONFIG_PATH=${_oh_bin}/alsa_null.conf;WINEDLLOVERRIDES=mscoree,mshtml,winedbg.exe,dsound=d")
   add_test(NAME orvane_host_menu_outputs
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/menu_fixtures.sh check ${_oh_bin}/menu_out)
   set_tests_properties(orvane_host_menu_outputs PROPERTIES

@@ -78,22 +78,24 @@ const char kTooLarge[] =
     "tape, snapshot or cartridge holds.";
 // Failed saves and recordings.  A save writes a fresh file that replaces an older one only
 // when whole, so the older one is still there.  The save boxes take the file chosen and the
-// current folder (where the recordings' temporary files lie), in this order.
+// temporary folder (where the recordings' scratch files lie), in this order.
 #define NOT_WRITTEN                                                                           \
   "could not be written: the drive may be full, or the file read-only or in use.\r\nAn older " \
   "file of that name is left as it was."
 const char kSnapshotNotSaved[] = "Snapshot not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
 const char kScreenNotSaved[] = "Screen snapshot not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
 const char kRecordingNotStarted[] =
-    "Recording not started.\r\n\r\n%s\r\nwas not begun: the recording's temporary file could "
-    "not be made in the current folder\r\n%s";
+    "Recording not started.\r\n\r\n%s\r\nwas not begun: the recording's scratch file could "
+    "not be made in the temporary folder\r\n%s";
 const char kNoSoundToRecord[] =
-    "Recording not started.\r\n\r\nThere is no sound output to record: no sound device could "
-    "be opened.";
-const char kRecordingNotSaved[] = "%s recording not saved.\r\n\r\n%s\r\n" NOT_WRITTEN;
+    "Recording not started.\r\n\r\nThere is no sound output to record: sound output is off "
+    "(%s).\r\nOrvane turns it on as it starts, when it can; no menu item does.";
+const char kRecordingNotSaved[] = "%s recording not saved: it could not be written to";
+const char kRecordingKept[] =
+    "Otherwise it is discarded.\r\n\r\nUntil then the recording is kept in\r\n%s";
 const char kRecordingCutShort[] =
-    "%s recording cut short.\r\n\r\n%s\r\nwas saved, but it ends where its temporary file in "
-    "the current folder\r\n%s\r\nstopped growing: the drive may be full.";
+    "%s recording cut short.\r\n\r\n%s\r\nwas saved, but it ends where its scratch file in "
+    "the temporary folder\r\n%s\r\nstopped growing: the drive may be full.";
 
 const UINT kCpcTypeItems[6] = {40020, 40021, 40022, 40028, 40029, 40127};
 const UINT kCrtcTypeItems[5] = {40025, 40026, 40027, 40030, 40032};
@@ -139,7 +141,7 @@ struct ModalScope {
 };
 
 int Box(UINT type, const char* caption, const char* format, ...) {
-  char text[1024];
+  char text[2048];
   va_list args;
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
@@ -214,12 +216,22 @@ const FileDialog kTapeDialog = {"Open Tape Image",
 const FileDialog kSampleDialog = {"Open Sample",
     "VOC/WAV (*.voc;*.wav)\0*.voc;*.wav\0" FILTER_ALL_FILES, OPEN_DIALOG, MEDIA_TAPE,
     MEDIA_TAPE, 0, OpenSampleFile, nullptr};
-const FileDialog kYmDialog = {"Start Recording YM",
-    "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" FILTER_ALL_FILES,
+#define YM_FILTER "YM5 uncompressed (*.ym5)\0*.ym5\0YM3 uncompressed (*.ym3)\0*.ym3\0" FILTER_ALL_FILES
+#define WAV_FILTER "Wave audio file (*.wav)\0*.wav\0" FILTER_ALL_FILES
+const FileDialog kYmDialog = {"Start Recording YM", YM_FILTER,
     SAVE_DIALOG, MEDIA_YM, NO_PRESET, 0, StartYmRecording, kRecordingNotStarted};
-const FileDialog kWavDialog = {"Start Recording Wave audio",
-    "Wave audio file (*.wav)\0*.wav\0" FILTER_ALL_FILES, SAVE_DIALOG, MEDIA_WAV,
+const FileDialog kWavDialog = {"Start Recording Wave audio", WAV_FILTER, SAVE_DIALOG, MEDIA_WAV,
     NO_PRESET, 0, StartWavRecording, kRecordingNotStarted};
+
+// A recording that could not be saved, saved elsewhere: 1 when its file was written (cut short
+// or not: the result is kept for the box that follows).
+int g_kept_result = RECORDING_NONE;
+int KeptSaved(int result) {
+  g_kept_result = result;
+  return result == RECORDING_SAVED || result == RECORDING_CUT_SHORT;
+}
+int SaveKeptWav(const char* path, void*) { return KeptSaved(WavSaveKeptRecording(path)); }
+int SaveKeptYm(const char* path, void*) { return KeptSaved(YmSaveKeptRecording(path)); }
 
 // The first pattern's extension ("*.dsk;*.zip" gives "dsk").
 void DefaultExtension(const char* filter, char* out, size_t size) {
@@ -332,10 +344,16 @@ void PresetOf(const FileDialog& d, char* out, size_t size) {
   if (dot) *dot = 0;
 }
 
-// A failed save's box: the format with the file and the current folder.
+// The system's temporary folder, where the recordings' scratch files are made ("" when unknown).
+void SystemTempFolder(char* out, size_t size) {
+  const DWORD n = GetTempPathA((DWORD)size, out);
+  if (n == 0 || n >= size) out[0] = 0;
+}
+
+// A failed save's box: the format with the file and the temporary folder.
 void SaveError(const char* format, const char* kind, const char* path) {
   char folder[MAX_PATH];
-  if (!GetCurrentDirectoryA(sizeof folder, folder)) folder[0] = 0;
+  SystemTempFolder(folder, sizeof folder);
   if (kind)
     Box(MB_OK | MB_ICONERROR, kErrorCaption, format, kind, path, folder);
   else
@@ -357,18 +375,50 @@ void RunMediaDialog(const FileDialog& d) {
     MenuLoadError(path, d.failure);
 }
 
-// What stopping a recording came to, told unless it was saved whole (or none ran).
-void ReportRecording(int result, const char* kind, const char* path) {
-  if (result == RECORDING_NOT_SAVED) SaveError(kRecordingNotSaved, kind, path);
-  if (result == RECORDING_CUT_SHORT) SaveError(kRecordingCutShort, kind, path);
-}
+// A recorder as the menu sees it: its name in boxes, the file it records to, its media kind,
+// the Save dialog (title, filter) for a recording kept after a failed stop, and the kept
+// recording's scratch file, saving and discarding.
+struct RecordingKind {
+  const char* name;
+  char* target;
+  int media;
+  const char* save_title;
+  const char* filter;
+  const char* (*kept)(void);
+  int (*save)(const char* path, void* user);
+  void (*discard)(void);
+};
+const RecordingKind kWavRecording = {"Wave audio", g_menu.wav_target, MEDIA_WAV,
+    "Save Wave Audio As", WAV_FILTER, WavKeptRecording, SaveKeptWav, WavDiscardKeptRecording};
+const RecordingKind kYmRecording = {"YM", g_menu.ym_target, MEDIA_YM, "Save YM Recording As",
+    YM_FILTER, YmKeptRecording, SaveKeptYm, YmDiscardKeptRecording};
 
-const char kWavKind[] = "Wave audio", kYmKind[] = "YM";
+// What stopping a recording came to, told unless it was saved whole (or none ran).  One not
+// saved is offered under another name until it is saved or discarded: the next recording has
+// a scratch file of its own and never empties this one's.
+void ReportRecording(int result, const RecordingKind& k) {
+  if (result == RECORDING_NOT_SAVED && k.kept()) {
+    char lead[96], otherwise[MAX_PATH + 96], reason[512], saved[MAX_PATH];
+    FileErrorText(reason, sizeof reason);  // why the stop's write failed
+    snprintf(lead, sizeof lead, kRecordingNotSaved, k.name);
+    snprintf(otherwise, sizeof otherwise, kRecordingKept, k.kept());
+    const SaveElsewhereOffer offer = {lead, otherwise, k.save_title, k.filter, k.save, nullptr};
+    if (!OfferSaveElsewhere(offer, k.target, reason, saved)) {
+      k.discard();
+      return;
+    }
+    RememberFolderOf(k.media, saved);
+    snprintf(k.target, MAX_PATH, "%s", saved);
+    result = g_kept_result;
+  }
+  if (result == RECORDING_CUT_SHORT) SaveError(kRecordingCutShort, k.name, k.target);
+}
 
 // Without sound output there is nothing to record: no file is asked for.
 void StartWavRecordingDialog(void) {
   if (!IsCoreSoundOn()) {
-    MenuError(kNoSoundToRecord);
+    const char* why = SoundOffReason();
+    Box(MB_OK | MB_ICONERROR, kErrorCaption, kNoSoundToRecord, why ? why : "it was not started");
     return;
   }
   RunMediaDialog(kWavDialog);
@@ -910,10 +960,10 @@ const Command kCommands[] = {
     {40137, SetAccuracy, RENDER_HIGH, nullptr},
     {40138, SetAccuracy, RENDER_HIGHER, nullptr},
     {40058, nullptr, 0, &kYmDialog},
-    {40059, [](int) { ReportRecording(YmRecordFinish(), kYmKind, g_menu.ym_target); }, 0, nullptr},
+    {40059, [](int) { ReportRecording(YmRecordFinish(), kYmRecording); }, 0, nullptr},
     {40128, [](int) { ShowYm5PropertiesDialog(); }, 0, nullptr},
     {40066, [](int) { StartWavRecordingDialog(); }, 0, nullptr},
-    {40067, [](int) { ReportRecording(WavRecordStop(), kWavKind, g_menu.wav_target); }, 0, nullptr},
+    {40067, [](int) { ReportRecording(WavRecordStop(), kWavRecording); }, 0, nullptr},
     {40047, [](int) { InsertCartridgeDialog(); }, 0, nullptr},
     {40065, [](int) { InsertSystemCartridgeCommand(); }, 0, nullptr},
     {40005, [](int) { MultifaceStop(); }, 0, nullptr},
@@ -1007,8 +1057,8 @@ void CloseMenuDialogs(void) {
 void MenuRunEnd(void) {
   CloseMenuDialogs();
   // Recordings still running are saved now, while a failure can still be told.
-  ReportRecording(WavRecordStop(), kWavKind, g_menu.wav_target);
-  ReportRecording(YmRecordFinish(), kYmKind, g_menu.ym_target);
+  ReportRecording(WavRecordStop(), kWavRecording);
+  ReportRecording(YmRecordFinish(), kYmRecording);
   FreeCheatDatabase();
   if (g_menu.priority) SetPriorityClass(GetCurrentProcess(), g_menu.priority);
 }

@@ -276,6 +276,24 @@ void KeepShot(HWND box, const char* name) {
   if (CaptureClientArea(box, &shot)) SaveBmp(shot, TestBinDir() + "/" + name);
 }
 
+// The system's temporary folder as TMP and TEMP name it, changed for the scope.
+class TempFolderAs {
+ public:
+  explicit TempFolderAs(const std::string& folder) {
+    GetEnvironmentVariableA("TMP", tmp_, sizeof tmp_);
+    GetEnvironmentVariableA("TEMP", temp_, sizeof temp_);
+    SetEnvironmentVariableA("TMP", folder.c_str());
+    SetEnvironmentVariableA("TEMP", folder.c_str());
+  }
+  ~TempFolderAs() {
+    SetEnvironmentVariableA("TMP", tmp_[0] ? tmp_ : nullptr);
+    SetEnvironmentVariableA("TEMP", temp_[0] ? temp_ : nullptr);
+  }
+
+ private:
+  char tmp_[MAX_PATH] = "", temp_[MAX_PATH] = "";
+};
+
 // A file larger than any medium is not read, and the box says why; without a temporary folder
 // a zip archive is not unpacked (into the drive's root, as an empty folder name would).
 TEST_F(Menu, RefusedFilesSayWhy) {
@@ -284,13 +302,8 @@ TEST_F(Menu, RefusedFilesSayWhy) {
   char root[MAX_PATH];
   GetFullPathNameA("\\GAME.DSK", sizeof root, root, nullptr);
   DeleteFileA(root);
-  char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
-  GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
-  GetEnvironmentVariableA("TEMP", temp, sizeof temp);
   // A temporary folder whose name leaves no room for "\Orvane" (the run makes none).
-  const std::string long_temp = "C:\\" + std::string(250, 't');
-  SetEnvironmentVariableA("TMP", long_temp.c_str());
-  SetEnvironmentVariableA("TEMP", long_temp.c_str());
+  TempFolderAs long_temp("C:\\" + std::string(250, 't'));
   Run([&] {
     Command(40041);
     AnswerFileDialog("Open Disk Image", huge);
@@ -313,8 +326,6 @@ TEST_F(Menu, RefusedFilesSayWhy) {
     ASSERT_TRUE(WaitGone(box));
     EXPECT_EQ(WaitForDialog("Open Disk Image", 500), nullptr);  // not opened again
   });
-  SetEnvironmentVariableA("TMP", tmp[0] ? tmp : nullptr);
-  SetEnvironmentVariableA("TEMP", temp[0] ? temp : nullptr);
   EXPECT_FALSE(Exists(root)) << root;
   DeleteFileA(huge.c_str());
 }
@@ -360,7 +371,7 @@ std::string CurrentFolder(void) {
 
 // Saves that fail say so, name the file and keep the older one: a snapshot onto a read-only
 // file, screen snapshots (PNG and BMP) onto a file another program holds open, and a YM
-// recording whose temporary file cannot be made in the current folder (a folder has its name).
+// recording whose scratch file cannot be made (the temporary folder is missing).
 TEST_F(Menu, FailedSavesSaySoAndKeepTheOlderFile) {
   const std::string ro = Out() + "\\ro.sna", png = Out() + "\\held.png",
                     bmp = Out() + "\\held.bmp", ym = Out() + "\\never.ym5";
@@ -370,8 +381,8 @@ TEST_F(Menu, FailedSavesSaySoAndKeepTheOlderFile) {
   }
   SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY);
   DeleteFileA(ym.c_str());
-  const std::string blocker = CurrentFolder() + "\\ymout.tmp";
-  DeleteFileA(blocker.c_str());
+  const std::string missing = Out() + "\\no_temp_folder";
+  RemoveDirectoryA(missing.c_str());
   Run([&] {
     SaveOver(40015, "Save Snapshot As", ro);
     std::string text = ErrorBox("menu_snapshot_not_saved.bmp");
@@ -391,13 +402,14 @@ TEST_F(Menu, FailedSavesSaySoAndKeepTheOlderFile) {
       EXPECT_EQ(Slurp(shot), "older file") << shot;
     }
 
-    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
-    CommandWithFile(40058, "Start Recording YM", ym);
-    text = ErrorBox("menu_recording_not_started.bmp");
-    RemoveDirectoryA(blocker.c_str());
+    {
+      TempFolderAs gone(missing);
+      CommandWithFile(40058, "Start Recording YM", ym);
+      text = ErrorBox("menu_recording_not_started.bmp");
+    }
     EXPECT_EQ(text.find("Recording not started."), 0u) << text;
     EXPECT_NE(text.find(ym), std::string::npos) << text;
-    EXPECT_NE(text.find(CurrentFolder()), std::string::npos) << text;
+    EXPECT_NE(text.find(missing), std::string::npos) << text;
     Command(40059);  // nothing to stop: no box
     EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
     EXPECT_FALSE(Exists(ym));
@@ -406,7 +418,7 @@ TEST_F(Menu, FailedSavesSaySoAndKeepTheOlderFile) {
   EXPECT_EQ(Slurp(ro), "older file");
 }
 
-// The boxes that the run's end brings up: their texts kept, answered OK.
+// The boxes that the run's end brings up: their texts kept, answered OK (No where they ask).
 class MenuEndBoxes : public Menu {
  protected:
   std::vector<std::string> end_boxes;
@@ -414,11 +426,75 @@ class MenuEndBoxes : public Menu {
     Menu::Sweep();
     if (HWND box = WaitForDialog("Emulator Error", 50)) {
       end_boxes.push_back(Text(box, 0xFFFF));
-      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDOK, 0);
       WaitGone(box, 2000);
     }
   }
 };
+
+const char kWavNotSaved[] = "Wave audio recording not saved: it could not be written to";
+
+// The scratch file that a box about a recording not saved names: its last line.
+std::string KeptIn(const std::string& text) {
+  const std::string mark = "the recording is kept in\r\n";
+  const size_t at = text.find(mark);
+  return at == std::string::npos ? "" : text.substr(at + mark.size());
+}
+
+// The file a recording's scratch bytes make: a WAV file of 8-bit stereo at 22050 samples per
+// second (the host's format), or a YM3 file.
+std::string RecordingFile(const std::string& scratch, bool wav) {
+  std::string f;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; i++) f.push_back((char)(v >> (8 * i)));
+  };
+  if (!wav) {
+    const size_t frames = scratch.size() / 14;
+    f = "YM3!";
+    for (size_t r = 0; r < 14; r++)
+      for (size_t k = 0; k < frames; k++) f.push_back(scratch[k * 14 + r]);
+    return f;
+  }
+  const uint32_t pad = (4 - scratch.size() % 4) % 4, data = (uint32_t)scratch.size() + pad;
+  f = "RIFF";
+  put32(data + 38);
+  f += "WAVEfmt ";
+  put32(18);
+  put32(1 | 2 << 16);   // PCM, 2 channels
+  put32(22050);
+  put32(44100);
+  put32(2 | 8 << 16);   // block align 2, 8 bits
+  f += std::string("\0\0data", 6);
+  put32(data);
+  return f + scratch + std::string(pad, '\x80');
+}
+
+// The box about a recording not saved: it names the file and why, and where the recording
+// waits; answered as given.  Its scratch file's bytes.
+std::string AnswerNotSaved(const char* heading, const std::string& file, const char* why,
+                           int answer, const char* shot) {
+  HWND box = WaitForDialog("Emulator Error");
+  if (!box) {
+    ADD_FAILURE() << "no box about " << file;
+    return "";
+  }
+  const std::string text = Text(box, 0xFFFF);
+  EXPECT_EQ(text.find(std::string(heading) + "\r\n" + file + "\r\n" + why + "\r\n"), 0u) << text;
+  EXPECT_NE(text.find("Do you want to save it under another name? Otherwise it is discarded."),
+            std::string::npos) << text;
+  const std::string kept = KeptIn(text);
+  EXPECT_EQ(_strnicmp(kept.c_str(), (SystemTemp() + "\\").c_str(), SystemTemp().size() + 1), 0)
+      << kept;
+  const std::string bytes = Slurp(kept);
+  EXPECT_FALSE(bytes.empty()) << kept;
+  if (shot) KeepShot(box, shot);
+  PostMessageA(box, WM_COMMAND, answer, 0);
+  EXPECT_TRUE(WaitGone(box));
+  if (answer == IDNO) {
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(kept); }, 5000)) << kept;
+  }
+  return bytes;
+}
 
 // A WAV recording stopped on a full drive (its own entry, through tools/full-drive.sh), and one
 // still running when the window is closed: a box names the file each time, and an older
@@ -430,32 +506,136 @@ TEST_F(MenuEndBoxes, WavRecordingOnAFullDriveSaysSo) {
   const std::string bytes(40000, 'w');
   std::ofstream(older, std::ios::binary) << bytes;
   fill_drive(drive);
+  const std::string rescued = Out() + "\\full_rescued.wav";
+  DeleteFileA(rescued.c_str());
   Run([&] {
     SaveOver(40066, "Start Recording Wave audio", older);
     WaitHostFrames(25);
     Command(40067);
-    const std::string text = ErrorBox("menu_wav_not_saved.bmp");
-    EXPECT_EQ(text.find("Wave audio recording not saved."), 0u) << text;
-    EXPECT_NE(text.find(older), std::string::npos) << text;
+    const std::string scratch = AnswerNotSaved(kWavNotSaved, older, "Disk full.", IDYES,
+                                               "menu_wav_not_saved.bmp");
+    AnswerFileDialog("Save Wave Audio As", rescued);
+    EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
+    EXPECT_EQ(Slurp(rescued), RecordingFile(scratch, true));
     SaveOver(40066, "Start Recording Wave audio", older);
-    WaitHostFrames(25);  // still recording when the window closes
+    WaitHostFrames(25);  // still recording when the window closes: discarded there
   });
   ASSERT_EQ(end_boxes.size(), 1u);
-  EXPECT_EQ(end_boxes[0].find("Wave audio recording not saved."), 0u) << end_boxes[0];
+  EXPECT_EQ(end_boxes[0].find(kWavNotSaved), 0u) << end_boxes[0];
+  EXPECT_NE(end_boxes[0].find(older), std::string::npos) << end_boxes[0];
+  EXPECT_FALSE(Exists(KeptIn(end_boxes[0]))) << end_boxes[0];
   EXPECT_EQ(Slurp(older), bytes);
   DeleteFileA(filler.c_str());
   DeleteFileA(older.c_str());
 }
 
-// Without a sound device (this case runs in an entry of its own, without ALSA's null device)
-// a WAV recording cannot record: a box says so, and no file is asked for.
+// Recordings whose file cannot be written (a read-only file) are offered under another
+// name: the box names the file, the reason and the scratch file in the temporary folder that
+// holds the recording; a cancelled Save dialog and a failed save ask again, and the file saved
+// at last holds every byte recorded.  A second failed recording has a scratch file of its own
+// (No discards it) and a third is saved where asked; the rescued file stays as it was.  Files
+// of the names the recordings once used ("wavout.tmp", "ymout.tmp") in the current folder and
+// in the dialogs' folder are left alone.
+TEST_F(Menu, UnsavedRecordingsAreOfferedElsewhere) {
+  const std::string own = "a file of the user's own";
+  // The current folder is wherever an earlier dialog left it: Out(), a folder gone since, or
+  // the emulator's own temporary folder, which each run empties (no place for a user's file).
+  std::vector<std::string> users;
+  std::vector<std::string> folders = {Out()};
+  const std::string current = CurrentFolder();
+  if (_stricmp(current.c_str(), Out().c_str()) != 0 &&
+      _strnicmp(current.c_str(), SystemTemp().c_str(), SystemTemp().size()) != 0)
+    folders.push_back(current);
+  for (const std::string& folder : folders)
+    for (const char* name : {"\\wavout.tmp", "\\ymout.tmp"}) {
+      std::ofstream(folder + name, std::ios::binary) << own;
+      if (Slurp(folder + name) == own) users.push_back(folder + name);
+    }
+  EXPECT_GE(users.size(), 2u);
+  struct Kind {
+    bool wav;
+    int start, stop;
+    const char *start_title, *save_title, *extension, *heading;
+  } kinds[] = {
+      {true, 40066, 40067, "Start Recording Wave audio", "Save Wave Audio As", ".wav",
+       kWavNotSaved},
+      {false, 40058, 40059, "Start Recording YM", "Save YM Recording As", ".ym3",
+       "YM recording not saved: it could not be written to"},
+  };
+  for (const Kind& k : kinds) {
+    for (const char* name : {"locked", "locked2"}) {
+      const std::string f = Out() + "\\" + name + k.extension;
+      SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+      std::ofstream(f, std::ios::binary) << "older file";
+      SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    for (const char* name : {"rescued", "after"}) DeleteFileA((Out() + "\\" + name + k.extension).c_str());
+  }
+  Run([&] {
+    for (const Kind& k : kinds) {
+      SCOPED_TRACE(k.extension);
+      const std::string locked = Out() + "\\locked" + k.extension;
+      const std::string locked2 = Out() + "\\locked2" + k.extension;
+      const std::string rescued = Out() + "\\rescued" + k.extension;
+      SaveOver(k.start, k.start_title, locked);
+      WaitHostFrames(20);
+      Command(k.stop);
+      const std::string shot = std::string("menu_recording_kept") + k.extension + ".bmp";
+      const std::string scratch =
+          AnswerNotSaved(k.heading, locked, "Access denied.", IDYES, shot.c_str());
+      HWND save = WaitForDialog(k.save_title);
+      ASSERT_NE(save, nullptr);
+      PostMessageA(save, WM_COMMAND, IDCANCEL, 0);  // asked again
+      ASSERT_TRUE(WaitGone(save));
+      EXPECT_EQ(AnswerNotSaved(k.heading, locked, "Access denied.", IDYES, nullptr), scratch);
+      AnswerSaveDialog(k.save_title, locked2);  // fails: asked again
+      EXPECT_EQ(AnswerNotSaved(k.heading, locked2, "Access denied.", IDYES, nullptr), scratch);
+      AnswerFileDialog(k.save_title, rescued);
+      EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
+      const std::string whole = RecordingFile(scratch, k.wav);
+      EXPECT_EQ(Slurp(rescued), whole);
+
+      // Two more recordings: one not saved and discarded, one saved.
+      SaveOver(k.start, k.start_title, locked);
+      WaitHostFrames(5);
+      Command(k.stop);
+      AnswerNotSaved(k.heading, locked, "Access denied.", IDNO, nullptr);
+      EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
+      CommandWithFile(k.start, k.start_title, Out() + "\\after" + k.extension);
+      WaitHostFrames(5);
+      Command(k.stop);
+      EXPECT_TRUE(WaitUntil([&] { return Exists(Out() + "\\after" + k.extension); }, 5000));
+      EXPECT_EQ(WaitForDialog("Emulator Error", 500), nullptr);
+      EXPECT_EQ(Slurp(rescued), whole);
+      EXPECT_EQ(Slurp(locked), "older file");
+      EXPECT_EQ(Slurp(locked2), "older file");
+    }
+  });
+  for (const std::string& f : users) {
+    EXPECT_EQ(Slurp(f), own) << f;
+    DeleteFileA(f.c_str());
+  }
+  for (const Kind& k : kinds)
+    for (const char* name : {"locked", "locked2"})
+      SetFileAttributesA((Out() + "\\" + name + k.extension).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// With sound output off (this case runs in an entry of its own, where a sound device exists,
+// ALSA's null one, but DirectSound is turned off) a WAV recording cannot record: a box says
+// that sound output is off and why, and no file is asked for.
 TEST_F(Menu, WithoutSoundNoWavRecording) {
-  if (getenv("ALSA_CONFIG_PATH")) GTEST_SKIP() << "runs where there is no sound device";
+  if (HMODULE dsound = LoadLibraryA("dsound.dll")) {
+    FreeLibrary(dsound);
+    GTEST_SKIP() << "runs with DirectSound turned off (WINEDLLOVERRIDES dsound=d), as its "
+                    "ctest entry orvane_host_menu_nosound_test does";
+  }
   Run([&] {
     Command(40066);
     const std::string text = ErrorBox("menu_no_sound_to_record.bmp");
     EXPECT_EQ(text.find("Recording not started."), 0u) << text;
-    EXPECT_NE(text.find("no sound output"), std::string::npos) << text;
+    EXPECT_NE(text.find("sound output is off (DirectSound (dsound.dll) could not be loaded)"),
+              std::string::npos) << text;
+    EXPECT_EQ(text.find("no sound device"), std::string::npos) << text;
     EXPECT_EQ(WaitForDialog("Start Recording Wave audio", 500), nullptr);
   });
 }

@@ -33,6 +33,8 @@ struct Sound {
 
 Sound g_sound = {};
 HostSoundFormat g_host_format = {};
+// Why sound output is off, for the user: the step of StartSound that failed.
+const char* g_off_reason = "sound output was not started";
 
 enum { FRAMES_PER_SECOND = 50, BUFFER_FRAMES = 10 };
 
@@ -55,25 +57,30 @@ void SetOutputFormat(void) {
   f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
 }
 
-int Fail(void) {
+int Fail(const char* reason) {
   StopSound();
+  g_off_reason = reason;
   return 0;
 }
+
+const char kNoDirectSound[] = "DirectSound (dsound.dll) could not be loaded";
+const char kNoDevice[] = "no sound device could be opened";
+const char kNoBuffer[] = "the sound device would not start Orvane's output";
 
 }  // namespace
 
 int StartSound(HWND window) {
   if (g_sound.secondary) return 1;
   if (!g_sound.library) g_sound.library = LoadLibraryA("dsound.dll");
-  if (!g_sound.library) return 0;
+  if (!g_sound.library) return Fail(kNoDirectSound);
   DirectSoundCreateFn create =
       (DirectSoundCreateFn)(void*)GetProcAddress(g_sound.library, "DirectSoundCreate");
-  if (!create) return 0;
+  if (!create) return Fail(kNoDirectSound);
   if (create(nullptr, &g_sound.sound, nullptr) != DS_OK) {
     g_sound.sound = nullptr;
-    return 0;
+    return Fail(kNoDevice);
   }
-  if (g_sound.sound->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) return Fail();
+  if (g_sound.sound->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) return Fail(kNoBuffer);
   SetOutputFormat();
   DSBUFFERDESC desc = {};
   desc.dwSize = sizeof desc;
@@ -97,7 +104,7 @@ int StartSound(HWND window) {
   desc.lpwfxFormat = &g_sound.format;
   if (g_sound.sound->CreateSoundBuffer(&desc, &g_sound.secondary, nullptr) != DS_OK) {
     g_sound.secondary = nullptr;
-    return Fail();
+    return Fail(kNoBuffer);
   }
   ClearSoundBuffer();
   g_sound.secondary->Play(0, 0, DSBPLAY_LOOPING);
@@ -166,6 +173,7 @@ void UnlockSoundBuffer(void) {
 }
 
 int IsSoundActive(void) { return g_sound.active; }
+const char* SoundOffReason(void) { return g_sound.active ? nullptr : g_off_reason; }
 int SoundSampleRate(void) { return (int)g_sound.format.nSamplesPerSec; }
 int SoundBitsPerSample(void) { return g_sound.format.wBitsPerSample; }
 int SoundChannels(void) { return g_sound.format.nChannels; }

@@ -55,6 +55,7 @@ struct State {
   void* on_frame_user = nullptr;
   bool render_sound = true;
   bool fail_open = false;
+  int scratch_files = 0;      // scratch names handed out
   long long write_room = -1;  // bytes the drive still takes; -1: no limit
 };
 
@@ -312,6 +313,18 @@ int HostSaveFile(const char* path, const void* buffer, uint32_t length) {
   }
   TestHostPutFile(path, buffer, length);
   return 1;
+}
+
+// Scratch files are named "SCRATCH1.TMP", "SCRATCH2.TMP", ... in the order they are made.
+int HostMakeScratchFile(char* name, uint32_t size) {
+  if (!name || size < HOST_SCRATCH_NAME || S().fail_open) return 0;
+  std::snprintf(name, size, "SCRATCH%d.TMP", ++S().scratch_files);
+  S().files[name].clear();
+  return 1;
+}
+
+int HostRemoveFile(const char* path) {
+  return path && S().files.erase(Upper(path)) ? 1 : 0;
 }
 
 void HostSelectRomSet(int index) { S().romset = index; }
