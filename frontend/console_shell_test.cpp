@@ -358,3 +358,45 @@ TEST(ConsoleFullDrive, DeleteFromAnImageThatCannotBeWrittenFails) {
   EXPECT_NE(std::string::npos, listing.find("GAME.BAS                    256")) << listing;
   EXPECT_EQ(read_file(full("user.dsk")), read_file(image)) << "the image on the disc changed";
 }
+
+// A delete inside a disk image in an FTP folder writes the image back onto its own name.  Two
+// servers (console_shell_test.sh) break off the first upload, one dropping the connection and
+// one whose disc fills: the delete says Failed and the image on the server keeps every byte it
+// had.  A dropped connection also loses the image for the session, which ends.  With the fault
+// spent, the next session's delete goes through and the image on the server is written whole.
+TEST(ConsoleShell, DeleteInAnFtpImageTheServerBreaksOffFails) {
+  REQUIRE_FIXTURES();
+  const char* faults = getenv("CONSOLE_FTP_FAULTS");
+  if (!faults || !*faults) GTEST_SKIP() << "no test FTP servers with faults (run through console_shell_test.sh)";
+  const std::string fixture = read_file(full("user.dsk"));
+  ASSERT_EQ(194816u, fixture.size());
+  struct FaultCase {
+    const char* server;
+    const char* expected;  // "@" stands for the server's prompt text
+  };
+  const FaultCase cases[] = {
+      {"drop", "@\\>@\\DISC.DSK>Failed to open DISC.DSK\nFailed\n@\\>"},
+      {"full", "@\\>@\\DISC.DSK>Failed\n@\\DISC.DSK>@\\>"},
+  };
+  const std::vector<std::string> lines = {"o DISC.DSK", "del GAME.BAS", "x", "x"};
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.server);
+    const std::string folder = std::string("Z:") + faults + "/";
+    const std::string info = read_file(folder + c.server + ".info");
+    const std::string port = info.substr(0, info.find('\n'));
+    const std::string address = "ftp://127.0.0.1:" + port + "/";
+    std::string at = "ftp:\\\\127.0.0.1:" + port;
+    std::string expected = c.expected;
+    for (size_t i = expected.find('@'); i != std::string::npos; i = expected.find('@', i + at.size()))
+      expected.replace(i, 1, at);
+    const std::string image = folder + c.server + "/DISC.DSK";
+    EXPECT_EQ(expected, transcript(address, lines));
+    EXPECT_EQ(fixture.size(), read_file(image).size());
+    EXPECT_TRUE(fixture == read_file(image)) << "the image on the server changed";
+    // The fault is spent: the delete is written.
+    EXPECT_EQ(at + "\\>" + at + "\\DISC.DSK>Success\n" + at + "\\DISC.DSK>" + at + "\\>", transcript(address, lines));
+    EXPECT_EQ(fixture.size(), read_file(image).size());
+    const std::string listing = transcript(address, {"o DISC.DSK", "dir GAME.BAS", "x", "x"});
+    EXPECT_NE(std::string::npos, listing.find(">File not found\n")) << listing;
+  }
+}

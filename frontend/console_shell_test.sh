@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs the console shell test with the test FTP server (tools/ftpserver, pyftpdlib on
 # 127.0.0.1) serving the fixtures' ftp folder to anonymous users; its port reaches the test in
-# CONSOLE_FTP_PORT.  Without python's pyftpdlib the FTP case skips.  The server lives at most
-# 60 s and is stopped at the end.
+# CONSOLE_FTP_PORT.  Two more serve, to anonymous users who may write, a folder each holding
+# DISC.DSK (a copy of the fixtures' user.dsk) and break off the first upload: "drop" drops the
+# connection 65536 bytes in, "full" stores 65536 bytes and answers that its disc is full; their
+# folder (drop/, full/ and drop.info, full.info for the ports) reaches the test in
+# CONSOLE_FTP_FAULTS.  Without python's pyftpdlib the FTP cases skip.  The servers live at most
+# 60 s and are stopped at the end.
 #   console_shell_test.sh TEST_EXE SOURCE_DIR FIXTURES_DIR
 set -u
 exe=${1:?test program}
@@ -10,19 +14,31 @@ src=${2:?source folder}
 fixtures=${3:?fixtures folder}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tbconsole.XXXXXX")
 chmod 700 "$work"
-pid=
+pids=()
 finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap finish EXIT
 if /usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null; then
-  mkdir -p "$work/private"
-  timeout 70 /usr/bin/python3 "$src/tools/ftpserver/vk_ftp_server.py" "$work/private" "$fixtures/ftp" \
-    "$work/server.info" "$work/server.log" --life 60 &
-  pid=$!
-  for _ in $(seq 100); do [ -s "$work/server.info" ] && break; sleep 0.1; done
+  mkdir -p "$work/private" "$work/drop" "$work/full"
+  cp "$fixtures/user.dsk" "$work/drop/DISC.DSK"
+  cp "$fixtures/user.dsk" "$work/full/DISC.DSK"
+  start() {  # name anonymous_root [options]
+    local name=$1 anon=$2
+    shift 2
+    timeout 70 /usr/bin/python3 "$src/tools/ftpserver/vk_ftp_server.py" "$work/private" "$anon" \
+      "$work/$name.info" "$work/$name.log" --life 60 "$@" &
+    pids+=($!)
+  }
+  start server "$fixtures/ftp"
+  start drop "$work/drop" --anon-write --drop-after 65536 --faults 1
+  start full "$work/full" --anon-write --quota 65536 --faults 1
+  for n in server drop full; do
+    for _ in $(seq 100); do [ -s "$work/$n.info" ] && break; sleep 0.1; done
+  done
   [ -s "$work/server.info" ] && export CONSOLE_FTP_PORT=$(sed -n 1p "$work/server.info")
+  [ -s "$work/drop.info" ] && [ -s "$work/full.info" ] && export CONSOLE_FTP_FAULTS=$work
 fi
 "$src/tools/wine-run.sh" "$exe"
