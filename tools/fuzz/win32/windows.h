@@ -101,6 +101,36 @@ inline HGLOBAL LoadResource(HMODULE, HRSRC) { return nullptr; }
 inline LPVOID LockResource(HGLOBAL) { return nullptr; }
 
 inline DWORD GetFileAttributesA(LPCSTR) { return INVALID_FILE_ATTRIBUTES; }
+// File handles and file information: no file opens and nothing is known of any, so the
+// disk-image backend's check for an image changed behind its back never finds one.
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define FILE_SHARE_READ 0x1
+#define FILE_SHARE_WRITE 0x2
+#define FILE_SHARE_DELETE 0x4
+#define OPEN_EXISTING 3
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime, ftLastAccessTime, ftLastWriteTime;
+  DWORD dwVolumeSerialNumber, nFileSizeHigh, nFileSizeLow, nNumberOfLinks, nFileIndexHigh,
+      nFileIndexLow;
+};
+struct WIN32_FILE_ATTRIBUTE_DATA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime, ftLastAccessTime, ftLastWriteTime;
+  DWORD nFileSizeHigh, nFileSizeLow;
+};
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard };
+inline HANDLE CreateFileA(LPCSTR, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
+  return INVALID_HANDLE_VALUE;
+}
+inline BOOL GetFileInformationByHandle(HANDLE, BY_HANDLE_FILE_INFORMATION*) { return FALSE; }
+inline BOOL GetFileAttributesExA(LPCSTR, GET_FILEEX_INFO_LEVELS, void*) { return FALSE; }
+inline BOOL CloseHandle(HANDLE) { return TRUE; }
+inline LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
+  const uint64_t x = (uint64_t)a->dwHighDateTime << 32 | a->dwLowDateTime;
+  const uint64_t y = (uint64_t)b->dwHighDateTime << 32 | b->dwLowDateTime;
+  return x < y ? -1 : x > y ? 1 : 0;
+}
 inline BOOL DeleteFileA(LPCSTR) { return FALSE; }
 inline BOOL MoveFileExA(LPCSTR, LPCSTR, DWORD) { return FALSE; }
 
