@@ -344,6 +344,14 @@ void AnswerSaveDialog(const char* title, const std::string& path) {
   }, 10000)) << title;
 }
 
+// The dialog of that title answered Cancel.
+void CancelDialog(const char* title) {
+  HWND d = WaitForDialog(title);
+  ASSERT_NE(d, nullptr) << title;
+  PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitGone(d)) << title;
+}
+
 void SaveOver(int id, const char* title, const std::string& path) {
   Command(id);
   AnswerSaveDialog(title, path);
@@ -797,10 +805,7 @@ TEST_F(MenuDiscFiles, AReadOnlyDiscIsSavedElsewhere) {
     saved = CoreImage(0);
     EjectAndSave();
     EXPECT_EQ(AnswerBox("Emulator Error", IDYES, nullptr), stays);
-    HWND dialog = WaitForDialog("Save Disk Image As");
-    ASSERT_NE(dialog, nullptr);
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitGone(dialog));
+    ASSERT_NO_FATAL_FAILURE(CancelDialog("Save Disk Image As"));
     EXPECT_EQ(AnswerBox("Emulator Error", IDYES, nullptr), stays);  // asked again
     AnswerSaveDialog("Save Disk Image As", other);
     EXPECT_EQ(AnswerBox("Emulator Error", IDYES, "menu_disc_read_only_again.bmp"),
@@ -856,10 +861,7 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
     saved = CoreImage(0);
     EjectAndSave();
     EXPECT_EQ(AnswerBox("Orvane", IDNO, nullptr), keeps);
-    HWND dialog = WaitForDialog("Save Disk Image As");
-    ASSERT_NE(dialog, nullptr);
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitGone(dialog));
+    ASSERT_NO_FATAL_FAILURE(CancelDialog("Save Disk Image As"));
     EXPECT_EQ(AnswerBox("Orvane", IDNO, nullptr), keeps);  // asked again
     AnswerSaveDialog("Save Disk Image As", locked);
     EXPECT_EQ(AnswerBox("Emulator Error", IDYES, nullptr),

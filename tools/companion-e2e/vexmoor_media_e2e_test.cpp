@@ -93,6 +93,22 @@ protected:
         Sleep(300);
         return w;
     }
+    // Starts the program without arguments, which shows the About box first, and answers it;
+    // its window, or null.
+    HWND start_past_about()
+    {
+        if (!e2e::start(&p, "")) {
+            ADD_FAILURE() << "not started";
+            return nullptr;
+        }
+        HWND about = e2e::wait_box(p, kWait);
+        if (!about) {
+            ADD_FAILURE() << "the About box comes first";
+            return nullptr;
+        }
+        e2e::press(about, IDOK);
+        return window();
+    }
     void type(HWND w, const std::string &text) { e2e::type_cpc(w, text); }
     // Writes VEXMOOR.INI beside the program's copy.
     void settings(const std::string &ini) { ASSERT_TRUE(write_file(p.folder + "VEXMOOR.INI", ini)); }
@@ -375,11 +391,7 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     const std::string game = tapes + "GAME";
     const std::string old_bytes(300, 'o');
     ASSERT_TRUE(write_file(game, old_bytes));
-    ASSERT_TRUE(e2e::start(&p, ""));
-    HWND about = e2e::wait_box(p, kWait);
-    ASSERT_NE(about, nullptr) << "the About box comes first";
-    e2e::press(about, IDOK);
-    HWND w = window();
+    HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
     type(w, "10 PRINT 6*7\nSAVE\"\"\n");
@@ -465,11 +477,7 @@ TEST_F(VexmoorMedia, ResaveRefusesAReadOnlySnapshot)
     std::string before;
     ASSERT_TRUE(e2e::read_file(saved, &before));
     ASSERT_TRUE(SetFileAttributesA(saved.c_str(), FILE_ATTRIBUTE_READONLY));
-    ASSERT_TRUE(e2e::start(&p, ""));
-    HWND about = e2e::wait_box(p, kWait);
-    ASSERT_NE(about, nullptr) << "the About box comes first";
-    e2e::press(about, IDOK);
-    HWND w = window();
+    HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
     e2e::post_command(w, 0x13C);  // Resave snapshot
     HWND box = e2e::wait_box(p, kWait);
