@@ -124,6 +124,36 @@ function(tarnbox_test_program target)
   endif()
 endfunction()
 
+# ctest ends an entry that overruns its TIMEOUT by killing it, and with it tools/wine-run.sh,
+# so what the program printed would be lost.  Every entry of a directory that has a TIMEOUT is
+# given TARNBOX_TEST_TIMEOUT, wine-run.sh's own limit, a little below it: wine-run.sh stops the
+# program itself first, shows its output and fails.  The limits are set when the directory's list
+# has been read, so they follow whatever TIMEOUT its entries were given last.
+function(_tarnbox_entry_limits)
+  get_directory_property(_tests TESTS)
+  foreach(_test IN LISTS _tests)
+    get_test_property(${_test} TIMEOUT _limit)
+    if(NOT _limit)
+      continue()
+    endif()
+    # wine-run.sh needs room for timeout's 5-s kill, printing the output and ending.
+    math(EXPR _inner "${_limit} - 10 - ${_limit} / 20")
+    if(_inner LESS 5)
+      set(_inner 5)
+    endif()
+    set_property(TEST ${_test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "TARNBOX_TEST_TIMEOUT=set:${_inner}")
+  endforeach()
+endfunction()
+# Schedules _tarnbox_entry_limits for the end of the calling directory, once.
+function(tarnbox_entry_limits)
+  get_directory_property(_done TARNBOX_ENTRY_LIMITS)
+  if(NOT _done)
+    set_directory_properties(PROPERTIES TARNBOX_ENTRY_LIMITS ON)
+    cmake_language(DEFER CALL _tarnbox_entry_limits)
+  endif()
+endfunction()
+
 # tarnbox_add_test(name SOURCES a.cpp ... [LIBS lib ...] [LABELS long ...] [TIMEOUT s]
 #                  [GUI] [WORKING_DIRECTORY dir])
 # One test program, one ctest entry (one wine process for all its cases), with the harness's
@@ -132,6 +162,7 @@ endfunction()
 # harness's display, which tools/test.sh always provides, and run one at a time).
 function(tarnbox_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  tarnbox_entry_limits()
   add_executable(${name} ${T_SOURCES})
   tarnbox_test_program(${name})
   tarnbox_warnings(${name})
@@ -170,6 +201,7 @@ endfunction()
 # configure to some components (while other components are unfinished).
 set(TARNBOX_COMPONENTS "" CACHE STRING "Component files to include (empty: all)")
 macro(tarnbox_include_components)
+  tarnbox_entry_limits()
   file(GLOB _tb_components CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
   list(SORT _tb_components)
   foreach(_tb_component ${_tb_components})

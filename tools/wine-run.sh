@@ -20,7 +20,7 @@ out=$(mktemp "${TMPDIR:-/tmp}/tarnbox-run.XXXXXX")
 # The program runs under a timeout of its own, which puts it in a process group of its own: a
 # stop sent to this script (a caller's timeout, ctest, ^C) would not reach it.  So the script
 # waits in the background for it and, when stopped, ends it (timeout passes the signal on, and
-# kills it 10 s later if it is still there) and shows what it had printed.
+# kills it 5 s later if it is still there) and shows what it had printed.
 stopped() {  # signal name, exit status
   trap '' TERM INT HUP
   local pids
@@ -38,8 +38,11 @@ prog=${1:-}
 trap 'stopped TERM 143' TERM
 trap 'stopped INT 130' INT
 trap 'stopped HUP 129' HUP
+# Its own limit: TARNBOX_TEST_TIMEOUT, which cmake/TarnboxCommon.cmake gives every ctest entry a
+# little below the entry's TIMEOUT.  ctest kills an entry that overruns, this script with it, and
+# what the program printed would be lost; stopped here first, it is shown and the entry fails.
 run() {
-  timeout --kill-after=10 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@" </dev/null >"$out" 2>&1 &
+  timeout --kill-after=5 "${TARNBOX_TEST_TIMEOUT:-600}" "$WINE64" "$@" </dev/null >"$out" 2>&1 &
   wait $!
 }
 start=$SECONDS
@@ -56,6 +59,6 @@ if [ $rc -ne 0 ] && [ $rc -ne 124 ] && [ ! -s "$out" ] && [ $((SECONDS - start))
 fi
 cat "$out"
 rm -f "$out"
-[ $rc -eq 124 ] && echo "wine-run: timed out after ${TARNBOX_TEST_TIMEOUT:-600} s" >&2
+[ $rc -eq 124 ] && echo "wine-run: timed out after ${TARNBOX_TEST_TIMEOUT:-600} s: $prog stopped" >&2
 [ $rc -ne 0 ] && echo "wine-run: exit status $rc" >&2
 exit $rc

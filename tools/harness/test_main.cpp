@@ -5,6 +5,8 @@
 // and exits with TARNBOX_SKIP_EXIT, which ctest's SKIP_RETURN_CODE reports as "Skipped".  A run
 // with a failure keeps GoogleTest's failing status, so a skipped case never hides a failed one;
 // tools/test-all.sh collects the lines from ctest's log and names the skipped cases.
+// A run that ran no case at all (a filter that matches none, as a renamed case leaves behind
+// in an entry that picks its cases by filter) fails, saying so, rather than passing unseen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,6 +50,14 @@ int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   int status = RUN_ALL_TESTS();
   const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+  // Listing the cases runs none, by design.
+  if (status == 0 && unit.test_to_run_count() == 0 && !GTEST_FLAG_GET(list_tests)) {
+    std::fprintf(stderr,
+                 "[tarnbox] no test case ran: the filter '%s' matches none of this program's "
+                 "%d cases\n",
+                 GTEST_FLAG_GET(filter).c_str(), unit.total_test_count());
+    return 1;
+  }
   if (status != 0 || unit.skipped_test_count() == 0) return status;
   PrintSkipped(unit);
   return TARNBOX_SKIP_EXIT;

@@ -3,11 +3,15 @@
 #   - run to its end, it shows the program's output and passes its exit status through;
 #   - stopped from outside (a caller's timeout sends TERM) while the program waits, it ends the
 #     program (no process of that run is left a few seconds later) and shows what the program
-#     had printed so far.
-#   wine_run_test.sh SOURCE_DIR HOLD_EXE
+#     had printed so far;
+#   - past its own limit (TARNBOX_TEST_TIMEOUT) it stops the program, shows its output and fails;
+#   - every ctest entry of the build with a TIMEOUT that runs a program through it has that
+#     limit, below the TIMEOUT, so ctest never kills a program whose output would then be lost.
+#   wine_run_test.sh SOURCE_DIR HOLD_EXE BUILD_DIR
 set -u
 src=${1:?source folder}
 exe=${2:?wine_run_hold program}
+build=${3:?build folder}
 run=$src/tools/wine-run.sh
 fail=0
 bad() { echo "wine_run_test: $*" >&2; fail=1; }
@@ -35,6 +39,40 @@ case $out in
   *"wine_run_hold: waiting 120 s"*) ;;
   *) bad "what the stopped program had printed is not shown: $out" ;;
 esac
+# Past its own limit.
+start=$SECONDS
+out=$(TARNBOX_TEST_TIMEOUT=3 "$run" "$exe" 120 0 "$mark-d" 2>&1)
+rc=$?
+took=$((SECONDS - start))
+[ $rc -eq 124 ] || bad "a program past wine-run's own limit gave $rc, not 124"
+[ $took -le 30 ] || bad "a program past wine-run's own limit of 3 s took $took s to end"
+case $out in
+  *"wine_run_hold: waiting 120 s"*"wine-run: timed out after 3 s"*) ;;
+  *) bad "a program stopped at wine-run's own limit did not show its output and the stop: $out" ;;
+esac
+
+# The entries' limits, as ctest was given them.
+limits=$(python3 - "$build" <<'PY'
+import glob, re, sys
+for f in glob.glob(sys.argv[1] + '/**/CTestTestfile.cmake', recursive=True):
+    text = open(f).read()
+    for m in re.finditer(r'add_test\(\[=\[(.*?)\]=\] (.*)\)\nset_tests_properties\(.*? PROPERTIES (.*)\)', text):
+        name, command, props = m.groups()
+        limit = re.search(r' TIMEOUT "(\d+)"', props)
+        if 'wine-run.sh' not in command or not limit:
+            continue
+        inner = re.search(r'TARNBOX_TEST_TIMEOUT=set:(\d+)', props)
+        if not inner:
+            print(f'{name}: TIMEOUT {limit.group(1)} but no limit of wine-run.sh\'s own')
+        elif int(inner.group(1)) + 10 > int(limit.group(1)):
+            print(f'{name}: wine-run.sh stops at {inner.group(1)} s, too close to TIMEOUT {limit.group(1)}')
+PY
+)
+[ $? -eq 0 ] || bad "the entries' limits could not be read from $build"
+[ -z "$limits" ] || bad "entries ctest would kill before wine-run.sh stops their program: $limits"
+grep -rqs --include=CTestTestfile.cmake 'TARNBOX_TEST_TIMEOUT=set:' "$build" ||
+  bad "no entry under $build has a limit of wine-run.sh's own"
+
 left=
 for _ in $(seq 50); do
   left=$(pgrep -f -- "$mark-c")
