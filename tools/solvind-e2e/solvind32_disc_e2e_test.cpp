@@ -1,6 +1,6 @@
 // solvind32.exe as a process in its window under Wine, started as a new user starts it: in an
 // empty folder (no solv32.cfg), with a blank data disc named on the command line.  CAT lists
-// the disc (the built-in AMSDOS is there on a first start), BASIC fills memory and SAVEs three
+// the disc (the built-in AMSDOS is there on a first start), a routine fills memory and BASIC SAVEs three
 // files of 17 KB (the '"' typed as Shift+2), CAT lists them, and F10 ends the program, which
 // writes the disc back: the image is kept with the bytes each file must hold for the cpmtools
 // check (disc_saves_check.sh), and the new solv32.cfg names the built-in AMSDOS.  The screen is
@@ -203,10 +203,13 @@ TEST(Solvind32Disc, FirstStartInAnEmptyFolderSavesOntoTheDisc) {
   EXPECT_TRUE(Shows(w, font, "178K free")) << Screen(w, font);
   EXPECT_FALSE(Shows(w, font, "Press PLAY")) << Screen(w, font);
   EXPECT_TRUE(e2e::screenshot(w, e2e::windows_path(SOLVIND_E2E_SAVES) + "\\solvind32_first_cat.bmp"));
-  // Memory from 12288 holds its address's low byte (BASIC's AND takes integers below 32768);
-  // the files start 0, 64 and 128 bytes in.
-  ASSERT_TRUE(Command(w, font, "FOR I=12288 TO 29823:POKE I,I AND 255:NEXT", 120000)) << Screen(w, font);
-  EXPECT_FALSE(Shows(w, font, "Overflow")) << Screen(w, font);
+  // Memory from 12288 holds its address's low byte; the files start 0, 64 and 128 bytes in.  A
+  // BASIC loop of POKEs would take well over a minute at the CPC's speed, so a routine at 32768
+  // fills it (the program line with its bytes lies far below, at the start of BASIC's memory):
+  //   LD HL,12288; LD BC,17536; loop: LD (HL),L; INC HL; DEC BC; LD A,B; OR C; JR NZ,loop; RET
+  Type(w, "1 DATA 33,0,48,1,128,68,117,35,11,120,177,32,249,201\n");
+  ASSERT_TRUE(Command(w, font, "FOR I=32768 TO 32781:READ A:POKE I,A:NEXT:CALL 32768", kWait)) << Screen(w, font);
+  EXPECT_FALSE(Shows(w, font, "error")) << Screen(w, font);
   const struct {
     const char* name;
     int offset;
