@@ -177,6 +177,7 @@ TEST(ToolsPage, ValidationMessagesKeepTheFocusOnTheField) {
        nullptr, 1091},  // the question, answered No
       {"tool 2 input", 2, {{1082, fx + "\\lines.txt"}, {1092, fx}}, "Bad path", 1082},
       {"tool 2 output kind", 2, {{1082, fx}, {1092, fx + "\\out.txt"}}, "Bad file", 1092},
+      {"tool 2 database's folder missing", 2, {{1082, fx}, {1092, fx + "\\no\\other.dbf"}}, "Bad path", 1092},
       {"tool 3 path", 3, {{1083, fx + "\\missing.zip"}}, "Bad path", 1083},
   };
   ToolsRun r("validate");
