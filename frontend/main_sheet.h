@@ -152,6 +152,11 @@ class CToolOptionsList : public CCheckListBoxEx {
   int OnItemActivated(int nIndex) override;
 };
 
+// The game database that a conversion into the folder writes, named as the folder holds it
+// (an empty folder name is the current folder); empty when the folder holds none.
+// tools_page.cpp; the page asks before it is replaced, the converter's report names it.
+CString CollectionDatabaseIn(const CString& folder);
+
 // The Tools page (its tools are run by the sheet): one radio button per tool with its fields,
 // the conversion's options, the validation of the chosen tool's fields.  tools_page.cpp.
 class CTarnwickPropertyPage_Tools : public CxPropertyPage {

@@ -82,12 +82,12 @@ BOOL CheckNewFile(CDataExchange* pDX, int id, const CString& path) {
   return TRUE;
 }
 
-// The game database that a conversion into the folder replaces, named as the folder holds
-// it; empty when the folder holds none.
-CString DatabaseIn(const CString& folder) {
+}  // namespace
+
+CString CollectionDatabaseIn(const CString& folder) {
   CString path = folder;
   TrimPathSlashes(path);
-  path += '\\';
+  if (!folder.IsEmpty()) path += '\\';
   WIN32_FIND_DATAA find;
   HANDLE h = ::FindFirstFileA(path + kGameDbName, &find);
   if (h == INVALID_HANDLE_VALUE) return CString();
@@ -95,6 +95,8 @@ CString DatabaseIn(const CString& folder) {
   if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return CString();
   return path + find.cFileName;
 }
+
+namespace {
 
 // The file dialog's texts live as long as the program.
 LPCSTR KeepText(CString& keep, LPCSTR text) {
@@ -372,11 +374,24 @@ BOOL CTarnwickPropertyPage_Tools::Validate(CDataExchange* pDX) {
           FailOn(pDX, kFieldIds[F_OUTPUT2], MB_OK, "Bad file");
           return FALSE;
         }
-        if (!CheckNewFile(pDX, kFieldIds[F_OUTPUT2], output)) return FALSE;
+        CString drive, folder, name, dotted;
+        SplitPathStr(output, &drive, &folder, &name, &dotted);
+        if (extension.CompareNoCase("dbf") != 0 || (name + dotted).CompareNoCase(kGameDbName) == 0) {
+          if (!CheckNewFile(pDX, kFieldIds[F_OUTPUT2], output)) return FALSE;
+        } else {
+          // Another ".dbf" name means the folder holding it: the folder's own database is
+          // the one replaced, and the question names it.
+          if (!FolderOfExists(output)) {
+            FailOn(pDX, kFieldIds[F_OUTPUT2], MB_ICONERROR, "Bad path");
+            return FALSE;
+          }
+          const CString database = CollectionDatabaseIn(drive + folder);
+          if (!database.IsEmpty() && !AskOverwrite(pDX, kFieldIds[F_OUTPUT2], database)) return FALSE;
+        }
       } else {
         // A folder that already holds a collection would get a fresh database that lists
         // only this run's packages: the same question as for its database named outright.
-        const CString database = DatabaseIn(output);
+        const CString database = CollectionDatabaseIn(output);
         if (!database.IsEmpty() && !AskOverwrite(pDX, kFieldIds[F_OUTPUT2], database)) return FALSE;
       }
       break;

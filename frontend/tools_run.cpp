@@ -487,6 +487,10 @@ int CTarnwickPropertySheet::ImportPackages() {
   const CString output = m_pTools->m_fields[5].m_strText;
   CString extension, title;
   SplitPathStr(output, nullptr, nullptr, &title, &extension);
+  // The report names what was written: the output as given, but for another ".dbf" name
+  // the folder's own database, which is the one written (named as the folder holds it).
+  CString written = output, databaseFolder;
+  BOOL otherName = FALSE;
   fs_system* out = nullptr;
   if (!context) {
   } else if (IsDirectory(output)) {
@@ -497,9 +501,14 @@ int CTarnwickPropertySheet::ImportPackages() {
   } else if (extension.CompareNoCase(".zip") == 0) {
     out = fs_zip_ops.open(context, nullptr, output, 1, nullptr);
   } else if (extension.CompareNoCase(".dbf") == 0) {
-    CString drive, folder;
-    SplitPathStr(output, &drive, &folder, nullptr, nullptr);
+    CString drive, folder, name;
+    SplitPathStr(output, &drive, &folder, &name, nullptr);
     out = fs_native_ops.open(context, nullptr, drive + folder, 0, nullptr);
+    databaseFolder = drive + folder;
+    if ((name + extension).CompareNoCase(kGameDbName) != 0) {
+      otherName = TRUE;
+      written = MakePathStr(drive, folder, kGameDbName, nullptr);
+    }
   }
   int packages = 0, converted = 0;
   CStringArray failures;
@@ -542,10 +551,14 @@ int CTarnwickPropertySheet::ImportPackages() {
     const unsigned failuresBefore = fs_write_failures();
     out->ops->release(&out);
     if (fs_write_failures() != failuresBefore) done = FALSE;
+    if (otherName) {
+      const CString database = CollectionDatabaseIn(databaseFolder);
+      if (!database.IsEmpty()) written = database;
+    }
   }
   const int spent = (int)(time(nullptr) - start);
   m_pLog->Print("%s: File %s : Imported %d packages (converted %d)\nTime spent = %02d:%02d\n", done ? "Done" : "Failed",
-                (LPCSTR)output, packages, converted, spent / 60, spent % 60);
+                (LPCSTR)written, packages, converted, spent / 60, spent % 60);
   if (failures.GetSize() > 0) {
     m_pLog->Print("Error report:\n");
     for (int i = 0; i < failures.GetSize(); i++)

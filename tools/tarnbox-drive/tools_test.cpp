@@ -177,6 +177,7 @@ TEST(ToolsPage, ValidationMessagesKeepTheFocusOnTheField) {
        nullptr, 1091},  // the question, answered No
       {"tool 2 input", 2, {{1082, fx + "\\lines.txt"}, {1092, fx}}, "Bad path", 1082},
       {"tool 2 output kind", 2, {{1082, fx}, {1092, fx + "\\out.txt"}}, "Bad file", 1092},
+      {"tool 2 database's folder missing", 2, {{1082, fx}, {1092, fx + "\\no\\other.dbf"}}, "Bad path", 1092},
       {"tool 3 path", 3, {{1083, fx + "\\missing.zip"}}, "Bad path", 1083},
   };
   ToolsRun r("validate");
@@ -808,8 +809,9 @@ int RecordCount(const std::string& table) {
 }  // namespace
 
 // A folder that already holds a collection: converting another folder into it asks before its
-// database is replaced, whether the output names the folder or its database; No changes
-// nothing, Yes converts.
+// database is replaced, whether the output names the folder, its database or another ".dbf"
+// in it (the collection's database is the folder's all the same); No changes nothing, Yes
+// converts and the log names the database written.
 TEST(ToolsConvert, IntoAnExistingCollectionAsksBeforeItsDatabaseIsReplaced) {
   REQUIRE_FIXTURES();
   const std::string out = Fresh("convert-again");
@@ -830,7 +832,9 @@ TEST(ToolsConvert, IntoAnExistingCollectionAsksBeforeItsDatabaseIsReplaced) {
     const char* name;
     std::string output;
   } outputs[] = {{"the folder", made}, {"the folder with a slash", made + "\\"},
-                 {"its database named outright", made + "\\tarnbox.dbf"}};
+                 {"its database named outright", made + "\\tarnbox.dbf"},
+                 {"another database name in it", made + "\\other.dbf"}};
+  const std::vector<std::string> kept = ListFiles(made);
   for (const auto& o : outputs) {
     SCOPED_TRACE(o.name);
     if (CurrentPage(r.sheet) != r.page) {
@@ -850,7 +854,25 @@ TEST(ToolsConvert, IntoAnExistingCollectionAsksBeforeItsDatabaseIsReplaced) {
     EXPECT_EQ(r.page, CurrentPage(r.sheet)) << "the Tools page stays";
     EXPECT_EQ(before, ReadFile(database)) << "the database changed";
     EXPECT_FALSE(FileExists(made + "\\Uncategorized")) << "the second folder was converted";
+    EXPECT_EQ(kept, ListFiles(made)) << "the folder changed";
   }
+  // Yes to the question about the folder's database, asked for another ".dbf" name: that
+  // database lists this run's package alone and no other database is made.
+  r.Go(2, {{1082, second}, {1092, made + "\\other.dbf"}});
+  HWND asked = r.program.WaitBox();
+  ASSERT_TRUE(asked) << "no question";
+  EXPECT_EQ("File " + database + " exists\nOverwrite ?", BoxText(asked));
+  Post(asked, IDYES);
+  log = r.LogHaving(": File " + database + " : Imported ", 30000);
+  EXPECT_NE(std::string::npos, log.find("Done: File " + database + " : Imported 1 packages (converted 1)")) << log;
+  const std::string replaced = ReadFile(database);
+  EXPECT_EQ(1, RecordCount(replaced));
+  EXPECT_NE(std::string::npos, replaced.find("bare")) << "this run's package is not listed";
+  EXPECT_EQ(std::string::npos, replaced.find("Zorblax")) << "the first run's packages are still listed";
+  EXPECT_FALSE(FileExists(made + "\\other.dbf"));
+  EXPECT_TRUE(FileExists(made + "\\Uncategorized\\bare\\file_id.diz"));
+  Post(r.sheet, 12323);  // Back to the Tools page
+  ASSERT_TRUE(WaitFor([&] { return CurrentPage(r.sheet) == r.page; }, 5000));
   // Yes: the conversion runs and its database lists this run's package.
   r.Go(2, {{1082, second}, {1092, made}});
   HWND box = r.program.WaitBox();
