@@ -325,6 +325,25 @@ HWND GoOnZorblax(Road& r) {
   return sheet;
 }
 
+// Runs Zorblax with the stand-in making the files named (';' between them) beside its disc in
+// the work folder, and lets it end: *sheet is the sheet then (null when the road failed).
+void RunMaking(Road& r, const char* files, HWND* sheet) {
+  ::DeleteFileA(r.release.c_str());
+  ::SetEnvironmentVariableA("FAKE_EMU_NEW", files);
+  *sheet = GoOnZorblax(r);
+  ::SetEnvironmentVariableA("FAKE_EMU_NEW", nullptr);
+  ASSERT_TRUE(*sheet);
+  HWND s = *sheet;
+  *sheet = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(s, "- Zorblax"); }, 10000)) << Text(s);
+  Post(s, 12325);
+  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+  ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
+  EXPECT_EQ(r.program.WorkFolder() + "\\Zorblax 1.dsk", ReportValue(ReadLines(report), "arg1"));
+  WriteFile(r.release, "");
+  *sheet = s;
+}
+
 }  // namespace
 
 // The output folder is one the user chose: the game's image stays there after the run, and the
@@ -401,18 +420,10 @@ TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsRep
 // file chosen is read-only), asks again: Yes opens the dialog again, No lets the file go.
 TEST(RoadCollection, AFileMadeInTheWorkFolderIsOfferedForKeeping) {
   Road r("keep-new");
-  ::DeleteFileA(r.release.c_str());
-  ::SetEnvironmentVariableA("FAKE_EMU_NEW", "ZORBLAX.SNA;BLANK.DSK;SAVEGAME");
-  HWND sheet = GoOnZorblax(r);
-  ::SetEnvironmentVariableA("FAKE_EMU_NEW", nullptr);
+  HWND sheet = nullptr;
+  RunMaking(r, "ZORBLAX.SNA;BLANK.DSK;SAVEGAME", &sheet);
   ASSERT_TRUE(sheet);
-  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
-  Post(sheet, 12325);
-  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
-  ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
   const std::string work = r.program.WorkFolder();
-  EXPECT_EQ(work + "\\Zorblax 1.dsk", ReportValue(ReadLines(report), "arg1"));
-  WriteFile(r.release, "");
   enum Way { CANCEL_THEN_SAVE, READ_ONLY_THEN_SAVE, CANCEL_THEN_NO };
   struct Made {
     const char* name;
@@ -1313,4 +1324,41 @@ TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   EXPECT_EQ("an older image", ReadFile(older));
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
+}
+
+// A file made during the run and kept on a drive that is full: the save fails, says why and asks
+// again, and the file is then kept elsewhere, whole; nothing is left on the full drive.
+TEST(RoadFullDrive, AFileKeptOnAFullDriveIsAskedAboutAgain) {
+  const std::string drive = full_drive_folder();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  fill_drive(drive);
+  Road r("full-drive-keep");
+  HWND sheet = nullptr;
+  RunMaking(r, "BLANK.DSK", &sheet);
+  ASSERT_TRUE(sheet);
+  const std::string path = r.program.WorkFolder() + "\\BLANK.DSK";
+  const std::string full = drive + "\\BLANK.DSK", kept = r.program.Folder() + "\\kept BLANK.DSK";
+  EXPECT_EQ(0u, AnswerBox(r.program, IDYES).find("The file\n" + path + "\nwas made during the run."));
+  HWND save = r.program.WaitDialog("Keep Disk Image As", 10000);
+  ASSERT_TRUE(save) << "no Save dialog";
+  SetItemText(save, 1148, full);
+  Post(save, IDOK);
+  const std::string failed = AnswerBox(r.program, IDYES, "road-full-drive-keep");
+  const std::string lead = "Failed to save\n" + full + "\n";
+  const std::string tail = "\n\n" + NotKept("The disk image", path) + "\n\nDo you want to keep it under another name?";
+  EXPECT_EQ(0u, failed.find(lead)) << failed;
+  ASSERT_GT(failed.size(), lead.size() + tail.size()) << "no reason given: " << failed;
+  EXPECT_EQ(tail, failed.substr(failed.size() - tail.size())) << failed;
+  save = r.program.WaitDialog("Keep Disk Image As", 10000);
+  ASSERT_TRUE(save) << "no Save dialog after the failed save";
+  SetItemText(save, 1148, kept);
+  Post(save, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return FileExists(kept); }, 10000)) << "nothing kept";
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(save); }, 10000));
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+  EXPECT_EQ("made by the emulator: BLANK.DSK", ReadFile(kept));
+  EXPECT_FALSE(FileExists(full));
+  for (const std::string& f : ListFiles(drive))
+    EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left on the full drive: " << f;
 }
