@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "uihelpers.h"
+#include "vennkit.h"
 
 namespace {
 
@@ -67,16 +68,6 @@ CString LastErrorText(DWORD code) {
   s.TrimRight();
   if (s.IsEmpty()) s.Format("Error %lu", (unsigned long)code);
   return s;
-}
-
-// A name for a fresh file beside target that no file has ("<name>.~NNNN.tmp").
-CString FreshNameBeside(LPCSTR target) {
-  for (unsigned n = ::GetTickCount() & 0xFFFF, tries = 0; tries < 1000; n++, tries++) {
-    CString s;
-    s.Format("%s.~%04X.tmp", target, n & 0xFFFF);
-    if (::GetFileAttributesA(s) == INVALID_FILE_ATTRIBUTES) return s;
-  }
-  return CString();
 }
 
 }  // namespace
@@ -140,11 +131,12 @@ int keep_work_copy(LPCSTR source, LPCSTR target, CString* error) {
     *error = "That is the copy in the work folder itself";
     return 0;
   }
-  const CString fresh = FreshNameBeside(target);
-  if (fresh.IsEmpty()) {
+  char scratch[FS_PATH_MAX];
+  if (fs_native_scratch_name(target, scratch, sizeof scratch) != 0) {
     *error = "No name for a new file beside it";
     return 0;
   }
+  const CString fresh = scratch;
   if (!::CopyFileA(source, fresh, TRUE)) {
     *error = LastErrorText(::GetLastError());
     ::DeleteFileA(fresh);
@@ -157,7 +149,7 @@ int keep_work_copy(LPCSTR source, LPCSTR target, CString* error) {
     ::DeleteFileA(fresh);
     return 0;
   }
-  if (!::MoveFileExA(fresh, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (fs_native_replace(fresh, target) != 0) {
     *error = LastErrorText(::GetLastError());
     ::DeleteFileA(fresh);
     return 0;
