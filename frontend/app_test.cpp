@@ -352,6 +352,38 @@ TEST(WorkCopies, ChangedContentKeptWholeOrNotAtAll) {
         << c.output << " " << c.original;
 }
 
+// A copy is offered under its own name and kind: only a .dsk is a disk image (in the box and in
+// the Save dialog's title, filter and extension); a file without extension gets none added.
+TEST(WorkCopies, EachIsOfferedUnderItsOwnNameAndKind) {
+  const char kChanged[] = "\nwas changed during the run.  It is a copy in the work folder, which is emptied when the "
+                          "program ends.\n\nDo you want to keep it?";
+  const char kMade[] = "\nwas made during the run.  It is a new file in the work folder, which is emptied when the "
+                       "program ends.\n\nDo you want to keep it?";
+  struct Case {
+    const char* path;
+    int made;
+    const char *what, *title, *extension, *name, *text;
+  } cases[] = {
+      {"C:\\w\\Zorblax 1.dsk", 0, "The disk image", "Keep Disk Image As", "dsk", "Zorblax 1.dsk", "The disk image"},
+      {"C:\\w\\BLANK.DSK", 1, "The disk image", "Keep Disk Image As", "DSK", "BLANK.DSK", "The file"},
+      {"C:\\w\\ZORBLAX.SNA", 0, "The file", "Keep File As", "SNA", "ZORBLAX.SNA", "The file"},
+      {"C:\\w\\SAVEGAME", 1, "The file", "Keep File As", "", "SAVEGAME", "The file"},
+      {"C:\\w\\SAVEGAME", 0, "The file", "Keep File As", "", "SAVEGAME", "The file"},
+      {"C:\\w.d\\GAME.DSK.BAK", 0, "The file", "Keep File As", "BAK", "GAME.DSK.BAK", "The file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const keep_offer offer = keep_offer_for(c.path);
+    EXPECT_STREQ(c.what, offer.what);
+    EXPECT_STREQ(c.title, offer.title);
+    EXPECT_STREQ(c.extension, offer.extension);
+    EXPECT_STREQ(c.name, offer.name);
+    EXPECT_EQ(std::string(c.title) == "Keep Disk Image As", strstr(offer.filter, "*.dsk") != nullptr) << offer.filter;
+    EXPECT_EQ(std::string(c.text) + "\n" + c.path + (c.made ? kMade : kChanged),
+              (LPCSTR)keep_offer_text(c.path, c.made));
+  }
+}
+
 TEST(AppStart, OldCommonControlsEndStartUpAndTheEndStillRuns) {
   theApp.boxes.clear();
   SetComCtlVersionForTest(470);

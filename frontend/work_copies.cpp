@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "uihelpers.h"
+#include "vennkit.h"
 
 namespace {
 
@@ -67,16 +68,6 @@ CString LastErrorText(DWORD code) {
   s.TrimRight();
   if (s.IsEmpty()) s.Format("Error %lu", (unsigned long)code);
   return s;
-}
-
-// A name for a fresh file beside target that no file has ("<name>.~NNNN.tmp").
-CString FreshNameBeside(LPCSTR target) {
-  for (unsigned n = ::GetTickCount() & 0xFFFF, tries = 0; tries < 1000; n++, tries++) {
-    CString s;
-    s.Format("%s.~%04X.tmp", target, n & 0xFFFF);
-    if (::GetFileAttributesA(s) == INVALID_FILE_ATTRIBUTES) return s;
-  }
-  return CString();
 }
 
 }  // namespace
@@ -140,11 +131,12 @@ int keep_work_copy(LPCSTR source, LPCSTR target, CString* error) {
     *error = "That is the copy in the work folder itself";
     return 0;
   }
-  const CString fresh = FreshNameBeside(target);
-  if (fresh.IsEmpty()) {
+  char scratch[FS_PATH_MAX];
+  if (fs_native_scratch_name(target, scratch, sizeof scratch) != 0) {
     *error = "No name for a new file beside it";
     return 0;
   }
+  const CString fresh = scratch;
   if (!::CopyFileA(source, fresh, TRUE)) {
     *error = LastErrorText(::GetLastError());
     ::DeleteFileA(fresh);
@@ -157,7 +149,7 @@ int keep_work_copy(LPCSTR source, LPCSTR target, CString* error) {
     ::DeleteFileA(fresh);
     return 0;
   }
-  if (!::MoveFileExA(fresh, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (fs_native_replace(fresh, target) != 0) {
     *error = LastErrorText(::GetLastError());
     ::DeleteFileA(fresh);
     return 0;
@@ -167,42 +159,73 @@ int keep_work_copy(LPCSTR source, LPCSTR target, CString* error) {
 
 namespace {
 
-// The box that tells of one copy, by what the run did to it.
+// The boxes that tell of one copy.  The offer, by what the run did to it (the copy's kind, its
+// path); after a cancelled Save dialog (kind, path) and after a failed save (the file chosen,
+// why, kind, path) the question again, since the copy is lost with the work folder otherwise.
 const char* const kOfferText[] = {
-    "The disk image\n%s\nwas changed during the run.  It is a copy in the work folder, "
+    "%s\n%s\nwas changed during the run.  It is a copy in the work folder, "
     "which is emptied when the program ends.\n\nDo you want to keep it?",
     "The file\n%s\nwas made during the run.  It is a new file in the work folder, which is "
     "emptied when the program ends.\n\nDo you want to keep it?",
 };
+#define NOT_KEPT "%s\n%s\nhas not been kept.  It is lost when the program ends and empties the work folder."
+const char kNotKeptText[] = NOT_KEPT "\n\nDo you want to keep it?";
+const char kKeepFailedText[] = "Failed to save\n%s\n%s\n\n" NOT_KEPT "\n\nDo you want to keep it under another name?";
+#undef NOT_KEPT
 
-// Asks about one copy; Yes opens the Save dialog until the copy is kept or the dialog cancelled.
+// Asks about one copy; Yes opens the Save dialog.  A dialog cancelled or a save that fails asks
+// again, until the copy is kept or the user says No.
 void OfferCopy(CWnd* owner, const CString& path, int made, LPCSTR start_folder) {
-  if (MessageBoxFormat(owner, MB_YESNO | MB_ICONQUESTION, kOfferText[made], (LPCSTR)path) != IDYES) return;
+  const keep_offer offer = keep_offer_for(path);
+  CString question = keep_offer_text(path, made);
+  UINT icon = MB_ICONQUESTION;
   CString folder = start_folder ? start_folder : "";
-  CString name = NameOf(path);
-  CString extension;
-  SplitPathStr(path, nullptr, nullptr, nullptr, &extension);
-  extension.TrimLeft('.');
-  // A disk image is offered as one; any other file (a snapshot, a screenshot) as what it is.
-  const bool disk = extension.IsEmpty() || extension.CompareNoCase("dsk") == 0;
-  if (disk) extension = "dsk";
-  for (;;) {
-    CFileDialog dialog(FALSE, extension, name,
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR,
-                       disk ? "Disk images (*.dsk)|*.dsk|All files (*.*)|*.*||" : "All files (*.*)|*.*||", owner);
-    dialog.m_ofn.lpstrTitle = disk ? "Keep Disk Image As" : "Keep File As";
+  CString name = offer.name;
+  while (MessageBoxFormat(owner, MB_YESNO | icon, "%s", (LPCSTR)question) == IDYES) {
+    CFileDialog dialog(FALSE, offer.extension.IsEmpty() ? nullptr : (LPCSTR)offer.extension, name,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR, offer.filter,
+                       owner);
+    dialog.m_ofn.lpstrTitle = offer.title;
     if (!folder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;
-    if (dialog.DoModal() != IDOK) break;
+    if (dialog.DoModal() != IDOK) {
+      question.Format(kNotKeptText, offer.what, (LPCSTR)path);
+      icon = MB_ICONQUESTION;
+      continue;
+    }
     const CString target = dialog.GetPathName();
     CString error;
-    if (keep_work_copy(path, target, &error)) break;
-    MessageBoxFormat(owner, MB_ICONERROR, "Failed to save\n%s\n%s", (LPCSTR)target, (LPCSTR)error);
+    if (keep_work_copy(path, target, &error)) return;
+    question.Format(kKeepFailedText, (LPCSTR)target, (LPCSTR)error, offer.what, (LPCSTR)path);
+    icon = MB_ICONERROR;
     folder = FolderOf(target);
     name = NameOf(target);
   }
 }
 
 }  // namespace
+
+keep_offer keep_offer_for(LPCSTR path) {
+  keep_offer offer;
+  offer.name = NameOf(path);
+  SplitPathStr(path, nullptr, nullptr, nullptr, &offer.extension);
+  offer.extension.TrimLeft('.');
+  // Only a .dsk is offered as a disk image; any other file (a snapshot, a screenshot, a file
+  // without extension) as what it is, under its own name.
+  const bool disk = offer.extension.CompareNoCase("dsk") == 0;
+  offer.what = disk ? "The disk image" : "The file";
+  offer.title = disk ? "Keep Disk Image As" : "Keep File As";
+  offer.filter = disk ? "Disk images (*.dsk)|*.dsk|All files (*.*)|*.*||" : "All files (*.*)|*.*||";
+  return offer;
+}
+
+CString keep_offer_text(LPCSTR path, int made) {
+  CString text;
+  if (made)
+    text.Format(kOfferText[1], path);
+  else
+    text.Format(kOfferText[0], keep_offer_for(path).what, path);
+  return text;
+}
 
 void offer_changed_copies(CWnd* owner, const std::vector<CString>& changed, const std::vector<CString>& made,
                           LPCSTR start_folder) {

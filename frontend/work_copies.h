@@ -33,10 +33,24 @@ std::vector<CString> new_work_files(LPCSTR folder, const std::vector<work_file_s
 // place in one step.  0 on failure, with the target as it was and *error saying why.
 int keep_work_copy(LPCSTR source, LPCSTR target, CString* error);
 
+// How a copy is offered for keeping, by its name: a ".dsk" as a disk image, any other file
+// (a snapshot, a file without extension) as a file under its own name, no extension added.
+struct keep_offer {
+  const char* what;    // how the boxes call it: "The disk image" or "The file"
+  const char* title;   // the Save dialog's title
+  const char* filter;  // the Save dialog's filter, in the class library's form
+  CString extension;   // the dialog's default extension (without the dot); empty: none
+  CString name;        // the name the dialog starts on
+};
+keep_offer keep_offer_for(LPCSTR path);
+// The box's text that offers a copy: changed during the run (made 0) or made during it.
+CString keep_offer_text(LPCSTR path, int made);
+
 // For each changed copy, then each file made during the run: a box that names it, says which it
 // is and asks whether to keep it; Yes opens a Save dialog in start_folder (empty: the dialog's
-// own choice) on its name, and a save that fails says so and opens the dialog again.  The file
-// in the work folder stays as it is.
+// own choice) on its name.  A cancelled dialog asks again whether to keep it; a save that fails
+// says why and asks whether to keep it under another name (the dialog then starts on the name
+// chosen).  No lets it go.  The file in the work folder stays as it is.
 void offer_changed_copies(CWnd* owner, const std::vector<CString>& changed, const std::vector<CString>& made,
                           LPCSTR start_folder);
 

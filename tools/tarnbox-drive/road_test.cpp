@@ -58,6 +58,24 @@ void Shot(HWND window, const char* name) {
   SaveWindowBitmap(window, path.c_str());
 }
 
+// Waits for the program's next message box, answers it and waits until it is gone: its text
+// (empty: no box came).
+std::string AnswerBox(Program& p, UINT answer, const char* shot = nullptr) {
+  HWND box = p.WaitBox(15000);
+  if (!box) return std::string();
+  const std::string text = BoxText(box);
+  if (shot) Shot(box, shot);
+  Post(box, answer);
+  WaitFor([&] { return !::IsWindow(box); }, 10000);
+  return text;
+}
+
+// The box after a Save dialog for a copy was cancelled or its save failed: the copy (how it is
+// called, its path) is lost unless kept.
+std::string NotKept(const std::string& what, const std::string& path) {
+  return what + "\n" + path + "\nhas not been kept.  It is lost when the program ends and empties the work folder.";
+}
+
 struct Road {
   explicit Road(const char* name)
       : program(Here() + "\\run\\" + name, TARNBOX_EXE, FAKE_EMU_EXE),
@@ -256,6 +274,14 @@ TEST(RoadCollection, AChangedCopyInTheWorkFolderIsOfferedForKeeping) {
     HWND save = r.program.WaitDialog("Keep Disk Image As", 10000);
     ASSERT_TRUE(save) << "no Save dialog";
     Shot(save, "road-keep-save");
+    // Cancelled, the dialog is not the end of the copy: the program asks again.
+    Post(save, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(save); }, 10000));
+    EXPECT_EQ(NotKept("The disk image", image) + "\n\nDo you want to keep it?",
+              AnswerBox(r.program, IDYES, "road-keep-again"));
+    save = r.program.WaitDialog("Keep Disk Image As", 10000);
+    ASSERT_TRUE(save) << "no Save dialog after Yes again";
+    EXPECT_EQ("Zorblax 1.dsk", ItemText(save, 1148));
     SetItemText(save, 1148, kept);
     Post(save, IDOK);
     ASSERT_TRUE(WaitFor([&] { return FileExists(kept); }, 10000)) << "nothing kept";
@@ -297,6 +323,25 @@ HWND GoOnZorblax(Road& r) {
   if (!WaitFor([&] { return ListSelected(list) == 1; }, 5000) || ListItemText(list, 1, 0) != "Zorblax") return nullptr;
   Post(sheet, 12325);
   return sheet;
+}
+
+// Runs Zorblax with the stand-in making the files named (';' between them) beside its disc in
+// the work folder, and lets it end: *sheet is the sheet then (null when the road failed).
+void RunMaking(Road& r, const char* files, HWND* sheet) {
+  ::DeleteFileA(r.release.c_str());
+  ::SetEnvironmentVariableA("FAKE_EMU_NEW", files);
+  *sheet = GoOnZorblax(r);
+  ::SetEnvironmentVariableA("FAKE_EMU_NEW", nullptr);
+  ASSERT_TRUE(*sheet);
+  HWND s = *sheet;
+  *sheet = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(s, "- Zorblax"); }, 10000)) << Text(s);
+  Post(s, 12325);
+  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+  ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
+  EXPECT_EQ(r.program.WorkFolder() + "\\Zorblax 1.dsk", ReportValue(ReadLines(report), "arg1"));
+  WriteFile(r.release, "");
+  *sheet = s;
 }
 
 }  // namespace
@@ -369,50 +414,77 @@ TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsRep
 }
 
 // The emulator makes new files beside its disc in the work folder (a blank disc saved from its
-// Save dialog, a snapshot): back from the run each is offered for keeping, as a changed copy is,
-// in the order of their names; the files kept are the emulator's, whole.
+// Save dialog, a file without extension, a snapshot): back from the run each is offered for
+// keeping, as a changed copy is, in the order of their names, under its own name and kind; the
+// files kept are the emulator's, whole.  A cancelled Save dialog, or a save that fails (the
+// file chosen is read-only), asks again: Yes opens the dialog again, No lets the file go.
 TEST(RoadCollection, AFileMadeInTheWorkFolderIsOfferedForKeeping) {
   Road r("keep-new");
-  ::DeleteFileA(r.release.c_str());
-  ::SetEnvironmentVariableA("FAKE_EMU_NEW", "ZORBLAX.SNA;BLANK.DSK");
-  HWND sheet = GoOnZorblax(r);
-  ::SetEnvironmentVariableA("FAKE_EMU_NEW", nullptr);
+  HWND sheet = nullptr;
+  RunMaking(r, "ZORBLAX.SNA;BLANK.DSK;SAVEGAME", &sheet);
   ASSERT_TRUE(sheet);
-  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
-  Post(sheet, 12325);
-  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
-  ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
   const std::string work = r.program.WorkFolder();
-  EXPECT_EQ(work + "\\Zorblax 1.dsk", ReportValue(ReadLines(report), "arg1"));
-  WriteFile(r.release, "");
+  enum Way { CANCEL_THEN_SAVE, READ_ONLY_THEN_SAVE, CANCEL_THEN_NO };
   struct Made {
     const char* name;
     const char* dialog;  // the Save dialog's title
+    const char* what;    // how the boxes call it
+    Way road;
     const char* shot;
   } made[] = {
-      {"BLANK.DSK", "Keep Disk Image As", "road-keep-new"},
-      {"ZORBLAX.SNA", "Keep File As", nullptr},
+      {"BLANK.DSK", "Keep Disk Image As", "The disk image", CANCEL_THEN_SAVE, "road-keep-new"},
+      {"SAVEGAME", "Keep File As", "The file", READ_ONLY_THEN_SAVE, "road-keep-failed"},
+      {"ZORBLAX.SNA", "Keep File As", "The file", CANCEL_THEN_NO, nullptr},
   };
+  const std::string readOnly = r.program.Folder() + "\\read-only SAVEGAME";
   for (const Made& m : made) {
     SCOPED_TRACE(m.name);
     const std::string path = work + "\\" + m.name;
-    HWND box = r.program.WaitBox(15000);
-    ASSERT_TRUE(box) << "no word of the new file";
+    const std::string kept = r.program.Folder() + "\\kept " + m.name;
     EXPECT_EQ("The file\n" + path +
                   "\nwas made during the run.  It is a new file in the work folder, which is emptied when the "
                   "program ends.\n\nDo you want to keep it?",
-              BoxText(box));
-    if (m.shot) Shot(box, m.shot);
+              AnswerBox(r.program, IDYES, m.road == CANCEL_THEN_SAVE ? m.shot : nullptr));
     const std::string bytes = ReadFile(path);
     EXPECT_EQ(std::string("made by the emulator: ") + m.name, bytes);
-    Post(box, IDYES);
     HWND save = r.program.WaitDialog(m.dialog, 10000);
-    ASSERT_TRUE(save) << "no Save dialog";
-    const std::string kept = r.program.Folder() + "\\kept " + m.name;
+    ASSERT_TRUE(save) << "no Save dialog " << m.dialog;
+    EXPECT_EQ(m.name, ItemText(save, 1148));
+    if (m.road == CANCEL_THEN_SAVE || m.road == CANCEL_THEN_NO) {
+      Post(save, IDCANCEL);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindow(save); }, 10000));
+      const UINT again = m.road == CANCEL_THEN_NO ? IDNO : IDYES;
+      EXPECT_EQ(NotKept(m.what, path) + "\n\nDo you want to keep it?", AnswerBox(r.program, again));
+      if (again == IDNO) {
+        ::Sleep(500);
+        EXPECT_FALSE(FileExists(kept));
+        continue;
+      }
+      save = r.program.WaitDialog(m.dialog, 10000);
+      ASSERT_TRUE(save) << "no Save dialog after Yes again";
+      EXPECT_EQ(m.name, ItemText(save, 1148));
+    }
+    if (m.road == READ_ONLY_THEN_SAVE) {
+      ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ASSERT_TRUE(WriteFile(readOnly, "older"));
+      ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+      SetItemText(save, 1148, readOnly);
+      Post(save, IDOK);
+      std::string text = AnswerBox(r.program, IDYES);  // the dialog's own question: replace it?
+      if (text.find("exists") != std::string::npos) text = AnswerBox(r.program, IDYES, m.shot);
+      EXPECT_EQ("Failed to save\n" + readOnly + "\nFile is read-only\n\n" + NotKept(m.what, path) +
+                    "\n\nDo you want to keep it under another name?",
+                text);
+      EXPECT_EQ("older", ReadFile(readOnly));
+      save = r.program.WaitDialog(m.dialog, 10000);
+      ASSERT_TRUE(save) << "no Save dialog after the failed save";
+      EXPECT_EQ("read-only SAVEGAME", ItemText(save, 1148)) << "the dialog starts on the name chosen";
+    }
     SetItemText(save, 1148, kept);
     Post(save, IDOK);
     ASSERT_TRUE(WaitFor([&] { return FileExists(kept); }, 10000)) << "nothing kept";
     EXPECT_EQ(bytes, ReadFile(kept));
+    EXPECT_FALSE(FileExists(kept + ".dsk")) << "an extension given to a file without one";
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(save); }, 10000));
   }
   ASSERT_TRUE(WaitFor([&] {
@@ -422,9 +494,14 @@ TEST(RoadCollection, AFileMadeInTheWorkFolderIsOfferedForKeeping) {
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
   EXPECT_FALSE(IsFolder(work));
-  for (const Made& m : made)
+  ::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  for (const Made& m : made) {
+    if (m.road == CANCEL_THEN_NO) continue;
     EXPECT_EQ(std::string("made by the emulator: ") + m.name, ReadFile(r.program.Folder() + "\\kept " + m.name))
         << "the kept file outlives the work folder";
+  }
+  for (const std::string& f : ListFiles(r.program.Folder()))
+    EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left: " << f;
 }
 
 // Typing on the game list opens the search field below it and selects the first title that
@@ -1247,4 +1324,41 @@ TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   EXPECT_EQ("an older image", ReadFile(older));
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
+}
+
+// A file made during the run and kept on a drive that is full: the save fails, says why and asks
+// again, and the file is then kept elsewhere, whole; nothing is left on the full drive.
+TEST(RoadFullDrive, AFileKeptOnAFullDriveIsAskedAboutAgain) {
+  const std::string drive = full_drive_folder();
+  if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
+  fill_drive(drive);
+  Road r("full-drive-keep");
+  HWND sheet = nullptr;
+  RunMaking(r, "BLANK.DSK", &sheet);
+  ASSERT_TRUE(sheet);
+  const std::string path = r.program.WorkFolder() + "\\BLANK.DSK";
+  const std::string full = drive + "\\BLANK.DSK", kept = r.program.Folder() + "\\kept BLANK.DSK";
+  EXPECT_EQ(0u, AnswerBox(r.program, IDYES).find("The file\n" + path + "\nwas made during the run."));
+  HWND save = r.program.WaitDialog("Keep Disk Image As", 10000);
+  ASSERT_TRUE(save) << "no Save dialog";
+  SetItemText(save, 1148, full);
+  Post(save, IDOK);
+  const std::string failed = AnswerBox(r.program, IDYES, "road-full-drive-keep");
+  const std::string lead = "Failed to save\n" + full + "\n";
+  const std::string tail = "\n\n" + NotKept("The disk image", path) + "\n\nDo you want to keep it under another name?";
+  EXPECT_EQ(0u, failed.find(lead)) << failed;
+  ASSERT_GT(failed.size(), lead.size() + tail.size()) << "no reason given: " << failed;
+  EXPECT_EQ(tail, failed.substr(failed.size() - tail.size())) << failed;
+  save = r.program.WaitDialog("Keep Disk Image As", 10000);
+  ASSERT_TRUE(save) << "no Save dialog after the failed save";
+  SetItemText(save, 1148, kept);
+  Post(save, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return FileExists(kept); }, 10000)) << "nothing kept";
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(save); }, 10000));
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+  EXPECT_EQ("made by the emulator: BLANK.DSK", ReadFile(kept));
+  EXPECT_FALSE(FileExists(full));
+  for (const std::string& f : ListFiles(drive))
+    EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left on the full drive: " << f;
 }
