@@ -220,8 +220,7 @@ bool ini_commit(const ini_state *st, const std::vector<ini_line> &lines, const s
         DeleteFileA(tmp.c_str());
         return false;
     }
-    if (!MoveFileExA(tmp.c_str(), st->file.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (fs_native_replace(tmp.c_str(), st->file.c_str()) != 0) {
         DeleteFileA(tmp.c_str());
         return false;
     }
