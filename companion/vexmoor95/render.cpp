@@ -104,8 +104,8 @@ void draw_line(const draw_frame &f)
     const int hi_res = option_on(OPT_HI_RES);
     // A HI-RES start is taken modulo 256 pixel pairs, so its line wraps at the 512 pixels
     // (1024 doubled) those span: a start before the line's origin puts the first bytes past
-    // the picture's right end (up to 384 pixels, 768 doubled) and the rest from its left
-    // edge.  The line's 128 bytes at most fill that ring once.
+    // the picture's right end (the picture is at most 384 pixels wide, 768 doubled) and the
+    // rest from its left edge.  The line's 128 bytes at most fill that ring once.
     const unsigned ring = (hi_res ? 512u : 1024u) * static_cast<unsigned>(f.scale);
     line_writer out{0, ring - 1};
     memset(g_line, border, ring);
