@@ -101,10 +101,15 @@ void draw_line(const draw_frame &f)
         return;
     }
     const int d = 2 * (reg[1] < 64 ? reg[1] : 64);
-    const unsigned ring = 1024u * static_cast<unsigned>(f.scale);
+    const int hi_res = option_on(OPT_HI_RES);
+    // A HI-RES start is taken modulo 256 pixel pairs, so its line wraps at the 512 pixels
+    // (1024 doubled) those span: a start before the line's origin puts the first bytes past
+    // the picture's right end (the picture is at most 384 pixels wide, 768 doubled) and the
+    // rest from its left edge.  The line's 128 bytes at most fill that ring once.
+    const unsigned ring = (hi_res ? 512u : 1024u) * static_cast<unsigned>(f.scale);
     line_writer out{0, ring - 1};
     memset(g_line, border, ring);
-    if (option_on(OPT_HI_RES)) {
+    if (hi_res) {
         int pairs = (((f.units / 4 + reg[0] + g_render.horizontal - 37) & 0x3F) * 4 - 4 * reg[2]) & 0xFF;
         out.position = static_cast<unsigned>(pairs * 2 * f.scale);
         draw_bytes(out, d, f);

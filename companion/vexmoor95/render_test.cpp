@@ -1,7 +1,8 @@
 // The renderer on synthetic video memory and CRTC values: side borders by register 1 (40, 32,
 // and above 64 drawn as 64), the 32 KB screen running on into the next bank, mode 3 drawn as
 // mode 1, black on the green screen, the scroll steps, HI-RES pictures moving with registers
-// 0 and 2, the mode-2 pair table and IMAGE_DOUBLE with every scanline value.  Each picture is
+// 0 and 2 either way (also the real 6128 BASIC's screen, undoubled and doubled), the mode-2
+// pair table and IMAGE_DOUBLE with every scanline value.  Each picture is
 // also written as PCX through the picture finishing and kept with its pixels for
 // check_pcx.sh (Pillow and ImageMagick).
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "cpc_screen.h"
 #include "machine.h"
 #include "options.h"
 #include "picture.h"
 #include "render.h"
+#include "shared_testdata.h"
 #include "testhost.h"
 #include "vexmoor_testhost.h"
 
@@ -85,6 +88,30 @@ protected:
         std::fwrite(vexmoor_picture().data(), 1,
                     static_cast<size_t>(picture_width()) * static_cast<size_t>(picture_lines()), f);
         std::fclose(f);
+    }
+    // The picture column where text in the ROM's font (pen 0 paper, cells of 8 x 8 mode-1
+    // pixels, each scale pixels wide) begins on some line; -1 when it is nowhere.
+    int text_x(const std::string &text, int scale)
+    {
+        const uint8_t *font = g_machine.memory + MEM_LOWER_ROM + 0x3800;
+        const uint8_t paper = g_machine.ga.pixel[0];
+        const int step = scale;  // a doubled picture's lines are two buffer lines apart
+        const int wide = static_cast<int>(text.size()) * 8 * scale;
+        for (int y = 0; y + 8 * step <= picture_lines(); ++y) {
+            for (int x = 0; x + wide <= picture_width(); ++x) {
+                bool same = true;
+                for (size_t i = 0; i < text.size() && same; ++i) {
+                    const uint8_t *glyph = font + static_cast<uint8_t>(text[i]) * 8;
+                    for (int r = 0; r < 8 && same; ++r)
+                        for (int b = 0; b < 8 && same; ++b)
+                            same = ((glyph[r] >> (7 - b)) & 1) ==
+                                   (at(x + (static_cast<int>(i) * 8 + b) * scale, y + r * step) != paper);
+                }
+                if (same)
+                    return x;
+            }
+        }
+        return -1;
     }
     // The screen at 0xC000: every byte gives pens (1, 1, 1, 1) except the marker cell.
     void fill_screen(uint8_t value)
@@ -229,27 +256,90 @@ TEST_F(Render, ScrollStepsAreEightLinesAndOneCharacter)
 
 TEST_F(Render, HiResPicturesMoveWithRegisters0And2)
 {
+    // Moves are in mode-1 pixels of the undoubled picture, 8 for each CRTC character.  The
+    // first screen byte (pen 3) is cut at the left edge when the picture moves left; the
+    // byte 16 bytes on (pen 2) is seen in every case.
     const struct {
         uint8_t r0, r2;
+        int doubled;
         int x;  // where the first screen byte appears
-    } kCases[] = {{63, 46, 0}, {63, 45, 8}, {64, 46, 8}, {63, 44, 16}};
+    } kCases[] = {
+        {63, 46, 0, 0},  {63, 45, 0, 8},  {64, 46, 0, 8},  {63, 44, 0, 16}, {63, 47, 0, -8},
+        {63, 50, 0, -32}, {62, 46, 0, -8}, {64, 47, 0, 0},  {61, 50, 0, -48}, {63, 45, 1, 8},
+        {63, 46, 1, 0},  {63, 47, 1, -8}, {63, 50, 1, -32}, {62, 46, 1, -8},
+    };
     for (const auto &c : kCases) {
-        SCOPED_TRACE(::testing::Message() << int(c.r0) << "," << int(c.r2));
-        start();
+        SCOPED_TRACE(::testing::Message() << int(c.r0) << "," << int(c.r2) << (c.doubled ? " doubled" : ""));
+        const int scale = c.doubled ? 2 : 1;
+        start(80 * scale, 25 * scale, c.doubled);
         g_option[OPT_HI_RES] = 0xFF;
         fill_screen(0x00);
         ram()[0xC000] = 0xFF;
+        ram()[0xC010] = 0x0F;
         crtc(0, c.r0);
         crtc(2, c.r2);
         frames();
-        int found = -1;
-        for (int y = 0; y < 200 && found < 0; ++y)
-            for (int x = 0; x < 320 && found < 0; ++x)
-                if (at(x, y) == kPen[3])
+        int found = -1, second = -1;
+        for (int y = 0; y < picture_lines(); ++y) {
+            for (int x = 0; x < picture_width(); ++x) {
+                if (found < 0 && at(x, y) == kPen[3])
                     found = x;
-        EXPECT_EQ(found, c.x);
+                if (second < 0 && at(x, y) == kPen[2])
+                    second = x;
+            }
+        }
+        EXPECT_EQ(found, c.x >= 0 ? c.x * scale : -1);
+        EXPECT_EQ(second, (64 + c.x) * scale);
+        // The side the picture moved away from shows the border.
+        const int moved = (c.x < 0 ? -c.x : c.x) * scale;
+        for (int i = 0; i < moved; ++i) {
+            const int x = c.x < 0 ? picture_width() - 1 - i : i;
+            ASSERT_EQ(at(x, 0), kBorder) << "x " << x;
+        }
+        if (c.x < 0) {
+            EXPECT_EQ(at(picture_width() - 1 - moved, 0), kPen[0]);
+        }
         if (c.r2 == 44)
             keep("hires");
+        if (c.r2 == 50 && c.r0 == 63)
+            keep("hires_r2_50");
+        g_option[OPT_HI_RES] = 0;
+        vexmoor_stop();
+    }
+}
+
+// BASIC's own screen from the real 6128 ROM in HI-RES, undoubled and doubled: after typed OUTs
+// to register 2 (and register 0) the typed lines stand where a CPC shows them, 8 pixels to
+// the right for 45, in place at 46, 8 to the left for 47 and 32 for 50.
+TEST_F(Render, HiResBasicScreenMovesWithRegisters0And2)
+{
+    const struct {
+        int r0, r2;
+        int moved;  // mode-1 pixels of the undoubled picture, to the right
+    } kCases[] = {{63, 45, 8}, {63, 46, 0}, {62, 46, -8}, {64, 47, 0}, {63, 47, -8}, {63, 50, -32}};
+    for (int doubled : {0, 1}) {
+        SCOPED_TRACE(doubled ? "doubled" : "undoubled");
+        const int scale = doubled ? 2 : 1;
+        vexmoor_testhost_reset(80 * scale, 25 * scale, doubled);
+        if (!vexmoor_testhost_put_testdata("roms/cpc6128.rom", "C:\\VEXMOOR\\ROMS\\cpc6128.rom") ||
+            !vexmoor_testhost_put_testdata("roms/amsdos.rom", "C:\\VEXMOOR\\ROMS\\amsdos.rom"))
+            GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << TARNBOX_TESTDATA << "/roms";
+        vexmoor_testhost_rom_settings("cpc6128.rom", "amsdos.rom");
+        g_option[OPT_REAL_SPEED] = 0;
+        g_option[OPT_HI_RES] = 0xFF;
+        ASSERT_TRUE(vexmoor_start());
+        vexmoor_frames(150);
+        // Every typed line reads "out 48128,N:out 48384,M": "48384" begins at column 16.
+        const int standard = 16 * 8 * scale;
+        for (const auto &c : kCases) {
+            SCOPED_TRACE(::testing::Message() << "R0 " << c.r0 << ", R2 " << c.r2);
+            cpc_screen::type("OUT 48128,0:OUT 48384," + std::to_string(c.r0) + "\n");
+            cpc_screen::type("OUT 48128,2:OUT 48384," + std::to_string(c.r2) + "\n");
+            vexmoor_frames(10);
+            EXPECT_EQ(text_x("48384", scale), standard + c.moved * scale);
+            EXPECT_EQ(text_x(":out 48384," + std::to_string(c.r2), scale), standard - 5 * 8 * scale + c.moved * scale);
+        }
+        keep("hires_basic_r2_50");
         g_option[OPT_HI_RES] = 0;
         vexmoor_stop();
     }

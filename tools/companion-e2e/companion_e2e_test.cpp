@@ -1,11 +1,12 @@
 // The companion programs as processes in real windows: settings and switch errors with their
 // boxes and exit codes, the window with and without a file argument, the About box first, the
 // real ROMs booting in the window, BASIC typed into it printing through the printer port with
-// F12's picture of it equal to the window, the breakpoint stopping BASIC on the debugger
-// view, the client area with and without doubling, full screen by
-// the right button and Alt+Enter, the Help and About texts, the Breakpoint dialog, a PCX of the
-// window with the performance read-out equal to its screenshot, Alt+F4, WAV recording without
-// a wave device and with Wine's null device, and the player without and with a device.
+// F12's picture of it equal to the window, the HI-RES picture moving with CRTC register 2,
+// the breakpoint stopping BASIC on the debugger view, the client area with and without
+// doubling, full screen by the right button and Alt+Enter, the Help and About texts, the
+// Breakpoint dialog, a PCX of the window with the performance read-out equal to its
+// screenshot, Alt+F4, WAV recording without a wave device and with Wine's null device, and the
+// player without and with a device.
 // Screenshots, pictures and WAV files are kept in the build folder.
 #include <gtest/gtest.h>
 
@@ -271,6 +272,63 @@ TEST_F(Companion, TypedBasicPrintsAndF12EqualsTheWindow)
     DWORD done = 0;
     WriteFile(raw, pcx.pixels.data(), static_cast<DWORD>(pcx.pixels.size()), &done, nullptr);
     CloseHandle(raw);
+}
+
+// HI-RES on (/h): BASIC's OUTs to CRTC register 2 typed into the window move its picture as
+// a CPC does, from the standard place at 46 by 8 pixels to the right at 45, 8 to the left at
+// 47 and 32 at 50 (the line's first bytes cut at the left edge); F12's picture at 50 shows
+// the same and equals the window.
+TEST_F(Companion, HiResPictureMovesWithRegister2)
+{
+    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
+    std::string font;
+    if (!e2e::rom_font(roms + "cpc6128.rom", &font) ||
+        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
+    run(VEXMOOR95_EXE, (kRealRomsIni + roms + "\r\n").c_str(), " /h");
+    HWND box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr) << "the About box comes first";
+    e2e::press(box, IDOK);
+    HWND window = window_of_program();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(e2e::wait_text(window, font, "Ready", kWait));
+    const struct {
+        int r2;
+        int moved;  // pixels to the right
+    } kCases[] = {{46, 0}, {45, 8}, {47, -8}, {50, -32}};
+    int width = 0, height = 0;
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.r2);
+        const std::string n = std::to_string(c.r2);
+        e2e::type_cpc(window, "OUT 48128,2:OUT 48384," + n + "\n");
+        // The typed line "out 48128,2:out 48384,N": its "2:out" stands at column 10.
+        const int want = 10 * 8 + c.moved;
+        int x = -1;
+        DWORD start = GetTickCount();
+        do {
+            Sleep(100);
+            std::vector<uint32_t> pixels = e2e::client_pixels(window, &width, &height);
+            x = e2e::text_x(pixels, width, height, e2e::glyphs(font), "2:out 48384," + n);
+        } while (x != want && GetTickCount() - start < kWait);
+        EXPECT_EQ(x, want);
+    }
+    key(window, VK_F12, 0x58);
+    DWORD start = GetTickCount();
+    while (!e2e::file_exists(p.folder + "0001.PCX") && GetTickCount() - start < kWait)
+        Sleep(5);
+    Sleep(100);
+    std::vector<uint32_t> shot = e2e::client_pixels(window, &width, &height);
+    EXPECT_TRUE(e2e::screenshot(window, artifact("vexmoor95-hires-r2-50.bmp")));
+    EXPECT_EQ(e2e::close_and_wait(&p, window, kWait), 0);
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(p.folder + "0001.PCX", &bytes));
+    e2e::pcx_picture pcx;
+    ASSERT_TRUE(e2e::pcx_decode(bytes, &pcx));
+    ASSERT_EQ(pcx.width, width);
+    ASSERT_EQ(pcx.height, height);
+    EXPECT_TRUE(e2e::pcx_colours(pcx) == shot) << "the picture equals the window";
+    EXPECT_EQ(e2e::text_x(e2e::pcx_colours(pcx), pcx.width, pcx.height, e2e::glyphs(font), "2:out 48384,50"),
+              10 * 8 - 32);
 }
 
 // The companion programs' own 8x8 text, as the debugger view draws it.

@@ -490,16 +490,24 @@ std::vector<std::vector<std::string>> screen_text(const std::vector<uint32_t> &p
     return grids;
 }
 
+int text_x(const std::vector<uint32_t> &pixels, int width, int height, const uint8_t *font,
+           const std::string &text)
+{
+    const std::vector<std::vector<std::string>> grids = screen_text(pixels, width, height, font);
+    for (size_t g = 0; g < grids.size(); ++g) {
+        for (const std::string &line : grids[g]) {
+            size_t at = line.find(text);
+            if (at != std::string::npos)
+                return static_cast<int>(g % 8 + 8 * at);  // the grids go across first
+        }
+    }
+    return -1;
+}
+
 bool screen_shows(const std::vector<uint32_t> &pixels, int width, int height, const uint8_t *font,
                   const std::string &text)
 {
-    for (const std::vector<std::string> &grid : screen_text(pixels, width, height, font)) {
-        for (const std::string &line : grid) {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-    }
-    return false;
+    return text_x(pixels, width, height, font, text) >= 0;
 }
 
 bool rom_font(const std::string &rom, std::string *font)

@@ -95,6 +95,10 @@ inline const uint8_t *glyphs(const std::string &font)
 }
 // Waits up to timeout_ms for the window's client area to show text (read against the font).
 bool wait_text(HWND window, const std::string &font, const std::string &text, DWORD timeout_ms);
+// The picture column where text begins on one of the grids (the first found); -1 when none
+// shows it.
+int text_x(const std::vector<uint32_t> &pixels, int width, int height, const uint8_t *font,
+           const std::string &text);
 // Whether one of the grids holds a line containing text.
 bool screen_shows(const std::vector<uint32_t> &pixels, int width, int height, const uint8_t *font,
                   const std::string &text);
