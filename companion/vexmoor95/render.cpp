@@ -102,16 +102,20 @@ void draw_line(const draw_frame &f)
     }
     const int d = 2 * (reg[1] < 64 ? reg[1] : 64);
     const int hi_res = option_on(OPT_HI_RES);
-    // A HI-RES start is taken modulo 256 pixel pairs, so its line wraps at the 512 pixels
-    // (1024 doubled) those span: a start before the line's origin puts the first bytes past
-    // the picture's right end (the picture is at most 384 pixels wide, 768 doubled) and the
-    // rest from its left edge.  The line's 128 bytes at most fill that ring once.
-    const unsigned ring = (hi_res ? 512u : 1024u) * static_cast<unsigned>(f.scale);
+    const unsigned ring = 1024u * static_cast<unsigned>(f.scale);
     line_writer out{0, ring - 1};
     memset(g_line, border, ring);
     if (hi_res) {
         int pairs = (((f.units / 4 + reg[0] + g_render.horizontal - 37) & 0x3F) * 4 - 4 * reg[2]) & 0xFF;
-        out.position = static_cast<unsigned>(pairs * 2 * f.scale);
+        // The start is taken modulo 256 pixel pairs: one past the picture's right edge, where
+        // the line would not be seen at all, is a start before the line's origin (register 2
+        // past its standard position, a shorter register 0).  The line then moves left, its
+        // first bytes going to the ring's end, which the picture never shows (the ring is 1024
+        // pixels, 2048 doubled; a line of 512 at most starts in its upper half); a line moved
+        // right runs past the picture's right edge and never wraps to its left.
+        if (pairs >= 2 * f.units)
+            pairs -= 256;
+        out.position = static_cast<unsigned>(pairs * 2 * f.scale) & (ring - 1);
         draw_bytes(out, d, f);
     } else {
         int left = f.units - d;

@@ -258,7 +258,8 @@ TEST_F(Render, HiResPicturesMoveWithRegisters0And2)
 {
     // Moves are in mode-1 pixels of the undoubled picture, 8 for each CRTC character.  The
     // first screen byte (pen 3) is cut at the left edge when the picture moves left; the
-    // byte 16 bytes on (pen 2) is seen in every case.
+    // byte 16 bytes on (pen 2) is seen in every case.  Whichever way it moved, the side it
+    // left shows the border.
     const struct {
         uint8_t r0, r2;
         int doubled;
@@ -267,6 +268,8 @@ TEST_F(Render, HiResPicturesMoveWithRegisters0And2)
         {63, 46, 0, 0},  {63, 45, 0, 8},  {64, 46, 0, 8},  {63, 44, 0, 16}, {63, 47, 0, -8},
         {63, 50, 0, -32}, {62, 46, 0, -8}, {64, 47, 0, 0},  {61, 50, 0, -48}, {63, 45, 1, 8},
         {63, 46, 1, 0},  {63, 47, 1, -8}, {63, 50, 1, -32}, {62, 46, 1, -8},
+        // Far to the right: the line's end runs past the picture and never wraps to its left.
+        {63, 20, 0, 208}, {63, 20, 1, 208},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(::testing::Message() << int(c.r0) << "," << int(c.r2) << (c.doubled ? " doubled" : ""));
