@@ -486,8 +486,8 @@ int CGamePackage::Fail(LPCSTR format, ...) {
   return 0;
 }
 
-// A new image at path in root made of the files of the package's folder (Tarnwick packages);
-// the messages name it `shown` (the target, when path is a scratch name beside it).  The image
+// A new image at path in fs made of the files of the package's folder (Tarnwick packages);
+// the messages name it `shown` (the target, when path is the copy made in memory).  The image
 // is written when it is released: only a write that completed makes it the answer, so an older
 // image of that name is never taken for it.
 int CGamePackage::BuildImage(fs_system* fs, const CString& path, const CString& folder, const CString& shown) {

@@ -1306,14 +1306,14 @@ TEST(RoadFirstStart, EachBuiltEmulatorRunsFromItsDefaultPath) {
   ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane");
 }
 
-// The output folder on a full drive (tools/full-drive.sh mounts one) that holds an older
-// TARNBOX.dsk: the built-in disk made anew cannot be written, the message names it, no
-// emulator starts on the older image and that image is left as it was.
+// The output folder on a full drive (tools/full-drive.sh mounts one): the built-in disk, which
+// is not there yet, cannot be written; the message names it, no emulator starts and no image
+// is left there (the next run would take one found there as the user's, as it is).
 TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   const std::string drive = full_drive_folder();
   if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
-  const std::string older = drive + "\\TARNBOX.dsk";
-  ASSERT_TRUE(WriteFile(older, "an older image"));
+  const std::string image = drive + "\\TARNBOX.dsk";
+  ::DeleteFileA(image.c_str());
   fill_drive(drive);
   Road r("full-drive");
   // The images go to the output folder on that drive, not to the work folder.
@@ -1328,7 +1328,7 @@ TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   Post(sheet, 12325);
   HWND box = r.program.WaitBox();
   ASSERT_TRUE(box);
-  EXPECT_EQ("Failed to write " + older, BoxText(box));
+  EXPECT_EQ("Failed to write " + image, BoxText(box));
   Shot(box, "road-full-drive");
   Post(box, IDOK);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
@@ -1339,7 +1339,7 @@ TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
   EXPECT_EQ(setup, CurrentPage(sheet)) << "the Setup page stays";
   EXPECT_FALSE(FileExists(r.program.Folder() + "\\cpcemu\\cpcemu.report")) << "an emulator started";
-  EXPECT_EQ("an older image", ReadFile(older));
+  EXPECT_FALSE(FileExists(image)) << "a part of the image left in the output folder";
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
 }
