@@ -346,7 +346,7 @@ void RunInOutputFolder(Road& r, const std::string& drive, bool collection, const
     EXPECT_EQ(box, BoxText(shown));
     const std::string folder = image.substr(0, image.rfind('\\'));
     EXPECT_EQ(std::vector<std::string>{name}, ListFiles(folder)) << "a file beside the image while the box waits";
-    if (answer == IDYES) Shot(shown, "road-keep-output");
+    if (answer == IDYES) Shot(shown, collection ? "road-keep-output" : "road-keep-newer");
     Post(shown, answer);
   }
   ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- " + title); }, 10000)) << Text(sheet);
