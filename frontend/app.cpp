@@ -31,7 +31,7 @@ const char* const settings_keys[SK_COUNT] = {
     "Explore",        "Drive",        "Orvane",            "ScreenShotAuthor", "ScreenShotEnable",
     "RenderingAccuracy", "Solvind32", "Dunmere",           "Column",       "Width_Tree",
     "Width_List",     "CurSel",       "Font",              "Menu",         "Caption",
-    "Dunmere",        "Path",         "SnapPath",          "Default",
+    "Dunmere",        "Path",         "SnapPath",          "Default",      "OutputImages",
 };
 
 namespace {

@@ -53,7 +53,8 @@ enum {
   SK_PATH = 31,
   SK_SNAP_PATH = 32,
   SK_DEFAULT = 33,
-  SK_COUNT = 34
+  SK_OUTPUT_IMAGES = 34,   // inside "Settings": the records of images in a chosen output folder
+  SK_COUNT = 35
 };
 extern const char* const settings_keys[SK_COUNT];
 

@@ -427,14 +427,39 @@ namespace {
 
 // An image in the chosen output folder whose bytes are no longer the package's: the user says
 // whether the run plays it as it is (Yes) or the package's copy replaces it (No).
-int AskRunChangedImage(LPCSTR image) {
-  return MessageBoxFormat(nullptr, MB_YESNO | MB_ICONQUESTION,
-                          "The disk image\n%s\nhas changed since it was taken out of the package (a game may "
-                          "have saved into it).\n\nRun it as it is?",
-                          image) == IDYES;
+int AskRunChangedImage(LPCSTR image, int causes) {
+  return MessageBoxFormat(nullptr, MB_YESNO | MB_ICONQUESTION, "%s", (LPCSTR)changed_image_question(image, causes)) ==
+         IDYES;
 }
 
+// The records of those images, in the section "OutputImages" of "Settings".
+int LoadImageRecord(LPCSTR image, output_image_record* record) {
+  profile_store* s = OpenSettings(settings_keys[SK_OUTPUT_IMAGES]);
+  const int ok = s && read_output_image_record(s, image, record);
+  if (s) s->close(&s);
+  return ok;
+}
+
+void SaveImageRecord(LPCSTR image, const output_image_record* record) {
+  if (profile_store* s = OpenSettings(settings_keys[SK_OUTPUT_IMAGES])) {
+    write_output_image_record(s, image, record);
+    s->close(&s);
+  }
+}
+
+const chosen_output kChosenOutput = {AskRunChangedImage, LoadImageRecord, SaveImageRecord};
+
 }  // namespace
+
+// Images in a folder the user chose are there to stay; the work folder's are scratch copies.
+const chosen_output* CTarnwickPropertySheet::ChosenOutput() {
+  CApp* app = get_app();
+  CString work = app ? app->GetWorkFolder() : CString();
+  CString chosen = GetOutputFolder();
+  TrimPathSlashes(work);
+  TrimPathSlashes(chosen);
+  return chosen.CompareNoCase(work) != 0 ? &kChosenOutput : nullptr;
+}
 
 int CTarnwickPropertySheet::PrepareImages(int shortPaths) {
   CApp* app = get_app();
@@ -448,14 +473,8 @@ int CTarnwickPropertySheet::PrepareImages(int shortPaths) {
   }
   prepare_failure failure;
   fs_context* context = app ? app->m_pWorkFolder : nullptr;
-  // Images in a folder the user chose are there to stay; the work folder's are scratch copies.
-  const CString output = GetOutputFolder();
-  CString work = app ? app->GetWorkFolder() : CString();
-  CString chosen = output;
-  TrimPathSlashes(work);
-  TrimPathSlashes(chosen);
-  const keep_image_question ask = chosen.CompareNoCase(work) != 0 ? AskRunChangedImage : nullptr;
-  int ok = prepare_drive_images(context, sources, output, shortPaths, m_strImages, &failure, nullptr, ask);
+  int ok = prepare_drive_images(context, sources, GetOutputFolder(), shortPaths, m_strImages, &failure, nullptr,
+                                ChosenOutput());
   if (ok) return 1;
   if (!failure.missing_disk.IsEmpty())
     MessageBoxFormat(nullptr, MB_ICONERROR, "Internal disk <%s> not found", (LPCSTR)failure.missing_disk);
@@ -531,6 +550,13 @@ int CTarnwickPropertySheet::LaunchEmulator(BOOL prepare, LPCSTR file) {
   m_pSetup->m_strKeepFolder = keep_start_folder(m_strOutputFolder, app ? app->GetWorkFolder() : CString(),
                                                 browse->m_pFS ? browse->m_strPath : m_pSetup->m_strDrive[d]);
   int started = m_pSetup->StartEmulator(file);
+  // What the run saved into an image the user chose to run as it is stays the user's choice.
+  if (started && app && app->m_pWorkFolder) {
+    CString played[2];
+    for (int i = 0; i < 2; i++)
+      if (m_pSetup->m_bDrive[i]) played[i] = m_strImages[i];
+    note_output_images_after_run(app->m_pWorkFolder->root, ChosenOutput(), played, 2);
+  }
   const int kind = GetActivePageKind();
   if (started && (kind == PAGE_KIND_RUN || kind == PAGE_KIND_RUN_FILE)) OnBack();
   return started;

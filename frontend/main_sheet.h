@@ -364,6 +364,9 @@ class CTarnwickPropertySheet : public CxPropertySheet {
   int ShowRunHelp();
   int LaunchEmulator(BOOL prepare, LPCSTR file);
   int PrepareImages(int shortPaths);
+  // The question and records for images in the output folder when it is one the user chose;
+  // null for the work folder.
+  const chosen_output* ChosenOutput();
 
   // The batch tools (tools_run.cpp); each logs to the log page.
   int ExtractDisk();

@@ -253,10 +253,10 @@ int copy_folder_to_image(fs_system* image, fs_system* source, const CString& fol
   return ok;
 }
 
-// Non-zero when the two files of fs hold the same bytes.
-int same_bytes(fs_system* fs, const char* a, const char* b) {
-  fs_file* fa = fs->ops->open_file(fs, a, FS_MODE_READ, nullptr);
-  fs_file* fb = fa ? fs->ops->open_file(fs, b, FS_MODE_READ, nullptr) : nullptr;
+// Non-zero when file a of fa and file b of fb hold the same bytes.
+int same_bytes(fs_system* fa_fs, const char* a, fs_system* fb_fs, const char* b) {
+  fs_file* fa = fa_fs->ops->open_file(fa_fs, a, FS_MODE_READ, nullptr);
+  fs_file* fb = fa ? fb_fs->ops->open_file(fb_fs, b, FS_MODE_READ, nullptr) : nullptr;
   int same = fa && fb;
   static char bytes_a[65536], bytes_b[sizeof bytes_a];
   while (same) {
@@ -270,33 +270,102 @@ int same_bytes(fs_system* fs, const char* a, const char* b) {
   return same;
 }
 
+// The size and CRC-32 of a file of fs; 0 when it cannot be read.
+int file_digest(fs_system* fs, const char* name, image_digest* digest) {
+  fs_file* file = fs->ops->open_file(fs, name, FS_MODE_READ, nullptr);
+  if (!file) return 0;
+  static char buffer[65536];
+  digest->size = file->ops->length(file);
+  const int ok = digest->size >= 0;
+  digest->crc = ok ? fs_crc_of_file(file, buffer, sizeof buffer) : 0;
+  file->ops->close(&file);
+  return ok;
+}
+
+// The name of the package's copy in the memory file system while it is compared.
+const char kCopyName[] = "COPY.DSK";
+
 }  // namespace
 
-int settle_output_image(fs_system* root, const CString& target, keep_image_question ask,
-                        int (*make)(void* data, const CString& path), void* data, CString* error) {
+int settle_output_image(fs_system* root, const CString& target, const chosen_output* chosen,
+                        int (*make)(void* data, fs_system* fs, const CString& path), void* data,
+                        CString* error) {
   fs_info info;
-  if (!ask || root->ops->stat(root, target, &info) != 0 || (info.attributes & FS_ATTR_FOLDER))
-    return make(data, target);
-  char full[FS_PATH_MAX], scratch[FS_PATH_MAX];
-  if (fs_native_resolve(root, target, full, sizeof full) != 0 ||
-      fs_native_scratch_name(full, scratch, sizeof scratch) != 0) {
-    error->Format("No name for a new file beside %s", (LPCSTR)target);
-    return 0;
-  }
-  if (!make(data, scratch)) {
-    root->ops->remove(root, scratch, 0);
-    return 0;
-  }
-  if (same_bytes(root, scratch, full) || ask(target)) {
-    root->ops->remove(root, scratch, 0);
+  output_image_record record;
+  if (!chosen) return make(data, root, target);
+  if (root->ops->stat(root, target, &info) != 0 || (info.attributes & FS_ATTR_FOLDER)) {
+    if (!make(data, root, target)) return 0;
+    // A new image: as it is, it is the package's copy.
+    if (file_digest(root, target, &record.image)) {
+      record.copy = record.image;
+      record.kept = 0;
+      chosen->save(target, &record);
+    }
     return 1;
   }
-  if (fs_native_replace(scratch, full) != 0) {
-    root->ops->remove(root, scratch, 0);
-    error->Format("Failed to replace %s with the package's copy", (LPCSTR)target);
+  // The package's copy is made in memory: nothing of the program's lies in the user's folder
+  // while the question waits.
+  fs_system* mem = fs_mem_ops.open(root->context, nullptr, "COPY", 0, nullptr);
+  if (!mem) {
+    error->Format("Out of memory for the package's copy of %s", (LPCSTR)target);
     return 0;
   }
-  return 1;
+  int ok = 0;
+  image_digest image, copy;
+  if (!make(data, mem, kCopyName)) {
+    // make has said why.
+  } else if (!file_digest(mem, kCopyName, &copy) || !file_digest(root, target, &image)) {
+    error->Format("Failed to read %s", (LPCSTR)target);
+  } else if (same_bytes(mem, kCopyName, root, target)) {
+    record.image = record.copy = copy;
+    record.kept = 0;
+    chosen->save(target, &record);
+    ok = 1;
+  } else {
+    const int known = chosen->load(target, &record);
+    if (known && record.kept && record.image == image && record.copy == copy) {
+      ok = 1;  // the user chose to run it as it is, and neither has changed since
+    } else {
+      int causes = 0;
+      if (known) {
+        if (record.image != image) causes |= IMAGE_CHANGED;
+        if (record.copy != copy) causes |= PACKAGE_COPY_CHANGED;
+      }
+      if (chosen->ask(target, causes)) {
+        record.image = image;
+        record.copy = copy;
+        record.kept = 1;
+        chosen->save(target, &record);
+        ok = 1;
+      } else if (fs_copy_file(root, mem, target, kCopyName, nullptr)) {
+        // The copy replaced the image whole (a fresh file put in its place in one move).
+        record.image = record.copy = copy;
+        record.kept = 0;
+        chosen->save(target, &record);
+        ok = 1;
+      } else if (fs_replace_note()[0]) {
+        error->Format("Failed to replace %s with the package's copy\n%s", (LPCSTR)target, fs_replace_note());
+      } else {
+        error->Format("Failed to replace %s with the package's copy", (LPCSTR)target);
+      }
+    }
+  }
+  mem->ops->release(&mem);
+  return ok;
+}
+
+void note_output_images_after_run(fs_system* root, const chosen_output* chosen, const CString* images,
+                                  int count) {
+  if (!root || !chosen || !images) return;
+  for (int i = 0; i < count; i++) {
+    output_image_record record;
+    image_digest now;
+    if (images[i].IsEmpty() || !chosen->load(images[i], &record) || !record.kept) continue;
+    if (file_digest(root, images[i], &now) && now != record.image) {
+      record.image = now;
+      chosen->save(images[i], &record);
+    }
+  }
 }
 
 const char* kind_name(int kind) {
@@ -417,12 +486,12 @@ int CGamePackage::Fail(LPCSTR format, ...) {
   return 0;
 }
 
-// A new image at path in root made of the files of the package's folder (Tarnwick packages);
-// the messages name it `shown` (the target, when path is a scratch name beside it).  The image
+// A new image at path in fs made of the files of the package's folder (Tarnwick packages);
+// the messages name it `shown` (the target, when path is the copy made in memory).  The image
 // is written when it is released: only a write that completed makes it the answer, so an older
 // image of that name is never taken for it.
-int CGamePackage::BuildImage(fs_system* root, const CString& path, const CString& folder, const CString& shown) {
-  fs_system* image = fs_dsk_ops.open(m_pContext, root, path, 2, nullptr);
+int CGamePackage::BuildImage(fs_system* fs, const CString& path, const CString& folder, const CString& shown) {
+  fs_system* image = fs_dsk_ops.open(m_pContext, fs, path, 2, nullptr);
   if (!image) return Fail("Failed to make %s", (LPCSTR)shown);
   CString failed;
   int ok = copy_folder_to_image(image, m_pFS, folder, &failed, 0);
@@ -430,11 +499,11 @@ int CGamePackage::BuildImage(fs_system* root, const CString& path, const CString
   const unsigned failures = fs_write_failures();
   release(&image);
   if (!ok) {
-    root->ops->remove(root, path, 0);   // no half-filled image is left behind
+    fs->ops->remove(fs, path, 0);   // no half-filled image is left behind
     return Fail("Failed to copy %s into %s", (LPCSTR)failed, (LPCSTR)shown);
   }
   fs_info info;
-  if (fs_write_failures() != failures || root->ops->stat(root, path, &info) != 0 || info.size <= 0)
+  if (fs_write_failures() != failures || fs->ops->stat(fs, path, &info) != 0 || info.size <= 0)
     return Fail("Failed to write %s", (LPCSTR)shown);
   return 1;
 }
@@ -442,35 +511,34 @@ int CGamePackage::BuildImage(fs_system* root, const CString& path, const CString
 // Makes the image at target: a copy of the file `name` of source, or (build) an image made of
 // the package's folder `name`; an image already there is settled as settle_output_image says.
 int CGamePackage::TakeOut(fs_system* root, fs_system* source, const CString& target, const CString& name,
-                          int build, keep_image_question ask) {
+                          int build, const chosen_output* chosen) {
   struct Job {
     CGamePackage* package;
-    fs_system* root;
     fs_system* source;
     const CString& target;
     const CString& name;
     int build;
-  } job = {this, root, source, target, name, build};
-  auto make = [](void* data, const CString& path) {
+  } job = {this, source, target, name, build};
+  auto make = [](void* data, fs_system* fs, const CString& path) {
     Job* j = (Job*)data;
-    if (j->build) return j->package->BuildImage(j->root, path, j->name, j->target);
-    if (fs_copy_file(j->root, j->source, path, j->name, nullptr)) return 1;
+    if (j->build) return j->package->BuildImage(fs, path, j->name, j->target);
+    if (fs_copy_file(fs, j->source, path, j->name, nullptr)) return 1;
     return j->package->CopyFailed(j->name, j->target);
   };
   CString error;
-  if (settle_output_image(root, target, ask, make, &job, &error)) return 1;
+  if (settle_output_image(root, target, chosen, make, &job, &error)) return 1;
   if (!error.IsEmpty()) m_strError = error;
   return 0;
 }
 
 CString CGamePackage::ExtractDisks(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder,
-                                   keep_image_question ask) {
+                                   const chosen_output* chosen) {
   m_strError.Empty();
-  return ExtractDepth(title, output_folder, game_folder, 0, ask);
+  return ExtractDepth(title, output_folder, game_folder, 0, chosen);
 }
 
 CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder,
-                                   int depth, keep_image_question ask) {
+                                   int depth, const chosen_output* chosen) {
   const CString none;
   if (!m_pFS || m_nKind == PACKAGE_NONE) return Fail("No package is open"), none;
   fs_system* root = m_pContext ? m_pContext->root : nullptr;
@@ -492,7 +560,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
       return m_strPath;
     }
     CString target = join(out, last_part(m_strPath), '\\');
-    if (!TakeOut(root, m_pContainer, target, m_strPath, 0, ask)) return none;
+    if (!TakeOut(root, m_pContainer, target, m_strPath, 0, chosen)) return none;
     return target;
   }
 
@@ -522,7 +590,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     } else if (nested.m_nKind == PACKAGE_COLLECTION) {
       Fail("%s holds a collection, not a game", (LPCSTR)safe_title);
     } else {
-      answer = nested.ExtractDepth(title, output_folder, nullptr, depth + 1, ask);
+      answer = nested.ExtractDepth(title, output_folder, nullptr, depth + 1, chosen);
       if (answer.IsEmpty()) m_strError = nested.m_strError;
     }
     nested.Close();   // before its container
@@ -535,7 +603,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
   if (count == 0) {
     CString name = safe_title.IsEmpty() ? base : safe_title;
     CString target = join(out, name + ".dsk", '\\');
-    if (!TakeOut(root, m_pFS, target, "", 1, ask)) return none;
+    if (!TakeOut(root, m_pFS, target, "", 1, chosen)) return none;
     return target;
   }
   CString first;
@@ -545,7 +613,7 @@ CString CGamePackage::ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR ga
     number.Format("%s %d.dsk", (LPCSTR)base, n + 1);
     CString target = join(out, number, '\\');
     if (n == 0) first = target;
-    if (!TakeOut(root, m_pFS, target, disk, is_disk_folder_name(disk, 0) != 0, ask)) return none;
+    if (!TakeOut(root, m_pFS, target, disk, is_disk_folder_name(disk, 0) != 0, chosen)) return none;
   }
   return first;
 }

@@ -46,19 +46,55 @@ int is_disk_folder_name(const char* name, int require_separator);
 // the folder with it and the collection reader looks games up with it.
 CString safe_type_folder(LPCSTR type);
 
-// Asked when an image to be taken out of a package is already in the output folder with other
-// bytes than the package's copy (a game may have saved into it): non-zero keeps the image
-// there as it is, 0 puts the package's copy in its place.  The main sheet passes one for an
-// output folder that the user chose; null (the work folder) replaces without a question.
-typedef int (*keep_image_question)(LPCSTR image);
+// An image in an output folder the user chose is the user's: a game may have saved into it.
+// What the program keeps of one (by its path) between runs: the size and CRC-32 of the image as
+// it was last left there and of the package's copy it came from, and whether the user chose to
+// run it as it is although it differs from that copy.
+struct image_digest {
+  int64_t size;
+  uint32_t crc;
+};
+struct output_image_record {
+  image_digest image;
+  image_digest copy;
+  int kept;
+};
+inline bool operator==(const image_digest& a, const image_digest& b) { return a.size == b.size && a.crc == b.crc; }
+inline bool operator!=(const image_digest& a, const image_digest& b) { return !(a == b); }
 
-// Makes the image `target` in `root` with make(path).  Without `ask`, or when no file has
-// that name yet, make writes the target itself.  Otherwise make writes a scratch file beside
-// it: the same bytes, or other bytes that `ask` keeps, leave the target as it is; else the
-// scratch file takes the target's place in one move.  Non-zero when the target is the image
-// to play; 0 when make failed (its own message) or the replacement did (*error says why).
-int settle_output_image(fs_system* root, const CString& target, keep_image_question ask,
-                        int (*make)(void* data, const CString& path), void* data, CString* error);
+// Why an image in a chosen output folder is no longer the package's copy, as far as the
+// record tells (0: no record, either may be the cause).
+enum { IMAGE_CHANGED = 1, PACKAGE_COPY_CHANGED = 2 };
+
+// The question for such an image: non-zero runs it as it is, 0 puts the package's copy in
+// its place.  causes: IMAGE_CHANGED and PACKAGE_COPY_CHANGED bits.
+typedef int (*keep_image_question)(LPCSTR image, int causes);
+
+// An output folder the user chose, as the main sheet passes it: the question and the store of
+// the records (load answers 0 when there is none).  Null stands for the work folder, whose
+// images are scratch copies: they are made anew at every run, without a question.
+struct chosen_output {
+  keep_image_question ask;
+  int (*load)(LPCSTR image, output_image_record* record);
+  void (*save)(LPCSTR image, const output_image_record* record);
+};
+
+// Makes the image `target` in `root` with make(fs, path).  Without `chosen`, or when no file
+// has that name yet, make writes the target itself.  Otherwise make writes the package's copy
+// into memory: the same bytes leave the target as it is; other bytes are asked about unless
+// the user already chose to run this image as it is and neither it nor the package's copy has
+// changed since; a Yes leaves the target as it is, a No replaces it whole with the copy.  The
+// record of the target is kept up to date.  Non-zero when the target is the image to play; 0
+// when make failed (its own message) or the replacement did (*error says why).
+int settle_output_image(fs_system* root, const CString& target, const chosen_output* chosen,
+                        int (*make)(void* data, fs_system* fs, const CString& path), void* data,
+                        CString* error);
+
+// After a run on images in a chosen output folder: an image that the user chose to run as it
+// is keeps that choice with what the run saved into it (its record takes its new size and
+// CRC-32), so the next run asks nothing until the image or the package's copy changes again.
+void note_output_images_after_run(fs_system* root, const chosen_output* chosen, const CString* images,
+                                  int count);
 
 class CGamePackage {
  public:
@@ -75,9 +111,9 @@ class CGamePackage {
   // Copies the disk images of the package (or of the game `title` in folder `game_folder` of a
   // collection) into `output_folder` and answers the path of drive A's image.  Empty when there
   // is none or when any image or file could not be made; GetError() then says why.  With
-  // `ask`, an image of a name already there is settled as settle_output_image says.
+  // `chosen`, an image of a name already there is settled as settle_output_image says.
   CString ExtractDisks(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder,
-                       keep_image_question ask = nullptr);
+                       const chosen_output* chosen = nullptr);
 
   const CString& GetError() const { return m_strError; }
 
@@ -91,12 +127,12 @@ class CGamePackage {
 
  protected:
   CString ExtractDepth(LPCSTR title, LPCSTR output_folder, LPCSTR game_folder, int depth,
-                       keep_image_question ask);
+                       const chosen_output* chosen);
   int Fail(LPCSTR format, ...);
   int CopyFailed(const CString& source, const CString& target);
-  int BuildImage(fs_system* root, const CString& path, const CString& folder, const CString& shown);
+  int BuildImage(fs_system* fs, const CString& path, const CString& folder, const CString& shown);
   int TakeOut(fs_system* root, fs_system* source, const CString& target, const CString& name,
-              int build, keep_image_question ask);
+              int build, const chosen_output* chosen);
 };
 
 // The whole "file_id.diz" of the package's top level (at most DIZ_READ_LIMIT bytes) into

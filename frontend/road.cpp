@@ -62,7 +62,7 @@ CString FirstDiskMember(fs_system* zip, const CString& folder, int depth) {
 
 // One drive's image; 0 on failure (failure->missing_disk set for a missing built-in disk).
 int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CString& image,
-               prepare_failure* failure, HMODULE module, keep_image_question ask) {
+               prepare_failure* failure, HMODULE module, const chosen_output* chosen) {
   fs_system* root = context->root;
   int valid = 1;
   CString name = builtin_disk_name(src.entry, &valid);
@@ -74,6 +74,14 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
       return 0;
     }
     CString target = JoinPath(output, name + ".dsk");
+    // In a folder the user chose, an image of that name is the user's (a game may have saved
+    // into it): it is used as it is.
+    fs_info info;
+    if (chosen && root->ops->stat(root, target, &info) == 0 && !(info.attributes & FS_ATTR_FOLDER)) {
+      zip->ops->detach(&zip);
+      image = target;
+      return 1;
+    }
     // A new 40-track data disk, written when it is released: an image of that name left by an
     // earlier run is no copy of this one unless that write completed.
     fs_system* disk = fs_dsk_ops.open(context, root, target, 1, nullptr);
@@ -93,7 +101,7 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
     return 1;
   }
   if (src.package && src.package->m_pFS) {
-    image = src.package->ExtractDisks(src.title, output, src.folder.IsEmpty() ? nullptr : (LPCSTR)src.folder, ask);
+    image = src.package->ExtractDisks(src.title, output, src.folder.IsEmpty() ? nullptr : (LPCSTR)src.folder, chosen);
     if (image.IsEmpty()) failure->reason = src.package->GetError();
     return !image.IsEmpty();
   }
@@ -108,15 +116,14 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
     // Only the member's last name part: a stored "../../X.DSK" stays in the output folder.
     CString target = JoinPath(output, LastNamePart(member));
     struct Copy {
-      fs_system* root;
       fs_system* zip;
       const CString& member;
-    } copy = {root, zip, member};
-    auto make = [](void* data, const CString& path) {
+    } copy = {zip, member};
+    auto make = [](void* data, fs_system* fs, const CString& path) {
       const Copy* c = (const Copy*)data;
-      return fs_copy_file(c->root, c->zip, path, c->member, nullptr);
+      return fs_copy_file(fs, c->zip, path, c->member, nullptr);
     };
-    if (settle_output_image(root, target, ask, make, &copy, &failure->reason)) {
+    if (settle_output_image(root, target, chosen, make, &copy, &failure->reason)) {
       image = target;
       ok = 1;
     }
@@ -145,7 +152,7 @@ CString builtin_disk_name(LPCSTR entry, int* valid) {
 
 int prepare_drive_images(fs_context* context, const drive_source sources[2], LPCSTR output_folder,
                          int short_paths, CString images[2], prepare_failure* failure, HMODULE module,
-                         keep_image_question ask) {
+                         const chosen_output* chosen) {
   prepare_failure ignored;
   if (!failure) failure = &ignored;
   failure->drive = -1;
@@ -155,13 +162,96 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
   for (int d = 0; d < 2; d++) {
     if (!sources[d].enabled) continue;
     images[d].Empty();
-    if (!PrepareOne(context, sources[d], output_folder, images[d], failure, module, ask)) {
+    if (!PrepareOne(context, sources[d], output_folder, images[d], failure, module, chosen)) {
       failure->drive = d;
       return 0;
     }
     if (short_paths) images[d] = GetShortPathNameStr(images[d]);
   }
   return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Images in a chosen output folder.
+
+CString changed_image_question(LPCSTR image, int causes) {
+  const char* why;
+  switch (causes & (IMAGE_CHANGED | PACKAGE_COPY_CHANGED)) {
+    case IMAGE_CHANGED:
+      why = "has changed since it was taken out of the package (a game may have saved into it).";
+      break;
+    case PACKAGE_COPY_CHANGED:
+      why = "is as it was taken out of the package, but the package's copy of it has changed since (a newer "
+            "version of the package?).";
+      break;
+    case IMAGE_CHANGED | PACKAGE_COPY_CHANGED:
+      why = "has changed since it was taken out of the package (a game may have saved into it), and so has the "
+            "package's copy of it (a newer version of the package?).";
+      break;
+    default:
+      why = "differs from the package's copy of it: a game may have saved into the image, or the package may be "
+            "a newer version.";
+      break;
+  }
+  CString text;
+  text.Format("The disk image\n%s\n%s\n\nYes runs the image as it is and keeps its changes.\nNo replaces it "
+              "with the package's copy: any changes in the image are lost.\n\nRun it as it is?",
+              image ? image : "", why);
+  return text;
+}
+
+CString output_image_key(LPCSTR image) {
+  CString key = image ? image : "";
+  char full[MAX_PATH * 2];
+  DWORD n = ::GetFullPathNameA(key, sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full) key = full;
+  n = ::GetLongPathNameA(key, full, sizeof full);
+  if (n > 0 && n < sizeof full) key = full;
+  key.MakeUpper();
+  return key;
+}
+
+namespace {
+
+// A record as stored: the image's size (8 bytes) and CRC-32 (4), the copy's size and CRC-32,
+// then the kept flag (1), all little-endian.
+enum { kRecordBytes = 25 };
+
+void PutLittle(unsigned char* at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) at[i] = (unsigned char)(value >> (8 * i));
+}
+
+uint64_t GetLittle(const unsigned char* at, int bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; i++) value |= (uint64_t)at[i] << (8 * i);
+  return value;
+}
+
+}  // namespace
+
+int read_output_image_record(profile_store* store, LPCSTR image, output_image_record* record) {
+  unsigned char bytes[kRecordBytes];
+  if (!store || !store->read_binary || !record) return 0;
+  // A longer value does not fit; a shorter one leaves the kept byte at 0xFF: neither is a record.
+  memset(bytes, 0xFF, sizeof bytes);
+  if (!store->read_binary(store, output_image_key(image), bytes, sizeof bytes) || bytes[24] > 1) return 0;
+  record->image.size = (int64_t)GetLittle(bytes, 8);
+  record->image.crc = (uint32_t)GetLittle(bytes + 8, 4);
+  record->copy.size = (int64_t)GetLittle(bytes + 12, 8);
+  record->copy.crc = (uint32_t)GetLittle(bytes + 20, 4);
+  record->kept = bytes[24];
+  return 1;
+}
+
+int write_output_image_record(profile_store* store, LPCSTR image, const output_image_record* record) {
+  unsigned char bytes[kRecordBytes];
+  if (!store || !store->write_binary || !record) return 0;
+  PutLittle(bytes, (uint64_t)record->image.size, 8);
+  PutLittle(bytes + 8, record->image.crc, 4);
+  PutLittle(bytes + 12, (uint64_t)record->copy.size, 8);
+  PutLittle(bytes + 20, record->copy.crc, 4);
+  bytes[24] = record->kept ? 1 : 0;
+  return store->write_binary(store, output_image_key(image), bytes, sizeof bytes);
 }
 
 static DWORD_PTR shell_exe_type(LPCSTR program) { return ::SHGetFileInfoA(program, 0, nullptr, 0, SHGFI_EXETYPE); }

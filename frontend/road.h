@@ -3,7 +3,8 @@
 // collections and zip archives into the output folder; the runnable files of a disk image
 // with the line to type for each and the run page's text; the MS-DOS program test; the title
 // made from a file name; the string pair lists of the Type map and Subtype map read from an
-// ini section.  The main sheet, the run pages and the batch tools call them; the tests run
+// ini section; the question and the records for images in an output folder the user chose.
+// The main sheet, the run pages and the batch tools call them; the tests run
 // them on their own.  User-interface thread only.  Implemented in road.cpp.
 #ifndef TARNBOX_ROAD_H
 #define TARNBOX_ROAD_H
@@ -45,11 +46,25 @@ CString builtin_disk_name(LPCSTR entry, int* valid);
 // Fills images[0] and images[1] for each enabled drive, A first; the first failure ends it
 // (answer 0, *failure tells which drive and why).  module: where built-in disks are looked up
 // as resources of type "zip" (null: the program).  With short_paths each image becomes its
-// short (8.3) path.  ask: the question for an image already in the output folder that differs
-// from the package's or zip's copy (settle_output_image); null replaces it without one.
+// short (8.3) path.  chosen: the output folder is one the user chose (its question and its
+// records): an image already there that differs from the package's or zip's copy is settled as
+// settle_output_image says, and a built-in disk already there is used as it is.  Null (the work
+// folder): every image is made anew.
 int prepare_drive_images(fs_context* context, const drive_source sources[2], LPCSTR output_folder,
                          int short_paths, CString images[2], prepare_failure* failure, HMODULE module,
-                         keep_image_question ask = nullptr);
+                         const chosen_output* chosen = nullptr);
+
+// The text of the question for an image in a chosen output folder that is no longer the
+// package's copy: the image, the cause (the causes bits of keep_image_question; 0 names both
+// as possible) and what each answer does.
+CString changed_image_question(LPCSTR image, int causes);
+
+// The records of images in a chosen output folder, as binary values of a registry store's
+// current section named by output_image_key (the full long path in upper case).  read answers
+// 0 when there is none (or the value is no such record); write answers non-zero on success.
+CString output_image_key(LPCSTR image);
+int read_output_image_record(profile_store* store, LPCSTR image, output_image_record* record);
+int write_output_image_record(profile_store* store, LPCSTR image, const output_image_record* record);
 
 // Non-zero when the program is an MS-DOS executable (the shell's executable type "MZ" with a
 // zero high word): such an emulator gets short paths.

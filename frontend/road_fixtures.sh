@@ -67,6 +67,12 @@ cp src/classic/MINE.DSK bare.dsk
 (cd src/tarnwick && zip -qrX ../Zorblax.zip file_id.diz DISK1)
 (cd src/classic && zip -qX '../Alpha Mine.zip' file_id.diz MINE.DSK)
 (cd src/beta && zip -qX '../Beta Quest.zip' file_id.diz BETA.DSK)
+# A newer version of the Classic package: the same names, its image holding one file more.
+mkdir -p src/newer
+cp src/classic/file_id.diz src/classic/MINE.DSK src/newer/
+printf 'newer' > src/NEWER.TXT
+cpmcp -f cpcdata -T dsk src/newer/MINE.DSK src/NEWER.TXT 0:NEWER.TXT
+(cd src/newer && zip -qX 'Alpha Mine.zip' file_id.diz MINE.DSK)
 
 # The game database: three games, Beta Quest without a subtype; Zorblax is the second record.
 (cd src && /usr/bin/python3 - <<'EOF'

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #include <stdio.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -206,14 +207,6 @@ TEST(RoadImages, EveryEntryForm) {
 
 namespace {
 
-// The question about an image in a chosen output folder: what it answers and what it was asked.
-int g_keepAnswer = 0;
-std::vector<std::string> g_keepAsked;
-int AskKeep(LPCSTR image) {
-  g_keepAsked.push_back(image);
-  return g_keepAnswer;
-}
-
 std::vector<std::string> FolderFiles(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA fd;
@@ -226,13 +219,67 @@ std::vector<std::string> FolderFiles(const std::string& folder) {
   return names;
 }
 
+// A chosen output folder for the tests: the question answers g_keepAnswer and notes what it was
+// asked and which files lay in the image's folder meanwhile; the records live in a map.
+int g_keepAnswer = 0;
+struct Asked {
+  std::string image;
+  int causes;
+  std::vector<std::string> files;  // in the image's folder while the question waits
+};
+std::vector<Asked> g_keepAsked;
+std::map<std::string, output_image_record> g_records;
+int AskKeep(LPCSTR image, int causes) {
+  std::string folder = image;
+  folder.resize(folder.rfind('\\'));
+  g_keepAsked.push_back({image, causes, FolderFiles(folder)});
+  return g_keepAnswer;
+}
+int LoadRecord(LPCSTR image, output_image_record* record) {
+  auto it = g_records.find(image);
+  if (it == g_records.end()) return 0;
+  *record = it->second;
+  return 1;
+}
+void SaveRecord(LPCSTR image, const output_image_record* record) { g_records[image] = *record; }
+const chosen_output kChosen = {AskKeep, LoadRecord, SaveRecord};
+
+void Append(const std::string& path, const char* text) {
+  FILE* w = fopen(path.c_str(), "ab");
+  ASSERT_TRUE(w);
+  fputs(text, w);
+  fclose(w);
+}
+
+// One drive A of an entry, with the package when there is one.
+int PrepareA(fs_context* context, const std::string& entry, CGamePackage* package, const char* title,
+             const char* folder, const std::string& out, const chosen_output* chosen, CString* image,
+             CString* reason) {
+  drive_source drives[2];
+  drives[0].enabled = 1;
+  drives[0].entry = entry.c_str();
+  drives[0].package = package;
+  drives[0].title = title;
+  drives[0].folder = folder;
+  drives[1].enabled = 0;
+  CString images[2];
+  prepare_failure failure;
+  const int ok = prepare_drive_images(context, drives, out.c_str(), 0, images, &failure, nullptr, chosen);
+  *image = images[0];
+  *reason = failure.reason;
+  return ok;
+}
+
 }  // namespace
 
 // An image taken out into a folder the user chose stays there: the next preparation of the same
 // game asks before the package's copy replaces one that a game saved into, and asks nothing
-// when the bytes are still the package's.  Without a question (the work folder) the package's
-// copy replaces it as before.  For a collection's game (an image built of its disk folder), a
-// Classic package (an image copied out) and a plain zip (its image member copied out).
+// when the bytes are still the package's.  A Yes is remembered, also with what the runs after it
+// save, until the image changes otherwise; a No replaces the image with the package's copy.
+// While the question waits, nothing but the image lies in the folder.  Without a chosen folder
+// (the work folder) the package's copy replaces it as before.  For a collection's game (an
+// image built of its disk folder), a Classic package (an image copied out) and a plain zip (its
+// image member copied out).
 TEST(RoadImages, AnImageChangedInTheOutputFolderIsAskedAboutBeforeItIsReplaced) {
   Context c;
   ASSERT_TRUE(c.context);
@@ -247,25 +294,30 @@ TEST(RoadImages, AnImageChangedInTheOutputFolderIsAskedAboutBeforeItIsReplaced) 
       {"classic", f + "\\src\\Alpha Mine.zip", 1, "Alpha Mine 1.dsk"},
       {"plain-zip", f + "\\plain.zip", 0, "MINE.DSK"},
   };
+  enum { PRISTINE, SAVED };
   struct Step {
     const char* what;
     const char* save;            // appended to the image before this preparation, or null
-    keep_image_question ask;
+    bool run;                    // the save was a run's (noted after it, as the main sheet does)
+    bool chosen;                 // a chosen output folder, else the work folder
     int answer;
-    bool asked;
-    bool pristine;               // the image afterwards is the package's copy, else the saved one
+    int asked;                   // -1 not asked, else the causes asked about
+    int result;                  // the image afterwards: PRISTINE the package's copy, SAVED as saved
   } steps[] = {
-      {"first", nullptr, AskKeep, 1, false, true},
-      {"unchanged", nullptr, AskKeep, 1, false, true},
-      {"saved, run as it is", "SAVED BY THE GAME", AskKeep, 1, true, false},
-      {"saved, asked again", nullptr, AskKeep, 1, true, false},
-      {"saved, replaced", nullptr, AskKeep, 0, true, true},
-      {"saved, work folder", "SAVED AGAIN", nullptr, 1, false, true},
+      {"first", nullptr, false, true, 1, -1, PRISTINE},
+      {"unchanged", nullptr, false, true, 1, -1, PRISTINE},
+      {"saved, run as it is", "SAVED BY THE GAME", false, true, 1, IMAGE_CHANGED, SAVED},
+      {"saved, not asked again", nullptr, false, true, 1, -1, SAVED},
+      {"the next run saves", "SAVED IN A RUN", true, true, 1, -1, SAVED},
+      {"changed outside a run", "CHANGED BY HAND", false, true, 0, IMAGE_CHANGED, PRISTINE},
+      {"saved, replaced", "SAVED AGAIN", false, true, 0, IMAGE_CHANGED, PRISTINE},
+      {"saved, work folder", "SAVED ONCE MORE", false, false, 1, -1, PRISTINE},
   };
   for (const Source& src : sources) {
     SCOPED_TRACE(src.name);
     const std::string out = Output((std::string("keep-") + src.name).c_str());
     const std::string image = out + "\\" + src.image;
+    g_records.clear();
     CGameCollection package;
     if (src.package) {
       ASSERT_TRUE(package.Open(c.context, src.entry.c_str(), nullptr, 0));
@@ -277,33 +329,186 @@ TEST(RoadImages, AnImageChangedInTheOutputFolderIsAskedAboutBeforeItIsReplaced) 
       std::string saved = ReadAll(image);
       if (step.save) {
         saved += step.save;
-        FILE* w = fopen(image.c_str(), "ab");
-        ASSERT_TRUE(w);
-        fputs(step.save, w);
-        fclose(w);
+        Append(image, step.save);
+        if (step.run) {
+          const CString played[2] = {image.c_str(), ""};
+          note_output_images_after_run(c.context->root, &kChosen, played, 2);
+        }
       }
-      drive_source drives[2];
-      drives[0].enabled = 1;
-      drives[0].entry = src.entry.c_str();
-      drives[0].package = src.package ? &package : nullptr;
-      drives[0].title = src.package == 2 ? "Zorblax" : "Alpha Mine";
-      drives[0].folder = src.package == 2 ? "Arcade" : "";
-      drives[1].enabled = 0;
-      CString images[2];
-      prepare_failure failure;
       g_keepAsked.clear();
       g_keepAnswer = step.answer;
-      ASSERT_TRUE(prepare_drive_images(c.context, drives, out.c_str(), 0, images, &failure, nullptr, step.ask))
-          << (LPCSTR)failure.reason;
-      EXPECT_EQ(image, std::string(images[0]));
-      EXPECT_EQ(step.asked ? std::vector<std::string>{image} : std::vector<std::string>{}, g_keepAsked);
+      CString given, reason;
+      ASSERT_TRUE(PrepareA(c.context, src.entry, src.package ? &package : nullptr,
+                           src.package == 2 ? "Zorblax" : "Alpha Mine", src.package == 2 ? "Arcade" : "", out,
+                           step.chosen ? &kChosen : nullptr, &given, &reason))
+          << (LPCSTR)reason;
+      EXPECT_EQ(image, std::string(given));
+      if (step.asked < 0) {
+        EXPECT_TRUE(g_keepAsked.empty()) << "asked about " << g_keepAsked[0].image;
+      } else {
+        ASSERT_EQ(1u, g_keepAsked.size());
+        EXPECT_EQ(image, g_keepAsked[0].image);
+        EXPECT_EQ(step.asked, g_keepAsked[0].causes);
+        EXPECT_EQ(std::vector<std::string>{src.image}, g_keepAsked[0].files) << "a file beside the image meanwhile";
+      }
       if (pristine.empty()) pristine = ReadAll(image);
       const std::string now = ReadAll(image);
-      EXPECT_TRUE(now == (step.pristine ? pristine : saved))
-          << (step.pristine ? "not the package's copy" : "not the saved image") << ", " << now.size() << " bytes";
-      EXPECT_EQ(std::vector<std::string>{src.image}, FolderFiles(out)) << "a scratch file left beside the image";
+      EXPECT_TRUE(now == (step.result == PRISTINE ? pristine : saved))
+          << (step.result == PRISTINE ? "not the package's copy" : "not the saved image") << ", " << now.size()
+          << " bytes";
+      EXPECT_EQ(std::vector<std::string>{src.image}, FolderFiles(out)) << "a file left beside the image";
     }
   }
+}
+
+// A newer version of a package (its image of the same name holding other bytes) is told apart
+// from a game's saves: the question names the package's copy as what changed, and when both
+// changed it names both.  Yes keeps the image the user has and is remembered until the package's
+// copy changes again; No puts the copy of the package now given in its place.
+TEST(RoadImages, ANewerPackageIsToldApartFromASavedImage) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  const std::string f = Fixtures();
+  const std::string older = f + "\\src\\Alpha Mine.zip", newer = f + "\\src\\newer\\Alpha Mine.zip";
+  const std::string out = Output("keep-newer");
+  const std::string image = out + "\\Alpha Mine 1.dsk";
+  g_records.clear();
+  struct Step {
+    const char* what;
+    const std::string* package;
+    const char* save;  // appended to the image before this preparation, or null
+    int answer;
+    int asked;         // -1 not asked, else the causes
+    const std::string* result;  // the package whose copy the image is afterwards, null: as it was
+  } steps[] = {
+      {"the older package", &older, nullptr, 1, -1, &older},
+      {"the newer package, Yes", &newer, nullptr, 1, PACKAGE_COPY_CHANGED, &older},
+      {"the newer package again", &newer, nullptr, 1, -1, &older},
+      {"saved, and the older package again", &older, "SAVED BY THE GAME", 1,
+       IMAGE_CHANGED | PACKAGE_COPY_CHANGED, nullptr},
+      {"the newer package, No", &newer, nullptr, 0, PACKAGE_COPY_CHANGED, &newer},
+  };
+  std::string copies[2];
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::string before = ReadAll(image);
+    if (step.save) {
+      Append(image, step.save);
+      before += step.save;
+    }
+    CGamePackage package;
+    ASSERT_TRUE(package.Open(c.context, step.package->c_str(), nullptr, 0));
+    ASSERT_EQ(PACKAGE_CLASSIC, package.m_nKind);
+    g_keepAsked.clear();
+    g_keepAnswer = step.answer;
+    CString given, reason;
+    ASSERT_TRUE(PrepareA(c.context, *step.package, &package, "Alpha Mine", "", out, &kChosen, &given, &reason))
+        << (LPCSTR)reason;
+    EXPECT_EQ(image, std::string(given));
+    if (step.asked < 0) {
+      EXPECT_TRUE(g_keepAsked.empty());
+    } else {
+      ASSERT_EQ(1u, g_keepAsked.size());
+      EXPECT_EQ(step.asked, g_keepAsked[0].causes);
+      EXPECT_EQ(std::vector<std::string>{"Alpha Mine 1.dsk"}, g_keepAsked[0].files);
+    }
+    std::string& copy = copies[step.result == &newer ? 1 : 0];
+    if (step.result && copy.empty()) copy = ReadAll(image);
+    EXPECT_TRUE(ReadAll(image) == (step.result ? copy : before)) << ReadAll(image).size() << " bytes";
+  }
+  EXPECT_FALSE(copies[0].empty() || copies[1].empty() || copies[0] == copies[1]) << "the two packages' copies";
+}
+
+// A built-in disk made in a folder the user chose is the user's from then on: the next
+// preparation uses it as it is, with what a game saved into it.  In the work folder it is made
+// anew at every run.
+TEST(RoadImages, ABuiltinDiskInTheChosenOutputFolderIsUsedAsItIs) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  const std::string out = Output("keep-builtin");
+  const std::string image = out + "\\TARNBOX.dsk";
+  struct Step {
+    const char* what;
+    bool chosen;
+    bool saved;  // the image afterwards holds the save, else it is a new one
+  } steps[] = {
+      {"made in the chosen folder", true, false},
+      {"used as it is", true, true},
+      {"made anew in the work folder", false, false},
+  };
+  std::string fresh;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (!fresh.empty()) Append(image, "SAVED BY THE GAME");
+    g_records.clear();
+    g_keepAsked.clear();
+    CString given, reason;
+    ASSERT_TRUE(PrepareA(c.context, "<tarnbox>", nullptr, "", "", out, step.chosen ? &kChosen : nullptr, &given, &reason))
+        << (LPCSTR)reason;
+    EXPECT_EQ(image, std::string(given));
+    EXPECT_TRUE(g_keepAsked.empty());
+    if (fresh.empty()) fresh = ReadAll(image);
+    EXPECT_TRUE(ReadAll(image) == (step.saved ? fresh + "SAVED BY THE GAME" : fresh)) << ReadAll(image).size() << " bytes";
+    EXPECT_EQ(std::vector<std::string>{"TARNBOX.dsk"}, FolderFiles(out));
+  }
+}
+
+// The question names the cause the record tells, or both when there is no record, and says what
+// each answer does.
+TEST(RoadImages, TheQuestionNamesTheCause) {
+  const std::string tail =
+      "\n\nYes runs the image as it is and keeps its changes.\nNo replaces it with the package's copy: any "
+      "changes in the image are lost.\n\nRun it as it is?";
+  struct Case {
+    int causes;
+    const char* why;
+  } cases[] = {
+      {IMAGE_CHANGED, "has changed since it was taken out of the package (a game may have saved into it)."},
+      {PACKAGE_COPY_CHANGED,
+       "is as it was taken out of the package, but the package's copy of it has changed since (a newer version of "
+       "the package?)."},
+      {IMAGE_CHANGED | PACKAGE_COPY_CHANGED,
+       "has changed since it was taken out of the package (a game may have saved into it), and so has the "
+       "package's copy of it (a newer version of the package?)."},
+      {0, "differs from the package's copy of it: a game may have saved into the image, or the package may be a "
+          "newer version."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.causes);
+    EXPECT_EQ(std::string("The disk image\nC:\\out\\Game 1.dsk\n") + k.why + tail,
+              std::string(changed_image_question("C:\\out\\Game 1.dsk", k.causes)));
+  }
+}
+
+// The records are binary values of a registry section named by the image's full path in upper
+// case; a value of another form is no record.
+TEST(RoadImages, ImageRecordsInTheRegistry) {
+  const char kKey[] = "Software\\TarnboxTests\\road-records";
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+  profile_store* s = profile_open_registry(nullptr, kKey);
+  ASSERT_TRUE(s);
+  const std::string image = Output("records") + "\\Game 1.dsk";
+  output_image_record none;
+  EXPECT_FALSE(read_output_image_record(s, image.c_str(), &none));
+  const output_image_record record = {{194835, 0x89ABCDEFu}, {5000000000LL, 0x01234567u}, 1};
+  ASSERT_TRUE(write_output_image_record(s, image.c_str(), &record));
+  std::string lower = image;
+  for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
+  output_image_record back = {};
+  ASSERT_TRUE(read_output_image_record(s, lower.c_str(), &back)) << "the path's case does not matter";
+  EXPECT_TRUE(back.image == record.image && back.copy == record.copy && back.kept == 1);
+  const std::string key = (LPCSTR)output_image_key(image.c_str());
+  std::string upper = image;
+  for (char& ch : upper) ch = (char)toupper((unsigned char)ch);
+  EXPECT_EQ(upper, key);
+  for (int size : {3, 26}) {
+    SCOPED_TRACE(size);
+    unsigned char odd[26] = {0};
+    ASSERT_TRUE(s->write_binary(s, key.c_str(), odd, size));
+    EXPECT_FALSE(read_output_image_record(s, image.c_str(), &back));
+  }
+  s->close(&s);
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
 }
 
 TEST(RoadImages, DriveBFailureNamesDriveBAndShortPaths) {

@@ -1,8 +1,9 @@
 // The road of one request driven from outside: tarnbox.exe started on a collection, its game
 // list, the run page, the stand-in emulator started with the game's extracted disk and the
 // sheet back on the game list; the settings a run leaves; the copies a run changes or makes in
-// the work folder offered for keeping, and a saved image in a chosen output folder asked about
-// before it is replaced; and a table of other roads (drives, emulators, failures); the built-in
+// the work folder offered for keeping; in a chosen output folder, a saved image asked about
+// before it is replaced, a newer package's copy told apart from it and a built-in disk kept as
+// it was saved; and a table of other roads (drives, emulators, failures); the built-in
 // emulators in tarnbox's own process (Orvane from the run-file page, its startup command typed
 // by the emulator, Solvind32 from the run page with the game's disk in its settings) and both as
 // programs of their own (orvane\orvane.exe, solvind\solvind32.exe); and, in the run command's
@@ -344,73 +345,167 @@ void RunMaking(Road& r, const char* files, HWND* sheet) {
   *sheet = s;
 }
 
+// The question's text for an image in a chosen output folder, by what changed.
+std::string ChangedImageBox(const std::string& image, const std::string& why) {
+  return "The disk image\n" + image + "\n" + why +
+         "\n\nYes runs the image as it is and keeps its changes.\nNo replaces it with the package's copy: any "
+         "changes in the image are lost.\n\nRun it as it is?";
+}
+const char kImageChanged[] = "has changed since it was taken out of the package (a game may have saved into it).";
+const char kCopyChanged[] =
+    "is as it was taken out of the package, but the package's copy of it has changed since (a newer version of the "
+    "package?).";
+
+// One run with images in a chosen output folder: the program started on drive A (Zorblax picked
+// from the list of a collection, else the entry as it is), the stand-in CPCEMU, which saves
+// `change` into its disc.  With `box` set, a question comes before the run page: its text must
+// be that, nothing but the image may lie in the folder meanwhile, and `answer` answers it;
+// else no box may come.  *given: the bytes the emulator was given (the stand-in copies its disc
+// as it starts).  Afterwards the image stays in the folder as the run left it.
+void RunInOutputFolder(Road& r, const std::string& drive, bool collection, const std::string& image,
+                       const std::string& title, const std::string& box, int answer, const char* change,
+                       std::string* given) {
+  ::DeleteFileA(r.release.c_str());
+  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+  ::DeleteFileA(report.c_str());
+  const std::string name = image.substr(image.rfind('\\') + 1);
+  ::DeleteFileA((r.keep + "\\" + name).c_str());
+  ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", change);
+  HWND sheet = nullptr;
+  if (collection) {
+    sheet = GoOnZorblax(r);
+  } else if (r.Start("")) {
+    sheet = WaitSheet(r.program);
+    if (HWND setup = sheet ? CurrentPage(sheet) : nullptr) {
+      Click(setup, 1172);  // CPCEMU
+      if (!::IsDlgButtonChecked(setup, 1020)) Click(setup, 1020);
+      SetItemText(setup, 1100, drive);
+      Post(sheet, 12325);
+    }
+  }
+  ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", nullptr);
+  ASSERT_TRUE(sheet);
+  if (!box.empty()) {
+    HWND shown = r.program.WaitBox(15000);
+    ASSERT_TRUE(shown) << "no question before the image is replaced";
+    EXPECT_EQ(box, BoxText(shown));
+    const std::string folder = image.substr(0, image.rfind('\\'));
+    EXPECT_EQ(std::vector<std::string>{name}, ListFiles(folder)) << "a file beside the image while the box waits";
+    if (answer == IDYES) Shot(shown, collection ? "road-keep-output" : "road-keep-newer");
+    Post(shown, answer);
+  }
+  ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- " + title); }, 10000)) << Text(sheet);
+  for (HWND h : r.program.Dialogs())
+    if (IsMessageBox(h)) ADD_FAILURE() << "a box: " << BoxText(h);
+  Post(sheet, 12325);
+  ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
+  EXPECT_EQ(image, ReportValue(ReadLines(report), "arg1"));
+  *given = ReadFile(r.keep + "\\" + name);
+  WriteFile(r.release, "");
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
+  ::Sleep(500);
+  for (HWND h : r.program.Dialogs())
+    if (IsMessageBox(h)) ADD_FAILURE() << "a box after the run: " << BoxText(h);
+  Post(sheet, IDCANCEL);
+  EXPECT_EQ(0, r.program.WaitExit());
+  EXPECT_TRUE(*given + change == ReadFile(image)) << "the image stays in the chosen folder as the game left it";
+}
+
 }  // namespace
 
 // The output folder is one the user chose: the game's image stays there after the run, and the
 // emulator saves into it.  The next run of the game asks before the package's copy replaces
-// it: Yes runs the saved image, No replaces it with the package's copy; an image that still
-// holds the package's bytes is run without a question.
+// it, saying that the image changed and what each answer does: No replaces it with the
+// package's copy; Yes runs the saved image, and is remembered: the run after it asks nothing,
+// although the game saved again.
 TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsReplaced) {
   Road r("keep-output");
   const std::string out = r.program.Folder() + "\\out";
   ::CreateDirectoryA(out.c_str(), nullptr);
   UseOutputFolder(out);
   const std::string image = out + "\\Zorblax 1.dsk";
-  const std::string save = "SAVED BY THE GAME";
   struct Run {
     const char* what;
     const char* change;  // what the emulator saves into its disc
     int answer;          // the answer to the box before the run page, 0: no box
-    bool pristine;       // the emulator is given the package's copy, else the saved image
+    bool pristine;       // the emulator is given the package's copy, else the image as it was
   } runs[] = {
       {"first run, the game saves", "SAVED BY THE GAME", 0, true},
-      {"Yes: run it as it is", "", IDYES, false},
-      {"No: the package's copy", "", IDNO, true},
-      {"the package's bytes: no question", "", 0, true},
+      {"No: the package's copy, the game saves again", "SAVED AGAIN", IDNO, true},
+      {"Yes: run it as it is, the game saves once more", "SAVED ONCE MORE", IDYES, false},
+      {"the Yes remembered", "", 0, false},
   };
   std::string pristine;
   for (const Run& run : runs) {
     SCOPED_TRACE(run.what);
-    ::DeleteFileA(r.release.c_str());
-    const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
-    ::DeleteFileA(report.c_str());
-    ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", run.change);
-    HWND sheet = GoOnZorblax(r);
-    ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", nullptr);
-    ASSERT_TRUE(sheet);
-    if (run.answer) {
-      HWND box = r.program.WaitBox(15000);
-      ASSERT_TRUE(box) << "no question before the saved image is replaced";
-      EXPECT_EQ("The disk image\n" + image +
-                    "\nhas changed since it was taken out of the package (a game may have saved into it)."
-                    "\n\nRun it as it is?",
-                BoxText(box));
-      if (run.answer == IDYES) Shot(box, "road-keep-output");
-      Post(box, run.answer);
-    }
-    ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- Zorblax"); }, 10000)) << Text(sheet);
-    for (HWND h : r.program.Dialogs())
-      if (IsMessageBox(h)) ADD_FAILURE() << "a box: " << BoxText(h);
-    Post(sheet, 12325);
-    ASSERT_TRUE(WaitFor([&] { return ReportDone(report); }, 15000));
-    EXPECT_EQ(image, ReportValue(ReadLines(report), "arg1"));
-    // What the emulator was given (the stand-in copied it as it started).
-    const std::string given = ReadFile(r.keep + "\\Zorblax 1.dsk");
+    const std::string before = ReadFile(image);
+    std::string given;
+    RunInOutputFolder(r, Collection(), true, image, "Zorblax", run.answer ? ChangedImageBox(image, kImageChanged) : "",
+                      run.answer, run.change, &given);
+    if (HasFatalFailure()) return;
     if (pristine.empty()) pristine = given;
     ASSERT_FALSE(pristine.empty());
-    EXPECT_TRUE(given == (run.pristine ? pristine : pristine + save))
-        << (run.pristine ? "not the package's copy" : "not the saved image") << ", " << given.size() << " bytes";
-    WriteFile(r.release, "");
-    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(sheet) != FALSE; }, 15000));
-    ::Sleep(500);
-    for (HWND h : r.program.Dialogs())
-      if (IsMessageBox(h)) ADD_FAILURE() << "a box after the run: " << BoxText(h);
-    Post(sheet, IDCANCEL);
-    EXPECT_EQ(0, r.program.WaitExit());
-    EXPECT_TRUE(given + run.change == ReadFile(image)) << "the image stays in the chosen folder as the game left it";
+    EXPECT_TRUE(given == (run.pristine ? pristine : before))
+        << (run.pristine ? "not the package's copy" : "not the image as it was") << ", " << given.size() << " bytes";
   }
-  for (const std::string& f : ListFiles(out))
-    EXPECT_TRUE(f.find(".tmp") == std::string::npos) << "a scratch file left: " << f;
+  EXPECT_EQ(std::vector<std::string>{"Zorblax 1.dsk"}, ListFiles(out));
+}
+
+// A newer version of a package (its image of the same name holding other bytes) over an image
+// in the chosen output folder that no game touched: the question says that the package's copy
+// changed.  Yes keeps the image the user has, and is remembered with what the game then saves;
+// a package changed again is asked about again, and No puts its copy in the image's place.
+TEST(RoadCollection, ANewerPackageOverAnImageInTheChosenOutputFolderIsToldAsSuch) {
+  Road r("keep-newer");
+  const std::string out = r.program.Folder() + "\\out";
+  ::CreateDirectoryA(out.c_str(), nullptr);
+  UseOutputFolder(out);
+  const std::string package = r.program.Folder() + "\\Alpha Mine.zip";
+  const std::string older = Fixtures() + "\\src\\Alpha Mine.zip", newer = Fixtures() + "\\src\\newer\\Alpha Mine.zip";
+  const std::string image = out + "\\Alpha Mine 1.dsk";
+  struct Run {
+    const char* what;
+    const std::string* version;  // the package's version for this run
+    const char* change;          // what the emulator saves into its disc
+    int answer;                  // 0: no box
+    const std::string* given;    // the version whose copy the emulator is given, null: the image as it was
+  } runs[] = {
+      {"the older package", &older, "", 0, &older},
+      {"the newer package, Yes, the game saves", &newer, "SAVED BY THE GAME", IDYES, nullptr},
+      {"the Yes remembered", &newer, "", 0, nullptr},
+      {"the package changed again, No", &older, "", IDNO, &older},
+  };
+  std::string copy_of_older;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    ASSERT_TRUE(::CopyFileA(run.version->c_str(), package.c_str(), FALSE));
+    const std::string before = ReadFile(image);
+    std::string given;
+    RunInOutputFolder(r, package, false, image, "Alpha Mine", run.answer ? ChangedImageBox(image, kCopyChanged) : "",
+                      run.answer, run.change, &given);
+    if (HasFatalFailure()) return;
+    if (copy_of_older.empty()) copy_of_older = given;
+    EXPECT_TRUE(given == (run.given ? copy_of_older : before)) << given.size() << " bytes";
+  }
+  EXPECT_EQ(std::vector<std::string>{"Alpha Mine 1.dsk"}, ListFiles(out));
+}
+
+// A built-in disk in the chosen output folder: the emulator saves onto it, and the next run
+// gives it the disk as it was saved, not a new one.
+TEST(RoadCollection, ABuiltinDiskInTheChosenOutputFolderKeepsWhatWasSaved) {
+  Road r("keep-builtin");
+  const std::string out = r.program.Folder() + "\\out";
+  ::CreateDirectoryA(out.c_str(), nullptr);
+  UseOutputFolder(out);
+  const std::string image = out + "\\TARNBOX.dsk";
+  std::string first, second;
+  RunInOutputFolder(r, "<tarnbox>", false, image, "Tarnbox", "", 0, "SAVED BY THE GAME", &first);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(first.empty());
+  RunInOutputFolder(r, "<tarnbox>", false, image, "Tarnbox", "", 0, "", &second);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(second == first + "SAVED BY THE GAME") << second.size() << " bytes given, " << first.size() << " made";
+  EXPECT_EQ(std::vector<std::string>{"TARNBOX.dsk"}, ListFiles(out));
 }
 
 // The emulator makes new files beside its disc in the work folder (a blank disc saved from its
@@ -1288,14 +1383,14 @@ TEST(RoadFirstStart, EachBuiltEmulatorRunsFromItsDefaultPath) {
   ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane");
 }
 
-// The output folder on a full drive (tools/full-drive.sh mounts one) that holds an older
-// TARNBOX.dsk: the built-in disk made anew cannot be written, the message names it, no
-// emulator starts on the older image and that image is left as it was.
+// The output folder on a full drive (tools/full-drive.sh mounts one): the built-in disk, which
+// is not there yet, cannot be written; the message names it, no emulator starts and no image
+// is left there (the next run would take one found there as the user's, as it is).
 TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   const std::string drive = full_drive_folder();
   if (drive.empty()) GTEST_SKIP() << "no full drive (run through tools/full-drive.sh)";
-  const std::string older = drive + "\\TARNBOX.dsk";
-  ASSERT_TRUE(WriteFile(older, "an older image"));
+  const std::string image = drive + "\\TARNBOX.dsk";
+  ::DeleteFileA(image.c_str());
   fill_drive(drive);
   Road r("full-drive");
   // The images go to the output folder on that drive, not to the work folder.
@@ -1310,7 +1405,7 @@ TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   Post(sheet, 12325);
   HWND box = r.program.WaitBox();
   ASSERT_TRUE(box);
-  EXPECT_EQ("Failed to write " + older, BoxText(box));
+  EXPECT_EQ("Failed to write " + image, BoxText(box));
   Shot(box, "road-full-drive");
   Post(box, IDOK);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
@@ -1321,7 +1416,7 @@ TEST(RoadFullDrive, ABuiltinDiskThatCannotBeWrittenStartsNothing) {
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, 5000));
   EXPECT_EQ(setup, CurrentPage(sheet)) << "the Setup page stays";
   EXPECT_FALSE(FileExists(r.program.Folder() + "\\cpcemu\\cpcemu.report")) << "an emulator started";
-  EXPECT_EQ("an older image", ReadFile(older));
+  EXPECT_FALSE(FileExists(image)) << "a part of the image left in the output folder";
   Post(sheet, IDCANCEL);
   EXPECT_EQ(0, r.program.WaitExit());
 }
