@@ -361,9 +361,12 @@ TEST(ConsoleFullDrive, DeleteFromAnImageThatCannotBeWrittenFails) {
 
 // A delete inside a disk image in an FTP folder writes the image back onto its own name.  Two
 // servers (console_shell_test.sh) break off the first upload, one dropping the connection and
-// one whose disc fills: the delete says Failed and the image on the server keeps every byte it
-// had.  A dropped connection also loses the image for the session, which ends.  With the fault
-// spent, the next session's delete goes through and the image on the server is written whole.
+// one whose disc fills; a third lets nobody rename (deleting is allowed), so the new image
+// cannot take the name: the delete says Failed and the image on the server keeps every byte it
+// had (without renames the new image stays beside it under the scratch name it was sent to).
+// A dropped connection also loses the image for the session, which ends.  With the fault
+// spent, the next session's delete goes through and the image on the server is written whole;
+// without renames the next session opens the old image whole, GAME.BAS still in it.
 TEST(ConsoleShell, DeleteInAnFtpImageTheServerBreaksOffFails) {
   REQUIRE_FIXTURES();
   const char* faults = getenv("CONSOLE_FTP_FAULTS");
@@ -373,10 +376,12 @@ TEST(ConsoleShell, DeleteInAnFtpImageTheServerBreaksOffFails) {
   struct FaultCase {
     const char* server;
     const char* expected;  // "@" stands for the server's prompt text
+    bool spent;            // the fault meets only the first upload
   };
   const FaultCase cases[] = {
-      {"drop", "@\\>@\\DISC.DSK>Failed to open DISC.DSK\nFailed\n@\\>"},
-      {"full", "@\\>@\\DISC.DSK>Failed\n@\\DISC.DSK>@\\>"},
+      {"drop", "@\\>@\\DISC.DSK>Failed to open DISC.DSK\nFailed\n@\\>", true},
+      {"full", "@\\>@\\DISC.DSK>Failed\n@\\DISC.DSK>@\\>", true},
+      {"norename", "@\\>@\\DISC.DSK>Failed\n@\\DISC.DSK>@\\>", false},
   };
   const std::vector<std::string> lines = {"o DISC.DSK", "del GAME.BAS", "x", "x"};
   for (const FaultCase& c : cases) {
@@ -393,6 +398,19 @@ TEST(ConsoleShell, DeleteInAnFtpImageTheServerBreaksOffFails) {
     EXPECT_EQ(expected, transcript(address, lines));
     EXPECT_EQ(fixture.size(), read_file(image).size());
     EXPECT_TRUE(fixture == read_file(image)) << "the image on the server changed";
+    if (!c.spent) {
+      // The new image, whole, is the one other file in the folder.
+      WIN32_FIND_DATAA fd;
+      HANDLE h = FindFirstFileA((folder + c.server + "/*.tmp").c_str(), &fd);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h) << "the new image is not kept";
+      EXPECT_FALSE(FindNextFileA(h, &fd)) << "more than one scratch file";
+      FindClose(h);
+      EXPECT_EQ(fixture.size(), read_file(folder + c.server + "/" + fd.cFileName).size());
+      const std::string listing = transcript(address, {"o DISC.DSK", "dir GAME.BAS", "x", "x"});
+      EXPECT_NE(std::string::npos, listing.find("GAME.BAS                    256")) << listing;
+      EXPECT_TRUE(fixture == read_file(image)) << "the image on the server changed";
+      continue;
+    }
     // The fault is spent: the delete is written.
     EXPECT_EQ(at + "\\>" + at + "\\DISC.DSK>Success\n" + at + "\\DISC.DSK>" + at + "\\>", transcript(address, lines));
     EXPECT_EQ(fixture.size(), read_file(image).size());

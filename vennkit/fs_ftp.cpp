@@ -9,7 +9,8 @@
  * when the whole of it is there: WinINet answers success for a transfer the server broke off
  * or refused (426, a disc full), so the close checks the size the server lists for the scratch
  * file against the bytes sent, and a write that is not whole is counted
- * (fs_note_write_failure) and leaves the file of that name as it was.
+ * (fs_note_write_failure) and leaves the file of that name as it was.  The old file is never
+ * removed before the new one has its name (fs_replace_by_rename).
  * Called through fs_ftp_ops by the console shell and the batch tools. */
 #include "vennkit.h"
 
@@ -462,11 +463,16 @@ static int ftp_free_space(fs_system*, int64_t*, int64_t*) { return -1; }
 
 /* ---- files ----------------------------------------------------------------------------------- */
 
+static int scratch_name(fs_system* fs, const char* name, char* out);
+
 /* Ends an upload: the scratch file takes the file's name when the transfer ended well and the
- * server lists it with every byte sent; 0, or -1 with the file of that name untouched.  A
- * broken transfer's scratch file is removed (when the server still answers); one that is whole
- * but cannot be renamed stays, and the replacement note says where.  A server that renames
- * only onto a free name gets the old file removed first, once the new one is whole. */
+ * server lists it with every byte sent; 0, or -1 (counted by the caller).  A broken transfer's
+ * scratch file is removed (when the server still answers) and the file of that name is
+ * untouched.  A whole one replaces the file through fs_replace_by_rename: a server that
+ * renames only onto a free name gets the old file moved aside to a scratch name of its own
+ * and removed once the new one has its name, so no failure (a rename refused, the server
+ * going away between the steps) ever leaves the file removed; the note says where each copy
+ * is. */
 static int finish_upload(fs_system* fs, const char* name, ftp_handle* h, int closed)
 {
     ftp_data* d = fd_of(fs);
@@ -481,14 +487,7 @@ static int finish_upload(fs_system* fs, const char* name, ftp_handle* h, int clo
         wi.FtpDeleteFileA(d->connection, scratch);
         return -1;
     }
-    if (wi.FtpRenameFileA(d->connection, scratch, h->full) ||
-        (ftp_stat(fs, name, NULL) == 0 && wi.FtpDeleteFileA(d->connection, h->full) &&
-         wi.FtpRenameFileA(d->connection, scratch, h->full))) {
-        fs_set_replace_note("");
-        return 0;
-    }
-    fs_set_replace_note("%s is not replaced; the new file is kept as %s", h->full, scratch);
-    return -1;
+    return fs_replace_by_rename(fs, h->scratch, name, scratch_name) == 0 ? 0 : -1;
 }
 
 static void ff_close(fs_file** handle)

@@ -943,8 +943,9 @@ int fs_native_apply_info(const char* path, const fs_info* info)
 
 /* ---- replacing a file whole ---------------------------------------------------------------- */
 
-/* What the last replacement that failed kept, and where; empty after one that succeeded. */
-static char replace_note[2 * FS_PATH_MAX + 32];
+/* What the last replacement that failed kept, and where; empty after one that succeeded
+ * (unless old bytes it could not remove are left behind). */
+static char replace_note[3 * FS_PATH_MAX + 160];   /* up to three full names */
 
 const char* fs_replace_note(void)
 {

@@ -1,7 +1,8 @@
 /* fs_utils.cpp - vennkit's utilities over any file system: copies of files and trees between
- * two file systems, the inside test, walking and removing trees, making and changing folders,
- * path texts, the hex dump and text listing of a file, the CRC of a file, the block-buffered
- * reader of the CP/M streams and the bit array.
+ * two file systems, replacing a file by renames within one (fs_replace_by_rename, also for
+ * the FTP backend's uploads), the inside test, walking and removing trees, making and changing
+ * folders, path texts, the hex dump and text listing of a file, the CRC of a file, the
+ * block-buffered reader of the CP/M streams and the bit array.
  * Called by the backends (extraction, listings), the package reader, the batch tools and the
  * console shell.  Everything goes through the operation tables of vennkit.h. */
 #include "vennkit.h"
@@ -472,37 +473,113 @@ static void remove_fresh(fs_system* fs, const char* fresh)
     else if (fs->ops->remove) fs->ops->remove(fs, fresh, 0);
 }
 
-/* Puts the complete copy in fresh in the place of name; 1 on success.  In a native folder one
- * move replaces the target (another program may hold it open), and when it cannot, the target
- * stays as it was and the fresh copy stays beside it, noted for the caller's log.  Other
- * backends differ: some rename onto an existing name, some only after it is removed (their
- * files live inside an image or in memory, replaced whole in turn), some (memory) do not
- * rename at all, and then the bytes are copied into place from the fresh file. */
+/* Whether from now has the name to: the rename answered success and from is gone (the
+ * memory backend answers success without renaming anything). */
+static int renamed(fs_system* fs, const char* from, const char* to)
+{
+    return fs->ops->rename(fs, from, to) == 0 && fs->ops->stat(fs, from, NULL) != 0;
+}
+
+int fs_replace_by_rename(fs_system* fs, const char* fresh, const char* name,
+                         int (*aside_name)(fs_system* fs, const char* name, char* out))
+{
+    char target[FS_PATH_MAX], kept[FS_PATH_MAX], old[FS_PATH_MAX], aside[FS_PATH_MAX];
+    fs_full_path(fs, target, sizeof target, fs->separator, name);
+    fs_full_path(fs, kept, sizeof kept, fs->separator, fresh);
+    if (renamed(fs, fresh, name)) {
+        fs_set_replace_note("");
+        return 0;
+    }
+    /* Refused (an existing name, no right to rename) or not answered: the listing tells. */
+    int fresh_there = fs->ops->stat(fs, fresh, NULL) == 0;
+    int name_there = fs->ops->stat(fs, name, NULL) == 0;
+    if (!fresh_there && name_there) {
+        fs_set_replace_note("");   /* the rename went through after all */
+        return 0;
+    }
+    if (fresh_there && !name_there) {
+        fs_set_replace_note("%s is not written; the new file is kept as %s", target, kept);
+        return 1;
+    }
+    if (!fresh_there) {
+        /* Nothing answers: the rename may or may not have been carried out. */
+        fs_set_replace_note("%s holds either its old bytes or the new ones; the new file may "
+                            "also be kept as %s", target, kept);
+        return -1;
+    }
+    if (aside_name(fs, name, aside) != 0) {
+        fs_set_replace_note("%s is not replaced; the new file is kept as %s", target, kept);
+        return 1;
+    }
+    fs_full_path(fs, old, sizeof old, fs->separator, aside);
+    if (!renamed(fs, name, aside)) {
+        if (fs->ops->stat(fs, name, NULL) == 0) {
+            fs_set_replace_note("%s is not replaced; the new file is kept as %s", target, kept);
+            return 1;
+        }
+        /* It may have moved without an answer: moved back where the server still answers. */
+        if (renamed(fs, aside, name)) {
+            fs_set_replace_note("%s keeps its old bytes; the new file is kept as %s", target,
+                                kept);
+            return -1;
+        }
+        fs_set_replace_note("%s could not be replaced whole: its old bytes are under that "
+                            "name or kept as %s, the new ones kept as %s", target, old, kept);
+        return -1;
+    }
+    if (renamed(fs, fresh, name)) {
+        if (fs->ops->remove(fs, aside, 0) == 0)
+            fs_set_replace_note("");
+        else
+            fs_set_replace_note("%s is replaced; its old bytes may still be kept as %s", target,
+                                old);
+        return 0;
+    }
+    if (renamed(fs, aside, name)) {
+        fs_set_replace_note("%s keeps its old bytes; the new file is kept as %s", target, kept);
+        return -1;
+    }
+    fs_set_replace_note("%s could not be replaced whole: its old bytes are kept as %s, the new "
+                        "ones under that name or kept as %s", target, old, kept);
+    return -1;
+}
+
+/* Puts the complete copy in fresh in the place of name; 1 on success, else 0 with the failure
+ * counted (fs_note_write_failure) and noted.  In a native folder one move replaces the target
+ * (another program may hold it open), and when it cannot, the target stays as it was and the
+ * fresh copy stays beside it.  Other backends rename (fs_replace_by_rename: the old file is
+ * never removed before the new one has its name); those that do not rename at all (memory,
+ * archives, whose files are held in memory and replaced whole in turn) get the old file
+ * removed and the bytes copied into place from the fresh file.  Not on FTP: a file written
+ * there takes its name by a rename too, so without renames the old file would only be lost. */
 static int replace_with(fs_system* fs, const char* fresh, const char* name)
 {
+    int ok;
     if (fs->ops == &fs_native_ops) {
         char full[FS_PATH_MAX];
         if (fs_native_resolve(fs, name, full, sizeof full) != 0) {
             DeleteFileA(fresh);
-            return 0;
+            ok = 0;
+        } else {
+            ok = fs_native_replace(fresh, full) == 0;
         }
-        return fs_native_replace(fresh, full) == 0;
-    }
-    if (fs->ops->rename(fs, fresh, name) == 0 && fs->ops->stat(fs, fresh, NULL) != 0) return 1;
-    if (fs->ops->stat(fs, fresh, NULL) != 0) return 0;
-    fs->ops->remove(fs, name, 0);
-    if (fs->ops->rename(fs, fresh, name) == 0 && fs->ops->stat(fs, fresh, NULL) != 0 &&
-        fs->ops->stat(fs, name, NULL) == 0)
-        return 1;
-    int ok = fs_copy_file_ex(fs, fs, name, fresh, NULL, NULL, NULL);
-    if (ok) {
-        fs->ops->remove(fs, fresh, 0);
     } else {
-        char a[FS_PATH_MAX], b[FS_PATH_MAX];
-        fs_full_path(fs, a, sizeof a, fs->separator, name);
-        fs_full_path(fs, b, sizeof b, fs->separator, fresh);
-        fs_set_replace_note("%s is not replaced; the new file is kept as %s", a, b);
+        int renames = fs_replace_by_rename(fs, fresh, name, fresh_name);
+        ok = renames == 0;
+        if (renames > 0 && fs->ops != &fs_ftp_ops) {
+            fs->ops->remove(fs, name, 0);
+            ok = fs_copy_file_ex(fs, fs, name, fresh, NULL, NULL, NULL);
+            if (ok) {
+                fs->ops->remove(fs, fresh, 0);
+            } else {
+                char a[FS_PATH_MAX], b[FS_PATH_MAX];
+                fs_full_path(fs, a, sizeof a, fs->separator, name);
+                fs_full_path(fs, b, sizeof b, fs->separator, fresh);
+                fs_set_replace_note("%s is not replaced; the new file is kept as %s", a, b);
+            }
+        }
     }
+    if (!ok) fs_note_write_failure();
     return ok;
 }
 
@@ -653,6 +730,13 @@ int fs_copy_file_ex(fs_system* target, fs_system* source, const char* target_nam
         unsigned failures = fs_write_failures();
         dst->ops->close(&dst);
         if (fs_write_failures() != failures) result = 0;
+        if (fs_write_failures() != failures && write_name == fresh && fs_replace_note()[0]) {
+            /* The close's note names the fresh copy: say which file it was to replace. */
+            char full[FS_PATH_MAX], note[3 * FS_PATH_MAX + 160];
+            fs_full_path(target, full, sizeof full, target->separator, target_name);
+            snprintf(note, sizeof note, "%s", fs_replace_note());
+            fs_set_replace_note("%s is not replaced: %s", full, note);
+        }
         if (!result && write_name == fresh) remove_fresh(target, fresh);
         else if (!result && target->ops->remove) target->ops->remove(target, write_name, 0);
         if (result && write_name == fresh) result = replace_with(target, fresh, target_name);

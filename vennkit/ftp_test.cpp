@@ -390,6 +390,151 @@ TEST(Ftp, CopyOverAFileWhenTheServerDiscFillsFailsAndKeepsTheFile) {
     fs->ops->release(&fs);
 }
 
+namespace {
+
+// How often text occurs in a log.
+size_t count_of(const std::string& log, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) n++;
+    return n;
+}
+
+// Replacing EXIST.BIN in a server folder (ROOT, served by SERVER) with new bytes, either by
+// writing the file itself (its close renames the upload onto the name) or by a copy over it
+// (a fresh copy beside it, renamed onto the name).  The folder holds only the old file first.
+struct Replacement {
+    bool ok;              // the write or copy answered success
+    bool counted;         // a write failure was counted
+    std::string note;     // fs_replace_note() afterwards
+};
+
+const std::string kOldBytes(3000, 'o');
+
+std::string new_bytes() {
+    std::string bytes(70000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (char)(i * 11 + i / 307);
+    return bytes;
+}
+
+Replacement replace_exist(const char* server_name, const std::string& root, bool copy) {
+    for (const std::string& n : vktest::names_in(root + "/*")) DeleteFileA((root + "/" + n).c_str());
+    put_native(root + "/EXIST.BIN", kOldBytes);
+    Replacement r = { false, false, "" };
+    TempDir local;
+    put_native(local.at("NEW.BIN"), new_bytes());
+    fs_system* fs = open_ftp(server_name);
+    EXPECT_NE(fs, nullptr);
+    if (!fs) return r;
+    unsigned failures = fs_write_failures();
+    if (copy) {
+        r.ok = fs_copy_file(fs, local.fs, "EXIST.BIN", "NEW.BIN", NULL) != 0;
+    } else if (fs_file* f = fs->ops->open_file(fs, "EXIST.BIN", FS_MODE_MAKE, NULL)) {
+        const std::string bytes = new_bytes();
+        r.ok = f->ops->write(f, bytes.data(), bytes.size()) == bytes.size();
+        f->ops->close(&f);
+        r.ok = r.ok && fs_write_failures() == failures;
+    }
+    r.counted = fs_write_failures() != failures;
+    r.note = fs_replace_note();
+    fs->ops->release(&fs);
+    return r;
+}
+
+// What the folder holds: EXIST.BIN's bytes ("old", "new", "" when absent) and, sorted, those
+// of every other file; each other file is named in the note.
+void expect_left(const std::string& root, const char* exist, std::vector<std::string> others,
+                 const std::string& note) {
+    auto kind = [](const std::string& bytes) {
+        return bytes == kOldBytes ? "old" : bytes == new_bytes() ? "new" : "other";
+    };
+    const std::string at_name = vktest::file_bytes(root + "/EXIST.BIN");
+    EXPECT_EQ(at_name == "<missing>" ? "" : kind(at_name), std::string(exist));
+    std::vector<std::string> found;
+    for (const std::string& n : vktest::names_in(root + "/*")) {
+        if (n == "EXIST.BIN") continue;
+        found.push_back(kind(vktest::file_bytes(root + "/" + n)));
+        EXPECT_NE(note.find(n), std::string::npos) << n << " is not in the note: " << note;
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(found, others);
+}
+
+}  // namespace
+
+// A user who may delete but not rename: neither a file written over an existing one nor a
+// copy over it removes anything.  The old file stays whole under its name, the new bytes stay
+// in the scratch file the note names, and the failure is counted.
+TEST(Ftp, ReplacingWithoutTheRightToRenameRemovesNothing) {
+    NEED_SERVERS();
+    const std::string root = dir() + "/norename_root";
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "write");
+        Replacement r = replace_exist("norename", root, copy);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.counted);
+        EXPECT_EQ(r.note.rfind(address("norename") + "EXIST.BIN is not replaced", 0), 0u) << r.note;
+        EXPECT_NE(r.note.find("; the new file is kept as "), std::string::npos) << r.note;
+        expect_left(root, "old", {"new"}, r.note);
+    }
+    EXPECT_NE(slurp(dir() + "/norename.log").find("550 Not enough privileges."), std::string::npos);
+}
+
+// A server that renames only onto free names and drops the connection at one step of a
+// replacement, before carrying the step out or after it without answering.  The file written
+// (its close) and the copy over it move the old file aside, rename the new one into place and
+// only then remove the old one.  Whatever the step, no bytes are lost: each copy is under its
+// name or under one the note gives; a failure is counted; the note never says the file is not
+// replaced once the old file may have moved (here the server never answers to say it has not).
+TEST(Ftp, ReplacingAFileSurvivesTheServerGoingAwayAtEachStep) {
+    NEED_SERVERS();
+    const std::string root = dir() + "/steps_root";
+    const std::string fault = dir() + "/steps.fault";
+    const struct {
+        bool copy;
+        const char* when;
+        const char* command;
+        int count;
+        bool ok;
+        const char* exist;
+        std::vector<std::string> others;
+    } cases[] = {
+        // The file written: RNTO 1 onto the name (refused), RNTO 2 aside, RNTO 3 into place,
+        // DELE 1 of the old file.
+        {false, "before", "RNTO", 1, false, "old", {"new"}},
+        {false, "before", "RNTO", 2, false, "old", {"new"}},
+        {false, "after", "RNTO", 2, false, "", {"new", "old"}},
+        {false, "before", "RNTO", 3, false, "", {"new", "old"}},
+        {false, "after", "RNTO", 3, false, "new", {"old"}},
+        {false, "before", "DELE", 1, true, "new", {"old"}},
+        {false, "after", "DELE", 1, true, "new", {}},
+        // The copy: RNTO 1 of its upload onto the fresh name, then the same steps one later.
+        {true, "before", "RNTO", 2, false, "old", {"new"}},
+        {true, "before", "RNTO", 4, false, "", {"new", "old"}},
+        {true, "after", "DELE", 1, true, "new", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.copy ? "copy, " : "write, ") + c.when + " " + c.command + " " +
+                     std::to_string(c.count));
+        const size_t drops = count_of(slurp(dir() + "/steps.log"), "fault: connection dropped");
+        put_native(fault, std::string(c.when) + " " + c.command + " " + std::to_string(c.count) + "\n");
+        Replacement r = replace_exist("steps", root, c.copy);
+        EXPECT_FALSE(exists(fault));
+        EXPECT_EQ(count_of(slurp(dir() + "/steps.log"), "fault: connection dropped"), drops + 1)
+            << "the connection was not dropped there";
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.counted, !c.ok);
+        EXPECT_EQ(r.note.find("not replaced"), std::string::npos) << r.note;
+        expect_left(root, c.exist, c.others, r.note);
+    }
+    // The same server replaces a file whole when nothing goes wrong.
+    for (bool copy : {false, true}) {
+        Replacement r = replace_exist("steps", root, copy);
+        EXPECT_TRUE(r.ok && !r.counted && r.note.empty()) << r.note;
+        expect_left(root, "new", {}, r.note);
+    }
+}
+
 // With WinINet disabled every FTP open fails and the rest of the library works.
 TEST(FtpDisabled, OpensFailTheRestWorks) {
     if (!getenv("TARNBOX_FTP_DISABLED")) GTEST_SKIP() << "run with wininet disabled by ftp_test.sh";

@@ -422,12 +422,23 @@ int fs_native_apply_info(const char* path, const fs_info* info);
  * nothing yet, unique to this process and call ("<path>.<process id>-<count>.tmp"); 0, or -1.
  * fs_native_replace: moves scratch onto path, replacing it, never removing it first; 0, or -1
  * with the target untouched and the scratch file kept.  fs_replace_note: what the last failed
- * replacement kept and where, for the caller's log (empty after one that succeeded); the copy
- * routines also note there a file lost on a disk image; fs_set_replace_note sets it. */
+ * replacement kept and where, for the caller's log (empty after one that succeeded, unless it
+ * names old bytes left behind); the copy routines also note there a file lost on a disk
+ * image; fs_set_replace_note sets it. */
 int fs_native_scratch_name(const char* path, char* out, size_t size);
 int fs_native_replace(const char* scratch, const char* path);
 const char* fs_replace_note(void);
 void fs_set_replace_note(const char* format, ...);
+/* The same within a file system that moves files by its rename (an FTP folder, a disk image):
+ * fresh takes name's place, and the old file is removed only once the new one has its name.
+ * Where the rename onto an existing name is refused, the old file first moves aside to a
+ * free name that aside_name (fs, name, out) gives; when the new one then cannot take the
+ * name, the old one is moved back.  0: replaced (a note only when the old bytes could not
+ * be removed from aside); 1: nothing was moved (the old file is whole under its name, the
+ * new one under fresh; noted "not replaced"); -1: failed after the old file may have moved
+ * (the note says where each one is). */
+int fs_replace_by_rename(fs_system* fs, const char* fresh, const char* name,
+                         int (*aside_name)(fs_system* fs, const char* name, char* out));
 
 /* ---------------------------------------------------------------------------------------- */
 /* Disk-image backend helpers (cpm_backend.cpp)                                              */

@@ -3,7 +3,7 @@
 
     vk_ftp_server.py ROOT ANON_ROOT INFO_FILE LOG_FILE [--die-after BYTES] [--life SECONDS]
                      [--anon-write] [--drop-after BYTES | --quota BYTES] [--faults COUNT]
-                     [--rename-keeps-existing]
+                     [--rename-keeps-existing] [--no-rename] [--fault-file PATH]
 
 Listens on a free port of 127.0.0.1; serves ROOT to the user "vkuser" with a password made
 fresh each run, and ANON_ROOT to anonymous users (read only; writable with --anon-write).
@@ -16,7 +16,12 @@ that many bytes (no answer: the server seems gone to that client); --quota store
 many bytes of an upload and then answers 426 "No space left on device", as a server whose disc
 has filled.  Only the first --faults uploads (default 1) meet the fault; later ones complete.
 With --rename-keeps-existing a rename onto a name that exists is refused (550), as some
-servers do.  The server ends by itself after --life seconds (default 120).
+servers do; with --no-rename no user may rename at all (RNFR answers 550), though deleting
+is still allowed.  With --fault-file the server looks for PATH before each command; a line
+"before CMD N" or "after CMD N" found there (the file is then removed) makes the Nth CMD from
+then on drop the session's connection, either instead of carrying it out or after carrying it
+out without answering, as a server that goes away between two steps of a client's.
+The server ends by itself after --life seconds (default 120).
 """
 import errno
 import logging
@@ -41,11 +46,15 @@ def main(argv):
     upload_fault = None     # ("drop" | "quota", bytes)
     faults = 1
     keep_existing = False
+    no_rename = False
+    fault_file = None
     rest = argv[5:]
     while rest:
-        if rest[0] in ("--anon-write", "--rename-keeps-existing"):
+        if rest[0] in ("--anon-write", "--rename-keeps-existing", "--no-rename"):
             if rest[0] == "--anon-write":
                 anon_perm = "elradfmw"
+            elif rest[0] == "--no-rename":
+                no_rename = True
             else:
                 keep_existing = True
             rest = rest[1:]
@@ -58,6 +67,8 @@ def main(argv):
             upload_fault = (rest[0][2:6], int(rest[1]))
         elif rest[0] == "--faults":
             faults = int(rest[1])
+        elif rest[0] == "--fault-file":
+            fault_file = rest[1]
         else:
             sys.exit("vk_ftp_server: unknown option %s" % rest[0])
         rest = rest[2:]
@@ -66,11 +77,35 @@ def main(argv):
                         format="%(asctime)s %(message)s")
     password = secrets.token_hex(12)
     authorizer = DummyAuthorizer()
-    authorizer.add_user("vkuser", password, root, perm="elradfmwMT")
+    user_perm = "elradfmwMT"
+    if no_rename:
+        user_perm, anon_perm = user_perm.replace("f", ""), anon_perm.replace("f", "")
+    authorizer.add_user("vkuser", password, root, perm=user_perm)
     authorizer.add_user("nopass", "", root, perm="elr")
     with warnings.catch_warnings():   # the warning about anonymous writes is what was asked
         warnings.simplefilter("ignore")
         authorizer.add_anonymous(anon_root, perm=anon_perm)
+
+    class Fault:
+        """The armed fault of --fault-file: when ("before" | "after"), command, count left."""
+        armed = None
+
+        @staticmethod
+        def due(cmd):
+            if fault_file and os.path.exists(fault_file):
+                with open(fault_file) as f:
+                    when, name, n = f.read().split()
+                os.remove(fault_file)
+                Fault.armed = [when, name.upper(), int(n)]
+                logging.info("fault armed: %s %s %s", when, name, n)
+            if not Fault.armed or Fault.armed[1] != cmd:
+                return None
+            Fault.armed[2] -= 1
+            if Fault.armed[2] > 0:
+                return None
+            when = Fault.armed[0]
+            Fault.armed = None
+            return when
 
     class CraftedFS(AbstractedFS):
         """Listings of a folder named CRAFTED also carry names no client should trust."""
@@ -83,6 +118,26 @@ def main(argv):
                     yield line.encode("utf8")
 
     class Handler(FTPHandler):
+        withheld = False   # set while a command runs whose answer is never sent
+
+        def process_command(self, cmd, *args, **kwargs):
+            when = Fault.due(cmd)
+            if when == "after":
+                self.withheld = True
+                super().process_command(cmd, *args, **kwargs)
+            if when:
+                logging.info("fault: connection dropped %s %s", when, cmd)
+                self.close()
+                return None
+            return super().process_command(cmd, *args, **kwargs)
+
+        def respond(self, resp, logfun=logging.debug):
+            if self.withheld:
+                self._last_response = resp
+                logging.info("answer withheld: %s", resp)
+                return None
+            return super().respond(resp, logfun)
+
         def ftp_RNTO(self, path):
             if keep_existing and self._rnfr and os.path.lexists(path):
                 self._rnfr = None

@@ -6,7 +6,9 @@
 # anonymous users); two more end their own process part-way through a transfer (one for a
 # download, one for an upload); two break off the first upload and then serve on: one drops
 # the connection (a disc image's write-back; it renames only onto free names), one answers
-# that its disc is full (a copy).
+# that its disc is full (a copy).  One more lets no user rename at all (deleting is allowed);
+# the last renames only onto free names and drops the connection at the step of a replacement
+# that the test names in steps.fault.
 # Each lives at most a bounded time and is stopped at the end.
 # Afterwards the password must appear neither in the test's output nor in any server log.
 set -u
@@ -40,7 +42,7 @@ if [ "$mode" = disabled ]; then
 fi
 
 mkdir -p "$work/root/SUB/DEEP" "$work/root/CRAFTED" "$work/anon" "$work/dying_root" \
-  "$work/cut_root" "$work/full_root"
+  "$work/cut_root" "$work/full_root" "$work/norename_root" "$work/steps_root"
 printf 'known file\n' > "$work/root/KNOWN.TXT"
 printf 'line one\r\nline two\n' > "$work/root/LINES.TXT"
 printf 'deep' > "$work/root/SUB/DEEP/D.TXT"
@@ -68,7 +70,9 @@ start down "$work/dying_root" --die-after 1000000
 start up "$work/dying_root" --die-after 600000
 start cut "$work/cut_root" --drop-after 65536 --faults 1 --rename-keeps-existing
 start full "$work/full_root" --quota 118784 --faults 1
-for n in main down up cut full; do
+start norename "$work/norename_root" --no-rename
+start steps "$work/steps_root" --rename-keeps-existing --fault-file "$work/steps.fault"
+for n in main down up cut full norename steps; do
   for _ in $(seq 100); do [ -s "$work/$n.info" ] && break; sleep 0.1; done
   [ -s "$work/$n.info" ] || { echo "ftp_test: the $n server did not start" >&2; exit 1; }
 done
