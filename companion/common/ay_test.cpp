@@ -23,7 +23,8 @@ namespace {
 
 std::vector<std::pair<int, int>> g_checks;
 void record_check(uint16_t id, int on) { g_checks.push_back({id, on}); }
-const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr};
 
 class Chip : public ::testing::Test {
 protected:
