@@ -3,7 +3,7 @@
 // every tone and noise off, the sixteen envelope shapes, a bounded step, and tones written
 // through the wave output's WAV log at every quality (with and without the 3:1 variant) for
 // check_tones.sh to measure.  The log: 100 frames, the rotated periods, register 13 left as
-// written, a failed start, a final file that cannot be made, the frame limit.
+// written, a failed start, a final file that cannot be made or finished, the frame limit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,7 +23,8 @@ namespace {
 
 std::vector<std::pair<int, int>> g_checks;
 void record_check(uint16_t id, int on) { g_checks.push_back({id, on}); }
-const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr};
 
 class Chip : public ::testing::Test {
 protected:
@@ -387,24 +388,40 @@ TEST_F(Log, ALogThatCannotBeMadeSwitchesTheOptionAndItsCheckOff)
     EXPECT_EQ(g_checks.back(), std::make_pair(int(YM3_LOG_CHECK_ID), 1));
 }
 
-TEST_F(Log, WhenTheFinalFileCannotBeMadeTheRawLogIsKeptAndNamed)
+// The final file cannot be made (a folder takes its name) or cannot be finished (its close
+// fails): the raw log is kept, named in a box, and no final file is left.
+TEST_F(Log, WhenTheFinalFileCannotBeWrittenTheRawLogIsKeptAndNamed)
 {
-    g_option[OPT_YM2149_LOG] = 1;
-    for (int i = 0; i < 5; ++i)
+    const struct {
+        const char *name;
+        bool folder, fail_close;
+    } kCases[] = {{"a folder takes the final name", true, false}, {"the final file's close fails", false, true}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        g_option[OPT_YM2149_LOG] = 1;
+        for (int i = 0; i < 5; ++i)
+            ym3_log_frame();
+        if (c.folder)
+            testhost_make_folder("C:\\VEXMOOR\\0001.YM");
+        testhost_fail_closes(c.fail_close);
+        g_option[OPT_YM2149_LOG] = 0;
         ym3_log_frame();
-    testhost_make_folder("C:\\VEXMOOR\\0001.YM");  // the final name is taken by a folder
-    g_option[OPT_YM2149_LOG] = 0;
-    ym3_log_frame();
-    const std::vector<uint8_t> *raw = testhost_file("0001.YM!");
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->size(), 5u * 14u);
-    ASSERT_EQ(testhost_boxes().size(), 1u);
-    EXPECT_NE(testhost_boxes()[0].text.find("0001.YM!"), std::string::npos) << testhost_boxes()[0].text;
-    // The kept log's number is not reused.
-    testhost_remove("C:\\VEXMOOR\\0001.YM");
-    g_option[OPT_YM2149_LOG] = 1;
-    ASSERT_TRUE(ym3_log_start());
-    EXPECT_STREQ(ym3_log_name(), "0002.YM");
+        testhost_fail_closes(false);
+        const std::vector<uint8_t> *raw = testhost_file("0001.YM!");
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(raw->size(), 5u * 14u);
+        ASSERT_EQ(testhost_boxes().size(), 1u);
+        EXPECT_EQ(testhost_boxes()[0].text, "The YM3 file cannot be written: the registers are kept in 0001.YM!.");
+        if (c.folder)
+            testhost_remove("C:\\VEXMOOR\\0001.YM");
+        EXPECT_EQ(testhost_file("0001.YM"), nullptr) << "no final file is left";
+        // The kept log's number is not reused.
+        g_option[OPT_YM2149_LOG] = 1;
+        ASSERT_TRUE(ym3_log_start());
+        EXPECT_STREQ(ym3_log_name(), "0002.YM");
+        TearDown();
+    }
 }
 
 TEST_F(Log, NoFramesLeaveNoFile)

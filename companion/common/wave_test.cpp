@@ -93,7 +93,8 @@ const wave_out_ops kFake = {f_count, f_open, f_init, f_prepare, f_unprepare, f_w
 
 std::vector<std::pair<int, int>> g_checks;
 void record_check(uint16_t id, int on) { g_checks.push_back({id, on}); }
-const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const window_ops kChecks = {nullptr, record_check, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void nothing(void) {}
 const companion_parts kParts = {nullptr, nullptr, nullptr, wave_start, wave_stop, wave_pause,

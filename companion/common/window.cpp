@@ -274,6 +274,16 @@ int choice_dialog(const char *caption, const char *list, int width, int lines)
     return 1;
 }
 
+int question_dialog(const char *text)
+{
+    if (!g_ops || !g_ops->question)
+        return 0;
+    modal_begin();
+    int yes = g_ops->question(title_line(), text);
+    modal_end();
+    return yes;
+}
+
 void menu_check(uint16_t id, int on)
 {
     if (g_ops && g_ops->menu_check)

@@ -61,6 +61,8 @@ struct window_ops {
     // The save-file dialog, as open_file, which asks before an existing file is replaced.
     int (*save_file)(const char *caption, const char *folder, const char *description,
                      const char *patterns, char *path, size_t size);
+    // A box with the text and Yes and No buttons (No the default); non-zero for Yes.
+    int (*question)(const char *caption, const char *text);
 };
 void window_use_ops(const window_ops *ops);
 // The program's window configuration, kept by video_start.
@@ -112,6 +114,9 @@ int choice_dialog(const char *caption, const char *list, int width, int lines);
 int file_select(const char *caption);
 // The same for a file to write: the save-file dialog on plain files (no archives).
 int file_select_save(const char *caption);
+// Asks the text with Yes and No, captioned with the title line; non-zero for Yes.  A window
+// that cannot ask answers No.
+int question_dialog(const char *text);
 void menu_check(uint16_t id, int on);
 
 // Parts of the selector (for tests): the nearest existing folder of a path, and the sorted

@@ -96,9 +96,15 @@ int fake_save(const char *caption, const char *folder, const char *description, 
     g_fake.saves.push_back(caption);
     return fake_open(caption, folder, description, patterns, path, size);
 }
+int fake_question(const char *caption, const char *text)
+{
+    note_modal(caption);
+    g_fake.list = text;
+    return g_fake.ok;
+}
 void fake_check(uint16_t id, int on) { g_fake.checks.push_back({id, on}); }
 const window_ops kFakeOps = {nullptr, fake_check, nullptr, fake_input, fake_choice, fake_open, nullptr, nullptr,
-                             fake_save};
+                             fake_save, fake_question};
 
 class Window : public ::testing::Test {
 protected:
@@ -305,6 +311,23 @@ TEST_F(Window, DialogsPauseAndGiveTheirResults)
     EXPECT_STREQ(argument_line(), "CPC6128.ROM");
     g_fake.ok = false;
     EXPECT_FALSE(choice_dialog("Select ROM", "A\0", 28, 6));
+
+    // The question: captioned with the title line, Yes or No; a window that cannot ask says No.
+    for (bool yes : {true, false}) {
+        emu_resume();
+        g_modifiers = 3;
+        g_fake.ok = yes;
+        EXPECT_EQ(question_dialog("X already exists. Replace it?"), yes ? 1 : 0);
+        EXPECT_EQ(g_fake.caption, title_line());
+        EXPECT_EQ(g_fake.list, "X already exists. Replace it?");
+        EXPECT_EQ(g_fake.running_during, 0);
+        EXPECT_EQ(g_fake.modifiers_during, 0);
+    }
+    window_ops no_question = kFakeOps;
+    no_question.question = nullptr;
+    window_use_ops(&no_question);
+    EXPECT_EQ(question_dialog("X already exists. Replace it?"), 0);
+    window_use_ops(&kFakeOps);
 }
 
 // A stored ZIP archive of the given members (local headers, then the central directory's

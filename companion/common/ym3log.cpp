@@ -178,7 +178,7 @@ void ym3_log_finish(void)
         file_handle out = file_create(g_log.name);
         if (out) {
             written = write_interleaved(raw, out, frames);
-            file_close(out);
+            written = file_close(out) && written;  // a close that fails may lose the last bytes
             if (!written)
                 file_delete(g_log.name);
         }

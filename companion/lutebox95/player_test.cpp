@@ -50,7 +50,8 @@ const wave_out_ops kDevice = {f_count, f_open, f_init, f_prepare, f_ok, f_write,
 
 std::vector<std::pair<int, int>> g_checks;
 void record_check(uint16_t id, int on) { g_checks.push_back({id, on}); }
-const window_ops kWindow = {nullptr, record_check, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const window_ops kWindow = {nullptr, record_check, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr};
 
 int last_check(uint16_t id)
 {

@@ -88,6 +88,7 @@ const window_ops kWindow = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 class Commands : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "options.h"
 #include "picture.h"
 #include "render.h"
+#include "text.h"
 #include "wave.h"
 #include "vexmoor.h"
 #include "z80.h"
@@ -47,11 +48,30 @@ uint8_t *bank_address(int bank)
     return g_machine.memory + MEM_EXT_RAM + (bank - 4) * 0x4000;
 }
 
+// The box of printer output that did not reach VEXMOOR.PRN, naming its full path.
+void printer_failure_box(const char *rest)
+{
+    char path[PATH_SIZE], text[PATH_SIZE + 96];
+    if (!path_join("VEXMOOR.PRN", path, sizeof path))
+        text_copy(path, sizeof path, "VEXMOOR.PRN");
+    text_join(text, sizeof text, "Unable to write the printer output to ", path);
+    text_append(text, sizeof text, rest);
+    message_box(nullptr, text);
+}
+
+// A write that fails (a full disc) closes the file and switches PRINTER off, as when the file
+// cannot be opened: the box comes once and later output is dropped.
 void printer_flush(void)
 {
     if (g_machine.printer && g_machine.printer_fill) {
         uint32_t done = 0;
-        file_write(g_machine.printer, g_machine.printer_buffer, g_machine.printer_fill, &done);
+        if (!file_write(g_machine.printer, g_machine.printer_buffer, g_machine.printer_fill, &done) ||
+            done != g_machine.printer_fill) {
+            file_close(g_machine.printer);
+            g_machine.printer = 0;
+            g_option[OPT_PRINTER] = 0;
+            printer_failure_box("; the printer has been switched off.");
+        }
     }
     g_machine.printer_fill = 0;
 }
@@ -398,8 +418,8 @@ int cpc_init(void)
 void cpc_shutdown(void)
 {
     printer_flush();
-    if (g_machine.printer)
-        file_close(g_machine.printer);
+    if (g_machine.printer && !file_close(g_machine.printer))
+        printer_failure_box(".");
     g_machine.printer = 0;
     if (g_machine.memory)
         mem_block_free(g_machine.memory);

@@ -1,7 +1,8 @@
 // The machine: Z80 programs (assembled from testprogs/*.asm when the tests are built) run from
-// RAM with results read back from memory, the machine state and the printer file (the port
-// decoders' edge cases; six interrupts a frame and the counter reset by the mode and ROM
-// write; port B by slice and in HI-RES; the first request two lines into the vertical sync);
+// RAM with results read back from memory, the machine state and the printer file with its
+// failed writes told once (the port decoders' edge cases; six interrupts a frame and the
+// counter reset by the mode and ROM write; port B by slice and in HI-RES; the first request
+// two lines into the vertical sync);
 // presentation with FRAMESKIP; the tape mix over the frame's sample bytes; the pulse-buffer
 // position at the end of the frame; the joystick in matrix line 9; a request lost after 32
 // lines of DI; the register file of the sound chip behind the keyboard read; the chip's
@@ -105,6 +106,45 @@ TEST_F(Machine, PrinterOutputIsAppended)
     const std::vector<uint8_t> *prn = testhost_file("C:\\VEXMOOR\\VEXMOOR.PRN");
     ASSERT_NE(prn, nullptr);
     EXPECT_EQ(std::string(prn->begin(), prn->end()), "old new");
+}
+
+// Printer output that does not reach the file (a full disc at a flush, a close that fails at
+// shutdown) is told in one box; after a failed flush the printer is off and later output is
+// dropped without another box.
+TEST_F(Machine, PrinterOutputThatCannotBeWrittenIsToldOnce)
+{
+    const struct {
+        const char *name;
+        int64_t room;  // bytes the disc takes after the start (-1: no limit)
+        bool fail_close;
+        std::string printed, box;
+    } kCases[] = {
+        {"a full disc", 50, false, "old " + std::string(50, 'x'),
+         "Unable to write the printer output to C:\\VEXMOOR\\VEXMOOR.PRN; the printer has been switched off."},
+        {"a close that fails", -1, true, "old " + std::string(300, 'x'),
+         "Unable to write the printer output to C:\\VEXMOOR\\VEXMOOR.PRN."},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testhost_put_text("C:\\VEXMOOR\\VEXMOOR.PRN", "old ");
+        g_option[OPT_PRINTER] = 1;
+        ASSERT_TRUE(vexmoor_start());
+        testhost_set_room(c.room);
+        testhost_fail_closes(c.fail_close);
+        for (int i = 0; i < 300; ++i)  // two flushes of 128 bytes, the rest at shutdown
+            cpc_port_out(0xEF00, static_cast<uint8_t>('x' | 0x80));
+        vexmoor_stop();
+        testhost_fail_closes(false);
+        testhost_set_room(-1);
+        ASSERT_EQ(testhost_boxes().size(), 1u);
+        EXPECT_EQ(testhost_boxes()[0].text, c.box);
+        const std::vector<uint8_t> *prn = testhost_file("C:\\VEXMOOR\\VEXMOOR.PRN");
+        ASSERT_NE(prn, nullptr);
+        EXPECT_EQ(std::string(prn->begin(), prn->end()), c.printed);
+        EXPECT_EQ(testhost_open_handles(), 0);
+        TearDown();
+    }
 }
 
 TEST_F(Machine, SixInterruptsAFrameUnlessTheCounterIsReset)

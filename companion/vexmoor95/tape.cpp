@@ -2,7 +2,9 @@
 // and its format choice, the frame's pulse buffer of 1,248 entries of 16 microseconds filled
 // from the sampled formats through a fraction counter or from the TZX blocks through a
 // T-state budget, and the CPC's cassette writes stored as a VOC file of one block a frame (a
-// write that fails stops the recording with a message).
+// write that fails stops the recording with a message).  A recording goes to a scratch file
+// that replaces its target when the tape is ejected; an existing target is replaced only when
+// the user says so.
 // The machine's frame calls tape_frame while the cassette motor runs; the dispatcher's tape
 // commands, a dropped file and the command line open and eject.
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "media.h"
 #include "options.h"
 #include "text.h"
+#include "window.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ struct tape_state {
     uint8_t last_written;   // recording: the level carried over from frame to frame
 };
 tape_state g_tape;
+// The recording's scratch file and its target (g_tape.handle is the scratch file's handle).
+file_replacement g_recording;
 
 struct tzx_state {
     uint8_t block;     // the current block's id
@@ -469,6 +474,27 @@ int entry_next(uint8_t *entry)
     return 1;
 }
 
+// Closes the recording's scratch file and moves it over the target; the frames written up to
+// then are whole, so they are kept also when the terminator could not follow them.  stopped:
+// a write failed and the recording ends here.  Every failure is told in a box.
+void recording_finish(int stopped)
+{
+    g_tape.handle = 0;
+    switch (replace_finish(&g_recording, 1)) {
+    case REPLACE_DONE:
+        if (stopped)
+            message_box(nullptr, "Unable to write the tape recording; it has been stopped.");
+        break;
+    case REPLACE_NOT_WRITTEN:
+        replace_failure_box("Unable to write the tape recording ", g_recording.target,
+                            "; the recording is lost.");
+        break;
+    default:
+        replace_kept_box("Unable to replace the tape recording ", &g_recording);
+        break;
+    }
+}
+
 void record_frame(void)
 {
     uint8_t block[630];
@@ -491,14 +517,12 @@ void record_frame(void)
     uint32_t done = 0;
     if (!file_write(g_tape.handle, block, sizeof block, &done) || done != sizeof block) {
         // A full disc: the recording stops.  A terminator over the start of the cut block keeps
-        // the frames written before it a whole VOC file.
+        // the frames written before it a whole VOC file, which replaces the target.
         uint32_t position = 0;
         const int32_t cut = done < sizeof block ? static_cast<int32_t>(done) : 0;
         if (file_seek(g_tape.handle, -cut, 1, &position))
             file_write_byte(g_tape.handle, 0);
-        file_close(g_tape.handle);
-        g_tape.handle = 0;
-        message_box(nullptr, "Unable to write the tape recording; it has been stopped.");
+        recording_finish(1);
         return;
     }
     memset(g_pulse_buffer, 1, sizeof g_pulse_buffer);
@@ -616,21 +640,30 @@ int voc_record_open(const char *argument)
 {
     tape_eject();
     memset(&g_tape, 0, sizeof g_tape);
-    char path[PATH_SIZE];
-    if (!media_path(path, sizeof path, argument, TEXT_VOC_PATH, ".VOC"))
-        return 0;
-    file_handle f = file_create(path);
-    if (!f)
+    char path[PATH_SIZE], full[PATH_SIZE];
+    if (!media_path(path, sizeof path, argument, TEXT_VOC_PATH, ".VOC") || !path_join(path, full, sizeof full))
         return 0;
     static const uint8_t kHeader[26] = {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V', 'o', 'i', 'c',
                                         'e', ' ', 'F', 'i', 'l', 'e', 0x1A, 0x1A, 0x00, 0x0A, 0x01,
                                         0x29, 0x11};
-    uint32_t done = 0;
-    if (!file_write(f, kHeader, sizeof kHeader, &done) || done != sizeof kHeader) {
-        file_close(f);
+    // A read-only file or a folder of that name is refused before anything is asked.
+    const int begun = replace_begin(&g_recording, full);
+    if (begun == REPLACE_OPEN && file_exists(full)) {
+        char question[PATH_SIZE + 48];
+        if (!text_join(question, sizeof question, full, " already exists. Replace it?") ||
+            !question_dialog(question)) {
+            replace_drop(&g_recording);
+            return 0;  // No: nothing is recorded and the file stays as it is
+        }
+    }
+    if (begun != REPLACE_OPEN || !replace_write(&g_recording, kHeader, sizeof kHeader)) {
+        replace_drop(&g_recording);
+        replace_failure_box("Unable to create the tape recording ", full,
+                            begun == REPLACE_READ_ONLY ? ": the file is read-only; nothing is recorded."
+                                                       : "; nothing is recorded.");
         return 0;
     }
-    g_tape.handle = f;
+    g_tape.handle = g_recording.handle;
     g_tape.mode = MODE_RECORD;
     g_tape.last_written = 0;
     text_copy(option_text(TEXT_VOC_PATH), option_text_size(TEXT_VOC_PATH), path);
@@ -644,10 +677,10 @@ void tape_eject(void)
         return;
     if (g_tape.mode == MODE_RECORD) {
         file_write_byte(g_tape.handle, 0);  // the terminator block
-        file_close(g_tape.handle);
-    } else {
-        file_close_any(g_tape.handle);
+        recording_finish(0);
+        return;
     }
+    file_close_any(g_tape.handle);
     g_tape.handle = 0;
 }
 

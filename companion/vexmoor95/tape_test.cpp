@@ -5,8 +5,10 @@
 // 32-byte header; CSW's flags bit 0 starts high; a 44,100 Hz WAV advances 44,239 samples a
 // second and skips the pad byte after an odd chunk; recording writes one VOC block a frame and
 // never the level that marks unwritten entries, and stops with a message when the disc is
-// full; every TZX of the shared test data plays without hanging; a game's turbo loader reads
-// its blocks byte-exact through the emulated signal.
+// full; a recording over an existing file asks first and replaces it only when ejected, and a
+// recording that cannot replace its file says so; every TZX of the shared test data plays
+// without hanging; a game's turbo loader reads its blocks byte-exact through the emulated
+// signal.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "testhost.h"
 #include "text.h"
 #include "vexmoor_testhost.h"
+#include "window.h"
 #include "z80.h"
 
 namespace {
@@ -374,6 +377,111 @@ TEST_F(Tape, RecordingWritesOneBlockAFrame)
     EXPECT_STREQ(option_text(TEXT_VOC_PATH), "C:\\TAPES\\REC.VOC");
 }
 
+// The window's question box: the texts asked and the answer given.
+std::vector<std::string> g_questions;
+bool g_answer_yes;
+int fake_question(const char *, const char *text)
+{
+    g_questions.push_back(text);
+    return g_answer_yes;
+}
+const window_ops kQuestionOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 fake_question};
+
+// Record tape onto an existing KEEP.VOC: the question comes first; No records nothing and
+// leaves the file as it was; Yes records, with the old file whole until the eject replaces it
+// (no scratch file is left); a read-only file is refused in a box without a question.
+TEST_F(Tape, RecordingOverAnExistingFileAsksBeforeReplacingIt)
+{
+    const struct {
+        const char *name;
+        bool yes, read_only;
+    } kCases[] = {{"No", false, false}, {"Yes", true, false}, {"read-only", true, true}};
+    const bytes old_bytes(5000, 0x5A);
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        window_use_ops(&kQuestionOps);
+        g_questions.clear();
+        g_answer_yes = c.yes;
+        testhost_put_file("C:\\TAPES\\KEEP.VOC", old_bytes);
+        if (c.read_only)
+            testhost_set_attributes("C:\\TAPES\\KEEP.VOC", FILE_ATTR_READONLY);
+        const bool recording = voc_record_open("KEEP");
+        EXPECT_EQ(recording, c.yes && !c.read_only);
+        if (c.read_only) {
+            EXPECT_TRUE(g_questions.empty());
+            ASSERT_EQ(testhost_boxes().size(), 1u);
+            EXPECT_EQ(testhost_boxes()[0].text, "Unable to create the tape recording C:\\TAPES\\KEEP.VOC: the file "
+                                                "is read-only; nothing is recorded.");
+        } else {
+            EXPECT_EQ(g_questions, std::vector<std::string>{"C:\\TAPES\\KEEP.VOC already exists. Replace it?"});
+            EXPECT_TRUE(testhost_boxes().empty());
+        }
+        if (recording) {
+            tape_signal_frame();
+            ASSERT_NE(testhost_file("C:\\TAPES\\KEEP.VOC"), nullptr);
+            EXPECT_TRUE(*testhost_file("C:\\TAPES\\KEEP.VOC") == old_bytes) << "replaced before the eject";
+            tape_eject();
+        }
+        EXPECT_EQ(tape_mode(), -1);
+        const std::vector<uint8_t> *file = testhost_file("C:\\TAPES\\KEEP.VOC");
+        ASSERT_NE(file, nullptr);
+        if (recording) {
+            ASSERT_EQ(file->size(), 26u + 630u + 1u);
+            EXPECT_EQ(memcmp(file->data(), "Creative Voice File\x1A", 20), 0);
+        } else {
+            EXPECT_TRUE(*file == old_bytes) << "the file was touched";
+        }
+        EXPECT_EQ(testhost_files_in("C:\\TAPES\\"), std::vector<std::string>{"C:\\TAPES\\KEEP.VOC"});
+        EXPECT_EQ(testhost_open_handles(), 0);
+        window_use_ops(nullptr);
+    }
+}
+
+// A recording whose scratch file cannot be closed, or cannot be moved over the old file,
+// leaves the old file whole and says so.
+TEST_F(Tape, RecordingThatCannotReplaceItsFileSaysSo)
+{
+    const struct {
+        const char *name;
+        bool fail_close;
+        const char *box;
+        const char *kept;  // the scratch file left with the recording, or null
+    } kCases[] = {
+        {"the close fails", true, "Unable to write the tape recording C:\\TAPES\\OLD.VOC; the recording is lost.",
+         nullptr},
+        {"the move fails", false,
+         "Unable to replace the tape recording C:\\TAPES\\OLD.VOC; it is kept in C:\\TAPES\\VEX0000.TMP.",
+         "C:\\TAPES\\VEX0000.TMP"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        window_use_ops(&kQuestionOps);
+        g_answer_yes = true;
+        testhost_put_text("C:\\TAPES\\OLD.VOC", "old");
+        ASSERT_TRUE(voc_record_open("OLD.VOC"));
+        tape_signal_frame();
+        testhost_fail_closes(c.fail_close);
+        vexmoor_testhost_fail_moves(!c.fail_close);
+        tape_eject();
+        testhost_fail_closes(false);
+        vexmoor_testhost_fail_moves(false);
+        ASSERT_EQ(testhost_boxes().size(), 1u);
+        EXPECT_EQ(testhost_boxes()[0].text, c.box);
+        const std::vector<uint8_t> *file = testhost_file("C:\\TAPES\\OLD.VOC");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::string(file->begin(), file->end()), "old");
+        if (c.kept) {
+            ASSERT_NE(testhost_file(c.kept), nullptr);
+            EXPECT_EQ(testhost_file(c.kept)->size(), 26u + 630u + 1u);
+        }
+        EXPECT_EQ(testhost_files_in("C:\\TAPES\\").size(), c.kept ? 2u : 1u);
+        window_use_ops(nullptr);
+    }
+}
+
 // A disc that holds g_disc_bytes bytes per file: a write past them puts in what fits and fails.
 companion_host g_full_disc;
 uint32_t g_disc_bytes;
@@ -396,6 +504,7 @@ TEST_F(Tape, RecordingStopsAndSaysSoWhenTheDiscIsFull)
     } kCases[] = {{"nothing of the third block fits", 0}, {"part of it fits", 100}};
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
+        SetUp();  // a new FULL.VOC each time
         g_full_disc = *testhost_table();
         g_full_disc.file_write = full_disc_write;
         g_disc_bytes = 26 + 2 * 630 + c.room;

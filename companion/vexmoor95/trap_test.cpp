@@ -80,7 +80,7 @@ int fake_save_file(const char *caption, const char *, const char *, const char *
     return fake_file("save", caption, path, size);
 }
 const window_ops kWindowOps = {nullptr, nullptr, nullptr, nullptr, nullptr, fake_open_file, nullptr, nullptr,
-                               fake_save_file};
+                               fake_save_file, nullptr};
 
 class Trap : public ::testing::Test {
 protected:

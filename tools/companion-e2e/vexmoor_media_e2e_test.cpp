@@ -5,7 +5,8 @@
 // shows "Tape Message"; a snapshot of a Z80 program giving the cassette traps hostile names
 // leaves the folder tree as it was but for the two good files; SAVE"" asks in the save dialog
 // before it replaces a tape file, and a SAVE over a held file tells it; Ctrl+F2 and Ctrl+F3 save and
-// load SNAP_PATH without a dialog, and Ctrl+F2 refuses a read-only one in a box; a tape of
+// load SNAP_PATH without a dialog, and Ctrl+F2 refuses a read-only one in a box; Record tape
+// asks before it replaces an existing file, and No leaves it alone; a tape of
 // the command line, ejected, is left alone by Ctrl+F2; a format on a full drive leaves the
 // image whole and says so.  The discs are kept for cpmtools and libdsk-utils.
 #include <gtest/gtest.h>
@@ -124,10 +125,27 @@ protected:
         Sleep(500);
         if (!shot.empty())
             EXPECT_TRUE(e2e::screenshot(dialog, artifact(shot)));
-        // The file name box (a combo box in the explorer style, an edit in the old one).
-        EXPECT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, image));
-        e2e::press(dialog, IDOK);
+        choose(dialog, image);
         return dialog;
+    }
+    // Alt+F2 "Record tape" through the real file dialog (an Open dialog), its file name set to
+    // path; the dialog, closed, or null.
+    HWND record_tape(HWND w, const std::string &path)
+    {
+        e2e::post_command(w, 0x23C);
+        HWND dialog = e2e::wait_dialog(p, "Record tape", kWait);
+        if (!dialog)
+            return nullptr;
+        Sleep(500);
+        choose(dialog, path);
+        return dialog;
+    }
+    // Sets a file dialog's file name box (a combo box in the explorer style, an edit in the old
+    // one) to path and presses OK.
+    void choose(HWND dialog, const std::string &path)
+    {
+        EXPECT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, path));
+        e2e::press(dialog, IDOK);
     }
     // Waits up to timeout_ms for a visible box with text other than the dialog.
     HWND wait_box_besides(HWND dialog, DWORD timeout_ms)
@@ -401,8 +419,7 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     char ok[64] = {0};
     GetDlgItemTextA(dialog, IDOK, ok, sizeof ok);
     EXPECT_STREQ(ok, "&Save");
-    ASSERT_TRUE(e2e::set_dialog_text(dialog, GetDlgItem(dialog, cmb13) ? cmb13 : edt1, game));
-    e2e::press(dialog, IDOK);
+    choose(dialog, game);
     HWND ask = wait_box_besides(dialog, kWait);
     ASSERT_NE(ask, nullptr) << "the question before replacing";
     EXPECT_NE(e2e::box_text(ask).find("already exists"), std::string::npos) << e2e::box_text(ask);
@@ -431,6 +448,65 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     ASSERT_TRUE(e2e::read_file(tapes + "VEX0000.TMP", &bytes));
     EXPECT_GT(bytes.size(), 128u) << "the saved program is kept beside it";
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+}
+
+// Alt+F2 "Record tape" onto an existing KEEP.VOC picked in the (Open) dialog: a box asks
+// before it is replaced.  No records nothing and leaves the file byte for byte; Yes records
+// BASIC's SAVE (DIRECT_TAPE on), the old file whole until the program ends, when the recording
+// replaces it; no scratch file is left.
+TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
+{
+    std::string folder, font;
+    if (!roms(&folder) || !e2e::rom_font(folder + "cpc464.rom", &font))
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
+    settings("SOUND=0\r\nDIRECT_TAPE=1\r\nROM_PATH=" + folder +
+             "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nVOC_PATH=" + p.folder + "\r\n");
+    const std::string keep = p.folder + "KEEP.VOC";
+    std::string old_bytes(5000, 0);
+    for (size_t i = 0; i < old_bytes.size(); ++i)
+        old_bytes[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(write_file(keep, old_bytes));
+    HWND w = start_past_about();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
+    const struct {
+        const char *name;
+        int answer;
+    } kAnswers[] = {{"No", IDNO}, {"Yes", IDYES}};
+    for (const auto &a : kAnswers) {
+        SCOPED_TRACE(a.name);
+        HWND dialog = record_tape(w, keep);
+        ASSERT_NE(dialog, nullptr) << "the file dialog";
+        HWND ask = wait_box_besides(dialog, kWait);
+        ASSERT_NE(ask, nullptr) << "the question before replacing";
+        EXPECT_EQ(e2e::window_text(ask), "Vexmoor 1.40 for WIN32");
+        EXPECT_EQ(e2e::box_text(ask), keep + " already exists. Replace it?");
+        if (a.answer == IDNO)
+            EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-record-tape-question.bmp")));
+        e2e::press(ask, a.answer);
+        Sleep(500);
+        std::string bytes;
+        ASSERT_TRUE(e2e::read_file(keep, &bytes));
+        EXPECT_TRUE(bytes == old_bytes) << "KEEP.VOC is " << bytes.size() << " bytes after " << a.name;
+    }
+    type(w, "10 PRINT 6*7\nCLS:SAVE\"R\"\n");
+    ASSERT_TRUE(e2e::wait_text(w, font, "Press REC and PLAY then any key:", kWait));
+    type(w, " ");
+    ASSERT_TRUE(e2e::wait_text(w, font, "Saving R block 1", kWait));
+    EXPECT_TRUE(e2e::wait_text(w, font, "Ready", 30000)) << "the save ends";
+    for (HWND box : e2e::windows_of(p, "#32770"))
+        ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(keep, &bytes));
+    EXPECT_TRUE(bytes == old_bytes) << "replaced while recording";
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+    ASSERT_TRUE(e2e::read_file(keep, &bytes));
+    EXPECT_EQ(bytes.compare(0, 26, std::string("Creative Voice File\x1A\x1A\x00\x0A\x01\x29\x11", 26)), 0);
+    EXPECT_GT(bytes.size(), 27u + 100u * 630u) << "the SAVE was recorded";
+    EXPECT_EQ((bytes.size() - 27) % 630, 0u) << bytes.size();
+    EXPECT_EQ(bytes.back(), 0) << "the terminator";
+    EXPECT_EQ(names_in(p.folder), (std::vector<std::string>{"KEEP.VOC", "VEXMOOR.INI", "vexmoor95.exe"}));
 }
 
 TEST_F(VexmoorMedia, ResaveAndReloadUseSnapPathWithoutADialog)

@@ -344,6 +344,11 @@ int run_save_file(const char *caption, const char *folder, const char *descripti
     return run_file_dialog(1, caption, folder, description, patterns, path, size);
 }
 
+int run_question(const char *caption, const char *text)
+{
+    return MessageBoxA(g_state.window, text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void op_invalidate(void)
 {
     if (g_state.window)
@@ -370,7 +375,7 @@ void op_modal_end(void)
 
 const window_ops kOps = {
     op_invalidate, op_menu_check, fullscreen_switch, run_input, run_choice, run_open_file,
-    op_modal_begin, op_modal_end, run_save_file,
+    op_modal_begin, op_modal_end, run_save_file, run_question,
 };
 
 void free_all(void)
