@@ -611,8 +611,9 @@ int DiscSaved(int drive) {
 }
 
 // A modified disc saved to where it came from, or (for a disc unpacked into the temporary
-// folder, which the run's end empties) to a place the user picks.  A file that another program
-// changed since the disc was loaded is written over only when the user says so; a disc that
+// folder, which the run's end empties) to a place the user picks.  A file written since the disc
+// was loaded (by another program, or by the other drive's save of the same file, which the
+// question names) is written over only when the user says so; a disc that
 // cannot reach its file is offered to be saved elsewhere.  at_end: declining discards the
 // changes, since the disc cannot stay (a cancelled Save dialog of a disc from the temporary
 // folder asks first whether to discard them); otherwise the disc stays in its drive.  1 when the
