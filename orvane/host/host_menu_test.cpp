@@ -5,10 +5,10 @@
 // about again when that dialog is cancelled at the end; a disc whose file is read-only or was
 // changed by another program, even within one step of the time of writing, is saved elsewhere,
 // over the file or not at all, as the user says; one whose file the other drive saved says
-// so), snapshots, recordings and screen snapshots through their save
-// dialogs and the boxes of those that fail (a read-only file, a file held open, a full drive,
-// no sound device), dropped files, check marks and the "Expansion Roms" dialog.  Files that outside
-// tools check afterwards are left in the test's output folder.
+// so), snapshots, recordings and screen snapshots through their save dialogs and the boxes of
+// those that fail (a read-only file, a file held open, a full drive, no sound device), dropped
+// files, check marks and the "Expansion Roms" dialog.  Files that outside tools check
+// afterwards are left in the test's output folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -697,9 +697,9 @@ std::string CoreImage(int drive) {
 
 // The settings are written after the end's save prompts: a zip's disc saved there under a new
 // name is what drive A records; a zip's disc left as it was is recorded as no disc (the run's
-// end empties the temporary folder it lies in).
-// The first `cancels` Save dialogs are cancelled; any other box of "Orvane" is kept (its text)
-// and answered with again_answer.
+// end empties the temporary folder it lies in).  At the end the save question is answered Yes,
+// the first `cancels` Save dialogs are cancelled, and any other box of "Orvane" is kept (its
+// text) and answered with again_answer.
 class MenuAtEnd : public Menu {
  protected:
   std::string save_as, zip_disc, image;
