@@ -189,11 +189,16 @@ int DiscInserted(int drive);
 void EjectDisk(int drive);
 int InsertDiskImage(int drive, const char* path);
 int InsertBlankDisk(int drive, const char* name);
-// The drive's disc file is noted (size, time of writing) when it is inserted and by
-// StampDiscFile after a save; DiscFileChanged is 1 when it exists now and is not as noted
-// (another program wrote it), 0 for a drive without a named disc.
+// The drive's disc file is noted (size, time of writing, checksum of its bytes) when it is
+// inserted, by StampDiscFile when the user chose to write over it and by StampSavedDisc after
+// the drive's own save; DiscFileChanged is 1 when it exists now and is not as noted (it was
+// written since), 0 for a drive without a named disc.  DiscFileSavedBy names the other drive
+// (0 or 1) when the file is the one that drive's last save wrote, unchanged since; otherwise -1
+// (another program wrote it).
 void StampDiscFile(int drive);
+void StampSavedDisc(int drive);
 int DiscFileChanged(int drive);
+int DiscFileSavedBy(int drive);
 int LoadRomIntoSlot(int slot, const char* path);
 
 // ---- Registry settings (host_settings.cpp) -----------------------------------------------

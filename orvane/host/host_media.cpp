@@ -1,10 +1,14 @@
 // Media paths of the Orvane Windows host: the folder and file last used for each kind of media
 // (which the registry settings keep), the ROM slot paths, the path helpers, the media
-// operations that insert and eject discs and load expansion ROMs, and each disc file's size and
-// time of writing as they were at its loading (so that a write-back sees another program's
-// change).  Called by the settings (host_settings.cpp), the menu commands and dialogs
-// (host_menu.cpp) and the auto-start.
+// operations that insert and eject discs and load expansion ROMs, and each disc file's size,
+// time of writing and checksum of its bytes as they were at its loading (so that a write-back
+// sees another program's change, even one of the same size within the time of writing's step)
+// and as the drive's own last save left it (so that the other drive's write-back of the same
+// file names the drive instead).  Called by the settings (host_settings.cpp), the menu
+// commands and dialogs (host_menu.cpp) and the auto-start.
 #include <windows.h>
+
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,14 +27,39 @@ MediaPath g_media[MEDIA_KINDS];
 char* g_rom_slots[ROM_SLOT_PATHS + 1];  // index 1-16
 char g_part[PART_MAX + 1];
 
-// A disc file as it was when loaded or last saved: present or not, its size and its time of
-// writing.
+// A disc file as it was when loaded or last saved: present or not, its size, its time of
+// writing and the CRC-32 of its bytes (summed 0 when they could not be read).
 struct DiscStamp {
-  int present;
+  int present, summed;
   DWORD size_high, size_low;
   FILETIME written;
+  uLong crc;
 };
 DiscStamp g_stamp[2];
+// What each drive's last save wrote, and the full path of that file; kept past the eject, since
+// the other drive may hold the same file still.
+DiscStamp g_saved[2];
+char g_saved_path[2][MAX_PATH];
+unsigned char g_sum_block[16 * 1024];
+
+// The CRC-32 of the file's bytes; 0 when it cannot be opened or a read fails (a file held
+// without read sharing: size and time of writing are all there is to compare).
+int SumFile(const char* path, uLong* crc) {
+  HANDLE file = CreateFileA(path, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  *crc = crc32(0L, Z_NULL, 0);
+  int ok = 1;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, g_sum_block, sizeof g_sum_block, &got, nullptr)) ok = 0;
+    if (!ok || got == 0) break;
+    *crc = crc32(*crc, g_sum_block, (uInt)got);
+  }
+  CloseHandle(file);
+  return ok;
+}
 
 DiscStamp StampOf(const char* path) {
   DiscStamp s = {};
@@ -40,8 +69,27 @@ DiscStamp StampOf(const char* path) {
     s.size_high = d.nFileSizeHigh;
     s.size_low = d.nFileSizeLow;
     s.written = d.ftLastWriteTime;
+    // A file larger than any that loads is never a disc's: its size tells enough.
+    if (!d.nFileSizeHigh && d.nFileSizeLow <= (DWORD)HOST_LOAD_LIMIT) s.summed = SumFile(path, &s.crc);
   }
   return s;
+}
+
+// The full path of path into out ("" when it has none).
+void FullPathOf(const char* path, char* out) {
+  out[0] = 0;
+  const DWORD n = path ? GetFullPathNameA(path, MAX_PATH, out, nullptr) : 0;
+  if (n == 0 || n >= MAX_PATH) out[0] = 0;
+}
+
+// 1 when the file is still as noted: the same size and time of writing and, where both were
+// read, the same bytes.
+int SameStamp(const DiscStamp& now, const DiscStamp& then) {
+  if (!now.present || !then.present) return 0;
+  if (now.size_high != then.size_high || now.size_low != then.size_low ||
+      CompareFileTime(&now.written, &then.written) != 0)
+    return 0;
+  return !(now.summed && then.summed) || now.crc == then.crc;
 }
 
 char* CopyText(const char* text) {
@@ -186,14 +234,34 @@ void StampDiscFile(int drive) {
   g_stamp[drive] = StampOf(GetDriveSlot(drive)->path);
 }
 
+void StampSavedDisc(int drive) {
+  if (drive < 0 || drive > 1) return;
+  StampDiscFile(drive);
+  g_saved[drive] = g_stamp[drive];
+  FullPathOf(GetDriveSlot(drive)->path, g_saved_path[drive]);
+}
+
 int DiscFileChanged(int drive) {
   if (drive < 0 || drive > 1) return 0;
   const DriveImageSlot* slot = GetDriveSlot(drive);
   if (!(slot->flags & DRIVE_SLOT_IN_USE) || !slot->path) return 0;
-  const DiscStamp now = StampOf(slot->path), &then = g_stamp[drive];
+  const DiscStamp now = StampOf(slot->path);
   if (!now.present) return 0;  // gone: writing it loses nothing
-  return !then.present || now.size_high != then.size_high || now.size_low != then.size_low ||
-         CompareFileTime(&now.written, &then.written) != 0;
+  return !SameStamp(now, g_stamp[drive]);
+}
+
+int DiscFileSavedBy(int drive) {
+  if (drive < 0 || drive > 1) return -1;
+  const DriveImageSlot* slot = GetDriveSlot(drive);
+  if (!(slot->flags & DRIVE_SLOT_IN_USE) || !slot->path) return -1;
+  const int other = 1 - drive;
+  char full[MAX_PATH];
+  FullPathOf(slot->path, full);
+  if (!full[0] || _stricmp(full, g_saved_path[other]) != 0) return -1;
+  // Nothing written since: the bytes too, so that another program's rewrite is never put on
+  // the other drive.
+  const DiscStamp now = StampOf(slot->path), &saved = g_saved[other];
+  return now.summed && saved.summed && SameStamp(now, saved) ? other : -1;
 }
 
 void EjectDisk(int drive) {

@@ -62,6 +62,16 @@ const char kChangedSinceLoaded[] =
     "Disk Image in drive %d was loaded from\r\n%s\r\nwhich another program has changed since "
     "then.\r\n\r\nDo you want to overwrite it with the disc in the drive?\r\nNo saves the disc "
     "under another name; Cancel %s.";
+// The same file in both drives, saved by the other one since this drive's disc was loaded.
+const char kSavedByOtherDrive[] =
+    "Disk Image in drive %d was loaded from\r\n%s\r\nwhich the disc in drive %d has been saved "
+    "to since then.\r\n\r\nDo you want to overwrite it with the disc in the drive?\r\nNo saves "
+    "the disc under another name; Cancel %s.";
+// A disc unpacked from a zip archive whose Save dialog was cancelled at the run's end.
+const char kUnpackedNotSaved[] =
+    "Disk Image in drive %d has not been saved. It was unpacked from a zip archive to\r\n%s\r\n"
+    "in the temporary folder, which is emptied as Orvane ends.\r\n\r\nDo you want to save it "
+    "under another name? Otherwise its changes are lost.";
 const char kCancelKeeps[] = "keeps the disc in the drive", kCancelDiscards[] = "discards its changes";
 // A file offered to be saved elsewhere: who it is, its name, why it was not written, then the
 // question and what No means.
@@ -592,7 +602,7 @@ int SaveDiscElsewhere(const char* path, void* user) {
 // the drive (the settings record them).
 int DiscSaved(int drive) {
   const DriveImageSlot* slot = GetDriveSlot(drive);
-  StampDiscFile(drive);
+  StampSavedDisc(drive);
   if (slot->path) {
     RememberFolderOf(MEDIA_DRIVE_A + drive, slot->path);
     RememberFileOf(MEDIA_DRIVE_A + drive, slot->path);
@@ -601,11 +611,13 @@ int DiscSaved(int drive) {
 }
 
 // A modified disc saved to where it came from, or (for a disc unpacked into the temporary
-// folder, which the run's end empties) to a place the user picks.  A file that another program
-// changed since the disc was loaded is written over only when the user says so; a disc that
+// folder, which the run's end empties) to a place the user picks.  A file written since the disc
+// was loaded (by another program, or by the other drive's save of the same file, which the
+// question names) is written over only when the user says so; a disc that
 // cannot reach its file is offered to be saved elsewhere.  at_end: declining discards the
-// changes, since the disc cannot stay; otherwise the disc stays in its drive.  1 when the disc
-// may go.
+// changes, since the disc cannot stay (a cancelled Save dialog of a disc from the temporary
+// folder asks first whether to discard them); otherwise the disc stays in its drive.  1 when the
+// disc may go.
 int SaveModifiedDisk(int drive, int at_end) {
   char lead[64], reason[512], chosen[MAX_PATH];
   snprintf(lead, sizeof lead, kSaveFailed, drive);
@@ -617,7 +629,12 @@ int SaveModifiedDisk(int drive, int at_end) {
     if (slot->path && InTempFolder(slot->path)) {
       char preset[MAX_PATH];
       snprintf(preset, sizeof preset, "%s", FilePart(slot->path));
-      if (!RunFileDialog(kSaveDiskDialog, MediaFolder(kSaveDiskDialog.folder), preset)) return at_end;
+      if (!RunFileDialog(kSaveDiskDialog, MediaFolder(kSaveDiskDialog.folder), preset)) {
+        if (!at_end) return 0;  // the disc stays in its drive
+        if (Box(MB_YESNO | MB_ICONWARNING, kCaption, kUnpackedNotSaved, drive, slot->path) != IDYES)
+          return 1;
+        continue;  // the dialog again
+      }
       DriveSlotSetPath(drive, g_name);
       StampDiscFile(drive);  // the dialog asked before a file of that name is replaced
       slot = GetDriveSlot(drive);
@@ -625,10 +642,16 @@ int SaveModifiedDisk(int drive, int at_end) {
     // The file that did not take the disc: its own, or the one the user named instead.
     char failed[MAX_PATH];
     snprintf(failed, sizeof failed, "%s", slot->path ? slot->path : "newdisk.dsk");
-    const int answer = DiscFileChanged(drive)
-        ? Box(MB_YESNOCANCEL | MB_ICONWARNING, kCaption, kChangedSinceLoaded, drive, failed,
-              at_end ? kCancelDiscards : kCancelKeeps)
-        : IDYES;
+    // Written since: by the other drive's save of the same file, or by another program.
+    int answer = IDYES;
+    if (DiscFileChanged(drive)) {
+      const char* cancel = at_end ? kCancelDiscards : kCancelKeeps;
+      const int by = DiscFileSavedBy(drive);
+      answer = by >= 0 ? Box(MB_YESNOCANCEL | MB_ICONWARNING, kCaption, kSavedByOtherDrive, drive,
+                             failed, by, cancel)
+                       : Box(MB_YESNOCANCEL | MB_ICONWARNING, kCaption, kChangedSinceLoaded,
+                             drive, failed, cancel);
+    }
     if (answer == IDCANCEL) return at_end;
     if (answer == IDNO) {  // under another name
       const int saved = ChooseAndSave(offer, failed, chosen);

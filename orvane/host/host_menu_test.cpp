@@ -1,12 +1,14 @@
 // The main window's menu end to end with the real ROMs: discs through the real "Open Disk
 // Image" dialog (a cpmtools disc whose program then runs, a zip archive unpacked into the
 // temporary folder with hostile member names kept out), the save prompt of a modified disc
-// (No keeps the file, Yes saves it, a disc from the zip is saved where the user says; a disc
-// whose file is read-only or was changed by another program is saved elsewhere, over the file
-// or not at all, as the user says), snapshots, recordings and screen snapshots through their save
-// dialogs and the boxes of those that fail (a read-only file, a file held open, a full drive,
-// no sound device), dropped files, check marks and the "Expansion Roms" dialog.  Files that outside
-// tools check afterwards are left in the test's output folder.
+// (No keeps the file, Yes saves it, a disc from the zip is saved where the user says, and asked
+// about again when that dialog is cancelled at the end; a disc whose file is read-only or was
+// changed by another program, even within one step of the time of writing, is saved elsewhere,
+// over the file or not at all, as the user says; one whose file the other drive saved says
+// so), snapshots, recordings and screen snapshots through their save dialogs and the boxes of
+// those that fail (a read-only file, a file held open, a full drive, no sound device), dropped
+// files, check marks and the "Expansion Roms" dialog.  Files that outside tools check
+// afterwards are left in the test's output folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -675,47 +677,6 @@ TEST_F(Menu, TapesOfDirectRecordingsAndLoopsLoad) {
   });
 }
 
-// The settings are written after the end's save prompts: a zip's disc saved there under a new
-// name is what drive A records; a zip's disc left as it was is recorded as no disc (the run's
-// end empties the temporary folder it lies in).
-class MenuAtEnd : public Menu {
- protected:
-  std::string save_as;
-  void Sweep(void) override {
-    if (HWND box = WaitForDialog("Orvane", 50)) PostMessageA(box, WM_COMMAND, IDYES, 0);
-    if (HWND save = WaitForDialog("Save Disk Image As", 50)) ChooseFile(save, save_as);
-  }
-  void RunWithZipDisc(bool modify) {
-    Run([&] {
-      Command(40041);
-      HWND first = WaitForDialog("Open Disk Image");
-      ChooseFile(first, Fixture("discs.zip"));
-      ASSERT_TRUE(WaitGone(first));
-      HWND again = WaitForDialog("Open Disk Image");
-      ASSERT_NE(again, nullptr);
-      ChooseFile(again, "GAME.DSK");
-      ASSERT_TRUE(WaitGone(again));
-      ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
-      if (modify) TypeLine("SAVE\"ATEND\r");
-    });
-  }
-};
-
-TEST_F(MenuAtEnd, SettingsRecordTheDiscSavedAtTheEnd) {
-  save_as = Out() + "\\at_end.dsk";
-  DeleteFileA(save_as.c_str());
-  RunWithZipDisc(true);
-  EXPECT_TRUE(Exists(save_as));
-  EXPECT_EQ(_stricmp(RegistryText(SettingsKey(), "sDriveADiskImage").c_str(), save_as.c_str()), 0)
-      << RegistryText(SettingsKey(), "sDriveADiskImage");
-  RunWithZipDisc(false);
-  EXPECT_EQ(RegistryText(SettingsKey(), "sDriveADiskImage"), "");
-  EXPECT_EQ(RegistryText(SettingsKey(), "sDiskImagePath").find("\\Orvane\\"), std::string::npos)
-      << RegistryText(SettingsKey(), "sDiskImagePath");
-}
-
-// ---- Discs whose file cannot take the write-back ----------------------------------------------
-
 // The extended DSK file of the disc in the drive, as a save writes it.
 std::string CoreImage(int drive) {
   uint32_t length = 0;
@@ -734,8 +695,117 @@ std::string CoreImage(int drive) {
                                        << " bytes, first difference at " << at;
 }
 
+// The settings are written after the end's save prompts: a zip's disc saved there under a new
+// name is what drive A records; a zip's disc left as it was is recorded as no disc (the run's
+// end empties the temporary folder it lies in).  At the end the save question is answered Yes,
+// the first `cancels` Save dialogs are cancelled, and any other box of "Orvane" is kept (its
+// text) and answered with again_answer.
+class MenuAtEnd : public Menu {
+ protected:
+  std::string save_as, zip_disc, image;
+  int cancels = 0, again_answer = IDYES;
+  std::vector<std::string> boxes;
+  void Sweep(void) override {
+    if (HWND box = WaitForDialog("Orvane", 50)) {
+      const std::string text = Text(box, 0xFFFF);
+      const bool question = text.find("has been modified") != std::string::npos;
+      if (!question) boxes.push_back(text);
+      PostMessageA(box, WM_COMMAND, question ? IDYES : again_answer, 0);
+      WaitGone(box, 2000);
+    }
+    if (HWND save = WaitForDialog("Save Disk Image As", 50)) {
+      if (cancels > 0) {
+        cancels--;
+        PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
+        WaitGone(save, 2000);
+      } else {
+        ChooseFile(save, save_as);
+      }
+    }
+  }
+  // The disc's path and its bytes as a save writes them are kept.
+  void RunWithZipDisc(bool modify) {
+    StartTextCapture();  // the wait for "Ready" is this run's, not an earlier one's
+    Run([&] {
+      Command(40041);
+      HWND first = WaitForDialog("Open Disk Image");
+      ChooseFile(first, Fixture("discs.zip"));
+      ASSERT_TRUE(WaitGone(first));
+      HWND again = WaitForDialog("Open Disk Image");
+      ASSERT_NE(again, nullptr);
+      ChooseFile(again, "GAME.DSK");
+      ASSERT_TRUE(WaitGone(again));
+      ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+      zip_disc = GetDriveSlot(0)->path;
+      if (modify) TypeLine("SAVE\"ATEND\r");
+      image = CoreImage(0);
+    });
+  }
+};
+
+TEST_F(MenuAtEnd, SettingsRecordTheDiscSavedAtTheEnd) {
+  save_as = Out() + "\\at_end.dsk";
+  DeleteFileA(save_as.c_str());
+  RunWithZipDisc(true);
+  EXPECT_TRUE(Exists(save_as));
+  EXPECT_EQ(_stricmp(RegistryText(SettingsKey(), "sDriveADiskImage").c_str(), save_as.c_str()), 0)
+      << RegistryText(SettingsKey(), "sDriveADiskImage");
+  RunWithZipDisc(false);
+  EXPECT_EQ(RegistryText(SettingsKey(), "sDriveADiskImage"), "");
+  EXPECT_EQ(RegistryText(SettingsKey(), "sDiskImagePath").find("\\Orvane\\"), std::string::npos)
+      << RegistryText(SettingsKey(), "sDiskImagePath");
+}
+
+// A zip's disc whose Save dialog is cancelled at the run's end is not dropped unasked: the box
+// says where it lies; Yes opens the dialog again and the disc is saved there byte for byte, No
+// discards its changes.
+TEST_F(MenuAtEnd, ACancelledSaveOfAZipDiscAsksAgain) {
+  save_as = Out() + "\\at_end_again.dsk";
+  for (const int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    DeleteFileA(save_as.c_str());
+    boxes.clear();
+    cancels = 1;
+    again_answer = answer;
+    RunWithZipDisc(true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Disk Image in drive 0 has not been saved. It was unpacked from a zip "
+                        "archive to\r\n" + zip_disc + "\r\nin the temporary folder, which is "
+                        "emptied as Orvane ends.\r\n\r\nDo you want to save it under another "
+                        "name? Otherwise its changes are lost.");
+    if (answer == IDYES)
+      EXPECT_TRUE(SameBytes(Slurp(save_as), image));
+    else
+      EXPECT_FALSE(Exists(save_as));
+  }
+}
+
+// ---- Discs whose file cannot take the write-back ----------------------------------------------
+
 void Rewrite(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+FILETIME WrittenAt(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA d = {};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d);
+  return d.ftLastWriteTime;
+}
+
+// Bytes of the same size written within one step of the drive's clock: the time of writing is
+// put back to what it was.
+void RewriteWithinTimeStep(const std::string& path, const std::string& bytes) {
+  const FILETIME before = WrittenAt(path);
+  ASSERT_EQ(Slurp(path).size(), bytes.size());
+  Rewrite(path, bytes);
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &before));
+  CloseHandle(f);
+  const FILETIME after = WrittenAt(path);
+  ASSERT_EQ(CompareFileTime(&before, &after), 0);
+  ASSERT_EQ(Slurp(path), bytes);
 }
 
 // The run's end: the save question answered Yes, the box about the disc's file (its text and a
@@ -759,16 +829,18 @@ class MenuDiscFiles : public Menu {
       WaitGone(box, 2000);
     }
   }
-  // The disc inserted through the dialog and written to by the CPC.
-  void InsertAndSave(const std::string& disc, const char* name) {
-    CommandWithFile(40041, "Open Disk Image", disc);
-    ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+  // The disc inserted into the drive through the dialog and written to by the CPC.
+  void InsertAndSave(const std::string& disc, const char* name, int drive = 0) {
+    CommandWithFile(drive ? 40044 : 40041, "Open Disk Image", disc);
+    ASSERT_TRUE(WaitUntil([&] { return DiscInserted(drive) != 0; }, 5000));
+    if (drive) TypeLine("|B\r");
     TypeLine(std::string("SAVE\"") + name + "\r");
-    ASSERT_TRUE(DriveImageModified(0));
+    if (drive) TypeLine("|A\r");
+    ASSERT_TRUE(DriveImageModified(drive));
   }
   // Eject with the save question answered Yes.
-  void EjectAndSave(void) {
-    Command(40042);
+  void EjectAndSave(int drive = 0) {
+    Command(drive ? 40045 : 40042);
     HWND box = WaitForDialog("Orvane");
     ASSERT_NE(box, nullptr);
     ASSERT_NE(Text(box, 0xFFFF).find("has been modified"), std::string::npos) << Text(box, 0xFFFF);
@@ -827,9 +899,14 @@ TEST_F(MenuDiscFiles, AReadOnlyDiscIsSavedElsewhere) {
   }
 }
 
-std::string Changed(const std::string& file, const char* cancel) {
-  return "Disk Image in drive 0 was loaded from\r\n" + file +
-         "\r\nwhich another program has changed since then.\r\n\r\nDo you want to overwrite it "
+// The box of a disc whose file was written since it was loaded: by another program, or (by >= 0)
+// by that drive's save.
+std::string Changed(const std::string& file, const char* cancel, int drive = 0, int by = -1) {
+  const std::string who = by < 0 ? "another program has changed since then"
+                                 : "the disc in drive " + std::to_string(by) +
+                                       " has been saved to since then";
+  return "Disk Image in drive " + std::to_string(drive) + " was loaded from\r\n" + file +
+         "\r\nwhich " + who + ".\r\n\r\nDo you want to overwrite it "
          "with the disc in the drive?\r\nNo saves the disc under another name; Cancel " + cancel + ".";
 }
 
@@ -849,7 +926,24 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
   std::string saved, overwritten;
   end_answer = IDCANCEL;
   end_shot = "menu_disc_changed_at_end.bmp";
+  const std::string step = Copy("basic_dsk.dsk", "menu_changed_same_time.dsk");
+  std::string same_time = Slurp(step);
+  same_time[same_time.size() - 1] ^= 0x33;
   Run([&] {
+    // Same size, same time of writing: only the bytes tell.
+    InsertAndSave(step, "STEP");
+    ASSERT_NO_FATAL_FAILURE(RewriteWithinTimeStep(step, same_time));
+    const std::string step_keeps = Changed(step, "keeps the disc in the drive");
+    EjectAndSave();
+    EXPECT_EQ(AnswerBox("Orvane", IDCANCEL, "menu_disc_changed_same_time.bmp"), step_keeps);
+    EXPECT_TRUE(WaitUntil([] { return DiscInserted(0) && DriveImageModified(0); }, 2000));
+    EXPECT_TRUE(SameBytes(Slurp(step), same_time));
+    const std::string mine = CoreImage(0);
+    EjectAndSave();
+    EXPECT_EQ(AnswerBox("Orvane", IDYES, nullptr), step_keeps);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+    EXPECT_TRUE(SameBytes(Slurp(step), mine));
+
     const std::string keeps = Changed(disc, "keeps the disc in the drive");
     InsertAndSave(disc, "MINE");
     Rewrite(disc, theirs);
@@ -890,6 +984,43 @@ TEST_F(MenuDiscFiles, AFileChangedSinceLoadingIsNotOverwrittenUnasked) {
   EXPECT_TRUE(SameBytes(Slurp(disc), theirs));
   SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_TRUE(SameBytes(Slurp(locked), original));
+}
+
+// One file in both drives: drive 0's save is not taken for another program's change when drive
+// 1's disc is saved.  The box names drive 0 and keeps its choices: Cancel keeps the disc and
+// drive 0's bytes, Yes writes drive 1's disc over them; at the run's end (drive 0 still in) Cancel
+// discards drive 1's changes.
+TEST_F(MenuDiscFiles, OneFileInBothDrivesNamesTheDriveThatSavedIt) {
+  const std::string disc = Copy("basic_dsk.dsk", "menu_both_drives.dsk");
+  std::string first, second;
+  end_answer = IDCANCEL;
+  end_shot = "menu_disc_both_drives_at_end.bmp";
+  Run([&] {
+    InsertAndSave(disc, "DRIVEA");
+    InsertAndSave(disc, "DRIVEB", 1);
+    first = CoreImage(0);
+    second = CoreImage(1);
+    EjectAndSave(0);  // nothing else wrote the file: no box
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(0); }, 5000));
+    EXPECT_TRUE(SameBytes(Slurp(disc), first));
+
+    const std::string keeps = Changed(disc, "keeps the disc in the drive", 1, 0);
+    EjectAndSave(1);
+    EXPECT_EQ(AnswerBox("Orvane", IDCANCEL, "menu_disc_both_drives.bmp"), keeps);
+    EXPECT_TRUE(WaitUntil([] { return DiscInserted(1) && DriveImageModified(1); }, 2000));
+    EXPECT_TRUE(SameBytes(Slurp(disc), first));
+    EjectAndSave(1);
+    EXPECT_EQ(AnswerBox("Orvane", IDYES, nullptr), keeps);
+    EXPECT_TRUE(WaitUntil([] { return !DiscInserted(1); }, 5000));
+    EXPECT_TRUE(SameBytes(Slurp(disc), second));
+
+    InsertAndSave(disc, "ENDA");
+    InsertAndSave(disc, "ENDB", 1);
+    first = CoreImage(0);
+  });
+  ASSERT_EQ(end_boxes.size(), 1u);
+  EXPECT_EQ(end_boxes[0], Changed(disc, "discards its changes", 1, 0));
+  EXPECT_TRUE(SameBytes(Slurp(disc), first));
 }
 
 TEST(MenuNames, YmVersionFollowsTheExtension) {

@@ -6,7 +6,8 @@
 #                                    named ../evil.txt, ..\evil2.txt and C:/abs.txt
 #   menu_fixtures.sh check DIR       what the test left in DIR, read by outside tools: the discs
 #                                    saved through the prompt and saved elsewhere when their own
-#                                    file could not take them (dskid, cpmls), the WAV recording
+#                                    file could not take them, and the disc file both drives
+#                                    held (dskid, cpmls), the WAV recording
 #                                    (soxi) and the PNG screen snapshot (pngcheck)
 set -euo pipefail
 . "$(cd "$(dirname "$0")" && pwd)/../../tools/cpc-diskdefs.sh"
@@ -39,13 +40,20 @@ fi
 dir=${2:?folder}
 cd "$dir"
 cpc_diskdefs
-for d in menu_yes.dsk rescued.dsk menu_elsewhere.dsk menu_changed_elsewhere.dsk; do
+for d in menu_yes.dsk rescued.dsk menu_elsewhere.dsk menu_changed_elsewhere.dsk \
+         menu_changed_same_time.dsk menu_both_drives.dsk; do
   dskid "$d" >/dev/null
 done
 cpmls -f cpcdata menu_yes.dsk | grep '^saved.*bas$' >/dev/null
 cpmls -f cpcdata rescued.dsk | grep '^zipped.*bas$' >/dev/null
 cpmls -f cpcdata menu_elsewhere.dsk | grep '^locked.*bas$' >/dev/null
 cpmls -f cpcdata menu_changed_elsewhere.dsk | grep '^mine.*bas$' >/dev/null
+cpmls -f cpcdata menu_changed_same_time.dsk | grep '^step.*bas$' >/dev/null
+# Drive 1's disc written over drive 0's, then drive 0's saved at the end and drive 1's discarded.
+both=$(cpmls -f cpcdata menu_both_drives.dsk)
+grep '^driveb.*bas$' <<<"$both" >/dev/null
+grep '^enda.*bas$' <<<"$both" >/dev/null
+if grep -E '^(drivea|endb)' <<<"$both"; then echo "menu_both_drives.dsk: $both" >&2; exit 1; fi
 test "$(soxi -t out.wav)" = wav
 pngcheck -q screen.png
 echo "menu outputs checked"
