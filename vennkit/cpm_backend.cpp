@@ -5,7 +5,9 @@
 // The image is loaded whole at open and edited in memory; release writes it back into the
 // container when anything changed (in a native folder through a scratch file that then
 // replaces the image, unless another program changed the image since it was opened) and
-// counts a failed write-back (fs_write_failures).  Names use '/' (and accept '\'): "NAME.EXT"
+// counts a failed write-back (fs_write_failures).  Another program's change is told by the
+// file's size, write time and index, and by a checksum of its bytes (zlib's crc32), which
+// shows a rewrite of the same size within one step of the file system's clock.  Names use '/' (and accept '\'): "NAME.EXT"
 // for user 0, "u/NAME.EXT" for the other users, so each user area lists as a folder named by
 // its number.
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <zlib.h>
 
 #include "cpm_fs.h"
 #include "vennkit.h"
@@ -34,6 +37,8 @@ struct dsk_fs {
   cpm_directory *dir;
   stream_table cpm_st;  // the CP/M stream table over dir
   file_stamp opened;    // the image file when it was opened (native folders only)
+  int summed;           // the image file's bytes were all read at open, and sum is their crc32
+  uint32_t sum;
 };
 
 dsk_fs *data_of(fs_system *fs) { return fs ? (dsk_fs *)fs->data : nullptr; }
@@ -105,15 +110,80 @@ file_stamp stamp_of(fs_system *container, const char *name) {
   return s;
 }
 
-// Whether the image file was changed since it was opened: it is there, and its size or write
-// time is no longer the one seen at open.  A file that is gone loses nothing when written.
-bool changed_since_open(const file_stamp &opened, const file_stamp &now) {
+// A read-only stream table over another that sums every byte read (zlib's crc32) and, at
+// close, reads on to the end, so the sum covers the whole file even where the image reader
+// stops before it (bytes after the last track).  failed: the file did not open or a read failed.
+struct summed_read {
+  const stream_table *inner;
+  uint32_t sum;
+  int opened, failed;
+};
+void *summed_open(void *opaque, const void *name, int mode) {
+  summed_read *s = (summed_read *)opaque;
+  void *h = s->inner->open(s->inner->opaque, name, mode);
+  s->opened = h != nullptr;
+  s->failed = !h;
+  return h;
+}
+unsigned long summed_read_bytes(void *opaque, void *h, void *buf, unsigned long n) {
+  summed_read *s = (summed_read *)opaque;
+  unsigned long got = s->inner->read(s->inner->opaque, h, buf, n);
+  if (got > n) got = 0, s->failed = 1;
+  s->sum = (uint32_t)crc32(s->sum, (const Bytef *)buf, (uInt)got);
+  return got;
+}
+int summed_close(void *opaque, void *h) {
+  summed_read *s = (summed_read *)opaque;
+  uint8_t rest[16384];
+  while (summed_read_bytes(opaque, h, rest, sizeof rest) > 0) {
+  }
+  if (s->inner->error && s->inner->error(s->inner->opaque, h)) s->failed = 1;
+  return s->inner->close(s->inner->opaque, h);
+}
+int summed_error(void *opaque, void *h) {
+  summed_read *s = (summed_read *)opaque;
+  return s->inner->error ? s->inner->error(s->inner->opaque, h) : 0;
+}
+void summed_table(stream_table *table, summed_read *s, const stream_table *inner) {
+  memset(table, 0, sizeof *table);
+  memset(s, 0, sizeof *s);
+  s->inner = inner;
+  s->sum = (uint32_t)crc32(0L, Z_NULL, 0);
+  table->open = summed_open;
+  table->read = summed_read_bytes;
+  table->close = summed_close;
+  table->error = summed_error;
+  table->opaque = s;
+}
+
+// The crc32 of a whole file in the container; 0 when it cannot be read through.
+int sum_of(fs_system *container, const char *name, uint32_t *sum) {
+  stream_table st, summed;
+  fs_stream_table(&st, container);
+  summed_read s;
+  summed_table(&summed, &s, &st);
+  void *h = summed.open(summed.opaque, name, FS_MODE_READ);
+  if (h) summed.close(summed.opaque, h);
+  *sum = s.sum;
+  return s.opened && !s.failed;
+}
+
+// Whether the image file was changed since it was opened: it is there, and its size, write
+// time or index is no longer the one seen at open, or its bytes no longer sum to those read at
+// open (a rewrite of the same size within one clock step).  A file that is gone, or cannot be
+// read now, loses nothing when written (a held file refuses the move that replaces it).
+bool changed_since_open(fs_system *fs, const file_stamp &now) {
+  const dsk_fs *d = data_of(fs);
+  const file_stamp &opened = d->opened;
   if (!opened.known || !now.known) return false;
   if (opened.size_high != now.size_high || opened.size_low != now.size_low ||
       CompareFileTime(&opened.written, &now.written) != 0)
     return true;
-  return opened.indexed && now.indexed &&
-         (opened.volume != now.volume || opened.index_high != now.index_high || opened.index_low != now.index_low);
+  if (opened.indexed && now.indexed &&
+      (opened.volume != now.volume || opened.index_high != now.index_high || opened.index_low != now.index_low))
+    return true;
+  uint32_t sum = 0;
+  return d->summed && sum_of(fs->container, fs->path, &sum) && sum != d->sum;
 }
 
 // Writes the image back under its path in the container; 1 on success.  In a native folder
@@ -143,7 +213,7 @@ int write_back(fs_system *fs) {
       if (!write_file(c, scratch, out)) {
         DeleteFileA(scratch);
         ok = 0;
-      } else if (changed_since_open(data_of(fs)->opened, stamp_of(c, fs->path))) {
+      } else if (changed_since_open(fs, stamp_of(c, fs->path))) {
         fs_set_replace_note("%s was changed by another program since it was opened and is not replaced; the new "
                             "file is kept as %s", full, scratch);
         ok = 0;
@@ -203,6 +273,8 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   cpm_directory *dir = nullptr;
   file_stamp opened;
   memset(&opened, 0, sizeof opened);
+  summed_read summed;
+  memset(&summed, 0, sizeof summed);
   if (kind == 0) {
     if (!container) return nullptr;
     fs_info info;
@@ -210,9 +282,10 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
     if (container->ops->stat(container, name, &info) != 0) return nullptr;
     // Taken before the bytes are read: a change while they are read shows at write-back.
     opened = stamp_of(container, name);
-    stream_table st;
+    stream_table st, summed_st;
     fs_stream_table(&st, container);
-    dir = cpm_open_stream(name, &st, info.written);
+    summed_table(&summed_st, &summed, &st);
+    dir = cpm_open_stream(name, opened.known ? &summed_st : &st, info.written);
     if (!dir) return nullptr;
     if (info.attributes & FS_ATTR_READONLY) dir->read_only = 1;
   } else if (kind >= 1 && kind <= 4) {
@@ -233,7 +306,11 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   }
   fs_system *fs = attach(context, container, name, dir);
   if (!fs) cpm_close(&dir);
-  else data_of(fs)->opened = opened;
+  else {
+    data_of(fs)->opened = opened;
+    data_of(fs)->summed = summed.opened && !summed.failed;
+    data_of(fs)->sum = summed.sum;
+  }
   return fs;
 }
 
