@@ -7,9 +7,9 @@
 // replaces the image, unless another program changed the image since it was opened) and
 // counts a failed write-back (fs_write_failures).  Another program's change is told by the
 // file's size, write time and index, and by a checksum of its bytes (zlib's crc32), which
-// shows a rewrite of the same size within one step of the file system's clock.  Names use '/' (and accept '\'): "NAME.EXT"
-// for user 0, "u/NAME.EXT" for the other users, so each user area lists as a folder named by
-// its number.
+// shows a rewrite of the same size within one step of the file system's clock.  Names use
+// '/' (and accept '\'): "NAME.EXT" for user 0, "u/NAME.EXT" for the other users, so each user
+// area lists as a folder named by its number.
 #include <windows.h>
 
 #include <stdio.h>
@@ -110,62 +110,67 @@ file_stamp stamp_of(fs_system *container, const char *name) {
   return s;
 }
 
-// A read-only stream table over another that sums every byte read (zlib's crc32) and, at
-// close, reads on to the end, so the sum covers the whole file even where the image reader
-// stops before it (bytes after the last track).  failed: the file did not open or a read failed.
+// A stream table over a container's that sums every byte read (zlib's crc32).  failed: a read
+// failed or the stream reports a failure.
 struct summed_read {
-  const stream_table *inner;
+  stream_table inner, table;
   uint32_t sum;
-  int opened, failed;
+  int failed;
 };
-void *summed_open(void *opaque, const void *name, int mode) {
-  summed_read *s = (summed_read *)opaque;
-  void *h = s->inner->open(s->inner->opaque, name, mode);
-  s->opened = h != nullptr;
-  s->failed = !h;
-  return h;
-}
 unsigned long summed_read_bytes(void *opaque, void *h, void *buf, unsigned long n) {
   summed_read *s = (summed_read *)opaque;
-  unsigned long got = s->inner->read(s->inner->opaque, h, buf, n);
+  unsigned long got = s->inner.read(s->inner.opaque, h, buf, n);
   if (got > n) got = 0, s->failed = 1;
   s->sum = (uint32_t)crc32(s->sum, (const Bytef *)buf, (uInt)got);
   return got;
 }
-int summed_close(void *opaque, void *h) {
-  summed_read *s = (summed_read *)opaque;
-  uint8_t rest[16384];
-  while (summed_read_bytes(opaque, h, rest, sizeof rest) > 0) {
-  }
-  if (s->inner->error && s->inner->error(s->inner->opaque, h)) s->failed = 1;
-  return s->inner->close(s->inner->opaque, h);
-}
-int summed_error(void *opaque, void *h) {
-  summed_read *s = (summed_read *)opaque;
-  return s->inner->error ? s->inner->error(s->inner->opaque, h) : 0;
-}
-void summed_table(stream_table *table, summed_read *s, const stream_table *inner) {
-  memset(table, 0, sizeof *table);
+void summed_start(summed_read *s, fs_system *container) {
   memset(s, 0, sizeof *s);
-  s->inner = inner;
+  fs_stream_table(&s->inner, container);
+  s->table = s->inner;
+  s->table.read = summed_read_bytes;
+  s->table.opaque = s;
   s->sum = (uint32_t)crc32(0L, Z_NULL, 0);
-  table->open = summed_open;
-  table->read = summed_read_bytes;
-  table->close = summed_close;
-  table->error = summed_error;
-  table->opaque = s;
+}
+// Reads the rest of the file into the sum (the image reader stops after the last track) and
+// closes it; 1 when every byte was read.
+int summed_finish(summed_read *s, void *h) {
+  uint8_t rest[16384];
+  while (summed_read_bytes(s, h, rest, sizeof rest) > 0) {
+  }
+  if (s->inner.error && s->inner.error(s->inner.opaque, h)) s->failed = 1;
+  s->inner.close(s->inner.opaque, h);
+  return !s->failed;
 }
 
 // The crc32 of a whole file in the container; 0 when it cannot be read through.
 int sum_of(fs_system *container, const char *name, uint32_t *sum) {
-  stream_table st, summed;
-  fs_stream_table(&st, container);
   summed_read s;
-  summed_table(&summed, &s, &st);
-  void *h = summed.open(summed.opaque, name, FS_MODE_READ);
-  if (h) summed.close(summed.opaque, h);
+  summed_start(&s, container);
+  void *h = s.inner.open(s.inner.opaque, name, FS_MODE_READ);
+  if (!h || !summed_finish(&s, h)) return 0;
   *sum = s.sum;
-  return s.opened && !s.failed;
+  return 1;
+}
+
+// Loads an image from the container and sums the whole file it was read from, so the bytes
+// read can be told from the file's at write-back; *summed is 0 when some byte was not read.
+// A file that is no image is not read on.
+cpm_directory *load_summed(fs_system *container, const char *name, time_t written, int *summed, uint32_t *sum) {
+  summed_read s;
+  summed_start(&s, container);
+  void *h = s.inner.open(s.inner.opaque, name, FS_MODE_READ);
+  if (!h) return nullptr;
+  dsk_image *img = dsk_read_stream(h, &s.table);
+  if (!img) {
+    s.inner.close(s.inner.opaque, h);
+    return nullptr;
+  }
+  *summed = summed_finish(&s, h);
+  *sum = s.sum;
+  cpm_directory *dir = cpm_open_directory(img, written);
+  if (!dir) dsk_free(img);
+  return dir;
 }
 
 // Whether the image file was changed since it was opened: it is there, and its size, write
@@ -273,8 +278,8 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   cpm_directory *dir = nullptr;
   file_stamp opened;
   memset(&opened, 0, sizeof opened);
-  summed_read summed;
-  memset(&summed, 0, sizeof summed);
+  int summed = 0;
+  uint32_t sum = 0;
   if (kind == 0) {
     if (!container) return nullptr;
     fs_info info;
@@ -282,10 +287,13 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
     if (container->ops->stat(container, name, &info) != 0) return nullptr;
     // Taken before the bytes are read: a change while they are read shows at write-back.
     opened = stamp_of(container, name);
-    stream_table st, summed_st;
-    fs_stream_table(&st, container);
-    summed_table(&summed_st, &summed, &st);
-    dir = cpm_open_stream(name, opened.known ? &summed_st : &st, info.written);
+    if (opened.known) {
+      dir = load_summed(container, name, info.written, &summed, &sum);
+    } else {
+      stream_table st;
+      fs_stream_table(&st, container);
+      dir = cpm_open_stream(name, &st, info.written);
+    }
     if (!dir) return nullptr;
     if (info.attributes & FS_ATTR_READONLY) dir->read_only = 1;
   } else if (kind >= 1 && kind <= 4) {
@@ -308,8 +316,8 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   if (!fs) cpm_close(&dir);
   else {
     data_of(fs)->opened = opened;
-    data_of(fs)->summed = summed.opened && !summed.failed;
-    data_of(fs)->sum = summed.sum;
+    data_of(fs)->summed = summed;
+    data_of(fs)->sum = sum;
   }
   return fs;
 }
