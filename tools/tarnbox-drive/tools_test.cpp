@@ -542,6 +542,17 @@ bool ConsoleType(const std::string& text) {
   return ok;
 }
 
+// Starts the Explore tool on an image and attaches to the console it makes: the console's
+// screen once it shows the image's prompt (the session waits for input), "" when no console came.
+std::string ExploreImage(ToolsRun& r, const std::string& image) {
+  r.Go(3, {{1083, image}});
+  ::FreeConsole();
+  if (!WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) return "";
+  std::string screen;
+  WaitFor([&] { return (screen = ConsoleScreen()).find(image + ">") != std::string::npos; }, 15000);
+  return screen;
+}
+
 }  // namespace
 
 TEST(ToolsExplore, ScriptThenTypedCommandsInTheProgramsConsole) {
@@ -614,13 +625,9 @@ TEST(ToolsExplore, TheNewConsoleServesWhateverStreamsWereInherited) {
   ::CloseHandle(output);
   ASSERT_TRUE(opened);
   const std::string image = Fixtures() + "\\user.dsk";
-  r.Go(3, {{1083, image}});
-  ::FreeConsole();
-  ASSERT_TRUE(WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) << "no console";
-  std::string screen;
   // The prompt waits in the console: the session did not end on the empty input.
-  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find(image + ">") != std::string::npos; }, 15000))
-      << screen;
+  std::string screen = ExploreImage(r, image);
+  ASSERT_NE(std::string::npos, screen.find(image + ">")) << "no console with the prompt: " << screen;
   EXPECT_FALSE(::IsWindowVisible(r.sheet)) << "the session ended at once";
   ASSERT_TRUE(ConsoleType("dir\r"));
   // The listing is whole once its closing line stands.
@@ -660,12 +667,8 @@ TEST(ToolsExplore, DeleteInAnImageAnotherProgramRewroteFails) {
   theirs.replace(0x22, 12, "OtherProgram", 12);  // the creator's name in the disc header
   ToolsRun r("explore-rewritten");
   ASSERT_TRUE(r.Open(DETACHED_PROCESS));
-  r.Go(3, {{1083, image}});
-  ::FreeConsole();
-  ASSERT_TRUE(WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) << "no console";
-  std::string screen;
-  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find(image + ">") != std::string::npos; }, 15000))
-      << screen;
+  std::string screen = ExploreImage(r, image);
+  ASSERT_NE(std::string::npos, screen.find(image + ">")) << "no console with the prompt: " << screen;
   FILETIME was;
   ASSERT_TRUE(WriteTime(image, &was, false));
   ASSERT_TRUE(WriteFile(image, theirs)) << "the other program's write";
