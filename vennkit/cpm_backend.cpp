@@ -5,15 +5,18 @@
 // The image is loaded whole at open and edited in memory; release writes it back into the
 // container when anything changed (in a native folder through a scratch file that then
 // replaces the image, unless another program changed the image since it was opened) and
-// counts a failed write-back (fs_write_failures).  Names use '/' (and accept '\'): "NAME.EXT"
-// for user 0, "u/NAME.EXT" for the other users, so each user area lists as a folder named by
-// its number.
+// counts a failed write-back (fs_write_failures).  Another program's change is told by the
+// file's size, write time and index, and by a checksum of its bytes (zlib's crc32), which
+// shows a rewrite of the same size within one step of the file system's clock.  Names use
+// '/' (and accept '\'): "NAME.EXT" for user 0, "u/NAME.EXT" for the other users, so each user
+// area lists as a folder named by its number.
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <zlib.h>
 
 #include "cpm_fs.h"
 #include "vennkit.h"
@@ -34,6 +37,8 @@ struct dsk_fs {
   cpm_directory *dir;
   stream_table cpm_st;  // the CP/M stream table over dir
   file_stamp opened;    // the image file when it was opened (native folders only)
+  int summed;           // the image file's bytes were all read at open, and sum is their crc32
+  uint32_t sum;
 };
 
 dsk_fs *data_of(fs_system *fs) { return fs ? (dsk_fs *)fs->data : nullptr; }
@@ -105,15 +110,85 @@ file_stamp stamp_of(fs_system *container, const char *name) {
   return s;
 }
 
-// Whether the image file was changed since it was opened: it is there, and its size or write
-// time is no longer the one seen at open.  A file that is gone loses nothing when written.
-bool changed_since_open(const file_stamp &opened, const file_stamp &now) {
+// A stream table over a container's that sums every byte read (zlib's crc32).  failed: a read
+// failed or the stream reports a failure.
+struct summed_read {
+  stream_table inner, table;
+  uint32_t sum;
+  int failed;
+};
+unsigned long summed_read_bytes(void *opaque, void *h, void *buf, unsigned long n) {
+  summed_read *s = (summed_read *)opaque;
+  unsigned long got = s->inner.read(s->inner.opaque, h, buf, n);
+  if (got > n) got = 0, s->failed = 1;
+  s->sum = (uint32_t)crc32(s->sum, (const Bytef *)buf, (uInt)got);
+  return got;
+}
+void summed_start(summed_read *s, fs_system *container) {
+  memset(s, 0, sizeof *s);
+  fs_stream_table(&s->inner, container);
+  s->table = s->inner;
+  s->table.read = summed_read_bytes;
+  s->table.opaque = s;
+  s->sum = (uint32_t)crc32(0L, Z_NULL, 0);
+}
+// Reads the rest of the file into the sum (the image reader stops after the last track) and
+// closes it; 1 when every byte was read.
+int summed_finish(summed_read *s, void *h) {
+  uint8_t rest[16384];
+  while (summed_read_bytes(s, h, rest, sizeof rest) > 0) {
+  }
+  if (s->inner.error && s->inner.error(s->inner.opaque, h)) s->failed = 1;
+  s->inner.close(s->inner.opaque, h);
+  return !s->failed;
+}
+
+// The crc32 of a whole file in the container; 0 when it cannot be read through.
+int sum_of(fs_system *container, const char *name, uint32_t *sum) {
+  summed_read s;
+  summed_start(&s, container);
+  void *h = s.inner.open(s.inner.opaque, name, FS_MODE_READ);
+  if (!h || !summed_finish(&s, h)) return 0;
+  *sum = s.sum;
+  return 1;
+}
+
+// Loads an image from the container and sums the whole file it was read from, so the bytes
+// read can be told from the file's at write-back; *summed is 0 when some byte was not read.
+// A file that is no image is not read on.
+cpm_directory *load_summed(fs_system *container, const char *name, time_t written, int *summed, uint32_t *sum) {
+  summed_read s;
+  summed_start(&s, container);
+  void *h = s.inner.open(s.inner.opaque, name, FS_MODE_READ);
+  if (!h) return nullptr;
+  dsk_image *img = dsk_read_stream(h, &s.table);
+  if (!img) {
+    s.inner.close(s.inner.opaque, h);
+    return nullptr;
+  }
+  *summed = summed_finish(&s, h);
+  *sum = s.sum;
+  cpm_directory *dir = cpm_open_directory(img, written);
+  if (!dir) dsk_free(img);
+  return dir;
+}
+
+// Whether the image file was changed since it was opened: it is there, and its size, write
+// time or index is no longer the one seen at open, or its bytes no longer sum to those read at
+// open (a rewrite of the same size within one clock step).  A file that is gone, or cannot be
+// read now, loses nothing when written (a held file refuses the move that replaces it).
+bool changed_since_open(fs_system *fs, const file_stamp &now) {
+  const dsk_fs *d = data_of(fs);
+  const file_stamp &opened = d->opened;
   if (!opened.known || !now.known) return false;
   if (opened.size_high != now.size_high || opened.size_low != now.size_low ||
       CompareFileTime(&opened.written, &now.written) != 0)
     return true;
-  return opened.indexed && now.indexed &&
-         (opened.volume != now.volume || opened.index_high != now.index_high || opened.index_low != now.index_low);
+  if (opened.indexed && now.indexed &&
+      (opened.volume != now.volume || opened.index_high != now.index_high || opened.index_low != now.index_low))
+    return true;
+  uint32_t sum = 0;
+  return d->summed && sum_of(fs->container, fs->path, &sum) && sum != d->sum;
 }
 
 // Writes the image back under its path in the container; 1 on success.  In a native folder
@@ -143,7 +218,7 @@ int write_back(fs_system *fs) {
       if (!write_file(c, scratch, out)) {
         DeleteFileA(scratch);
         ok = 0;
-      } else if (changed_since_open(data_of(fs)->opened, stamp_of(c, fs->path))) {
+      } else if (changed_since_open(fs, stamp_of(c, fs->path))) {
         fs_set_replace_note("%s was changed by another program since it was opened and is not replaced; the new "
                             "file is kept as %s", full, scratch);
         ok = 0;
@@ -203,6 +278,8 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   cpm_directory *dir = nullptr;
   file_stamp opened;
   memset(&opened, 0, sizeof opened);
+  int summed = 0;
+  uint32_t sum = 0;
   if (kind == 0) {
     if (!container) return nullptr;
     fs_info info;
@@ -210,9 +287,13 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
     if (container->ops->stat(container, name, &info) != 0) return nullptr;
     // Taken before the bytes are read: a change while they are read shows at write-back.
     opened = stamp_of(container, name);
-    stream_table st;
-    fs_stream_table(&st, container);
-    dir = cpm_open_stream(name, &st, info.written);
+    if (opened.known) {
+      dir = load_summed(container, name, info.written, &summed, &sum);
+    } else {
+      stream_table st;
+      fs_stream_table(&st, container);
+      dir = cpm_open_stream(name, &st, info.written);
+    }
     if (!dir) return nullptr;
     if (info.attributes & FS_ATTR_READONLY) dir->read_only = 1;
   } else if (kind >= 1 && kind <= 4) {
@@ -233,7 +314,11 @@ fs_system *dsk_open(fs_context *context, fs_system *container, const char *path,
   }
   fs_system *fs = attach(context, container, name, dir);
   if (!fs) cpm_close(&dir);
-  else data_of(fs)->opened = opened;
+  else {
+    data_of(fs)->opened = opened;
+    data_of(fs)->summed = summed;
+    data_of(fs)->sum = sum;
+  }
   return fs;
 }
 

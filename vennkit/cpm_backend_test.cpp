@@ -408,12 +408,15 @@ TEST(DskBackend, WriteBackInAFolderReplacesTheImageWholeOrReportsTheFailure) {
 // that session's release: the write-back fails (counted, the note says why and where the
 // session's image is kept) and the file keeps the other program's bytes, whether a second
 // session wrote its B.TXT back (a new file moved into place, the same size) or a program
-// rewrote the file in place.
+// rewrote the file in place, also within one step of the file system's clock (the same size
+// and, put back, the same write time: only the bytes differ).
 TEST(DskBackend, WriteBackKeepsAnImageChangedSinceItWasOpened) {
   const struct {
     const char *what;
-    bool in_place;
-  } kCases[] = {{"a second session wrote B.TXT back", false}, {"another program rewrote the file in place", true}};
+    bool in_place, same_time;
+  } kCases[] = {{"a second session wrote B.TXT back", false, false},
+                {"another program rewrote the file in place", true, false},
+                {"another program rewrote the file within one clock step", true, true}};
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
     vktest::TempDir dir;
@@ -436,11 +439,25 @@ TEST(DskBackend, WriteBackKeepsAnImageChangedSinceItWasOpened) {
       other->ops->release(&other);
       const std::string bytes = vktest::file_bytes(dir.at("OTHER.DSK"));
       ASSERT_TRUE(DeleteFileA(dir.at("OTHER.DSK").c_str()));
+      ASSERT_EQ(vktest::file_bytes(image).size(), bytes.size());
+      FILETIME was;
+      HANDLE h = CreateFileA(image.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h);
+      ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &was));
+      CloseHandle(h);
       Sleep(50);  // past the file system's clock step
       FILE *f = fopen(image.c_str(), "r+b");
       ASSERT_TRUE(f);
       ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
       ASSERT_EQ(0, fclose(f));
+      if (c.same_time) {
+        h = CreateFileA(image.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &was));
+        CloseHandle(h);
+      }
     } else {
       fs_system *second = fs_dsk_ops.open(vktest::ctx(), dir.fs, "GAME.DSK", 0, nullptr);
       ASSERT_TRUE(second);

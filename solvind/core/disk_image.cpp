@@ -5,6 +5,8 @@
 // the reader of snapshots ("MV - SNA" versions 1 to 3) into the machine.  Every
 // length and index from a file is checked; a failed read leaves the drive empty or the machine
 // reset.  Called by emulator_main, emulator_shutdown and the drivers.
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -196,6 +198,36 @@ bool changed_since(const host_stamp& then, const host_stamp& now) {
          (then.identity && now.identity && then.identity != now.identity);
 }
 
+// zlib's crc32 of an open file from its start to its end; false when a read fails.
+bool sum_of(FILE* f, uint32_t* sum) {
+  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint8_t block[16384];
+  size_t n;
+  do {
+    n = std::fread(block, 1, sizeof block, f);
+    crc = crc32(crc, block, static_cast<uInt>(n));
+  } while (n == sizeof block);
+  *sum = static_cast<uint32_t>(crc);
+  return std::feof(f) != 0;
+}
+
+// Whether another program changed the disc's file since it was read: its stamp differs, or
+// (the same size and write time: a rewrite within one step of the file system's clock) its
+// bytes no longer sum to those read.  A file that is gone or cannot be read loses nothing.
+bool file_changed(const disk_drive& d) {
+  host_stamp now;
+  if (!d.stamped || !host_file_stamp(d.file, &now)) return false;
+  if (changed_since(d.stamp, now)) return true;
+  if (!d.summed) return false;
+  FILE* f = std::fopen(d.file, "rb");
+  if (!f) return false;
+  uint32_t sum = 0;
+  const bool read = sum_of(f, &sum);
+  std::fclose(f);
+  return read && sum != d.sum;
+}
+
 }  // namespace
 
 disc_unsaved_fn disc_unsaved_hook;
@@ -213,7 +245,8 @@ int save_disk_image_as(int drive, const char* path, char* reason, size_t reason_
 // A disc that was written or formatted goes back into its file before it leaves the drive; a
 // disc read from a zip member stays unsaved (the archive is not rewritten), and so does one
 // whose file another program changed since it was read (its size, write time or identity
-// differ from the stamp taken at load): that program's bytes are not overwritten unasked.
+// differ from the stamp taken at load, or its bytes from those read): that program's bytes
+// are not overwritten unasked.
 // Each case that keeps the changes from the file goes to the host's hook (which tells the user
 // and may save the disc elsewhere, or over its file, while it is still in the drive), or
 // without one to the standard error stream.  A write-protected disc is never changed, so never
@@ -223,9 +256,8 @@ void eject_disk_image(int drive) {
   if (d.tracks && d.changed && !d.read_only) {
     char reason[512] = "";
     int why = 0;
-    host_stamp now;
     if (d.zipped) why = DISC_FROM_ZIP;
-    else if (d.stamped && host_file_stamp(d.file, &now) && changed_since(d.stamp, now)) why = DISC_FILE_CHANGED;
+    else if (file_changed(d)) why = DISC_FILE_CHANGED;
     else if (save_disk_image(d, d.file, reason, sizeof reason)) why = DISC_NOT_WRITTEN;
     if (why && disc_unsaved_hook) {
       disc_unsaved_hook(drive, d.file, why, reason);
@@ -256,6 +288,9 @@ int load_disk_image(const char* path, int drive) {
   host_stamp stamp;
   const bool stamped = host_file_stamp(path, &stamp);
   const int r = read_image(f, d);
+  // The bytes as read, summed through the same open file.
+  uint32_t sum = 0;
+  const bool summed = !r && stamped && sum_of(f, &sum);
   std::fclose(f);
   if (r) {
     d.changed = 0;
@@ -266,6 +301,8 @@ int load_disk_image(const char* path, int drive) {
   d.read_only = host_file_read_only(path) ? 1 : 0;
   d.stamped = stamped ? 1 : 0;
   if (stamped) d.stamp = stamp;
+  d.summed = summed ? 1 : 0;
+  d.sum = sum;
   return 0;
 }
 

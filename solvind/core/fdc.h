@@ -40,6 +40,8 @@ struct disk_drive {
   char file[261];  // the image file it was read from (the archive for a zip member)
   int stamped;       // the file's stamp was taken before it was read
   host_stamp stamp;  // the file as it was then, to tell a change by another program at write-back
+  int summed;        // the file's bytes were read whole at load, and sum is their crc32 (zlib's),
+  uint32_t sum;      // which tells a rewrite of the same size within one step of the clock
 };
 
 struct fdc_state {

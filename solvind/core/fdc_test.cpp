@@ -512,22 +512,24 @@ void RecordUnsaved(int drive, const char* file, int why, const char* reason) {
 // A changed disc that does not reach its file goes to the host's hook while it is still in the
 // drive, which can save it elsewhere: a disc from a zip member, a write-back that fails (here
 // the image's folder is gone), and a disc whose file another program rewrote since it was
-// loaded (that program's bytes stay).  A disc that did reach its file, or was not changed, is
-// not handed over.
+// loaded (that program's bytes stay), also with the same size within one step of the file
+// system's clock (the write time put back).  A disc that did reach its file, or was not
+// changed, is not handed over.
 TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
   const Bytes write_c4 = {0x45, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF};
   const Bytes read_c4 = {0x46, 0x00, 0, 0, 0xC4, 2, 0xC4, 0x2A, 0xFF};
   const struct {
     const char* what;
     Bytes command;
-    bool zipped, folder_gone, rewritten;
+    bool zipped, folder_gone, rewritten, same_step;
     int why;  // 0: the hook is not called
   } kCases[] = {
-      {"from a zip member", write_c4, true, false, false, DISC_FROM_ZIP},
-      {"the write-back fails", write_c4, false, true, false, DISC_NOT_WRITTEN},
-      {"another program rewrote the file", write_c4, false, false, true, DISC_FILE_CHANGED},
-      {"written back", write_c4, false, false, false, 0},
-      {"only read", read_c4, false, true, false, 0},
+      {"from a zip member", write_c4, true, false, false, false, DISC_FROM_ZIP},
+      {"the write-back fails", write_c4, false, true, false, false, DISC_NOT_WRITTEN},
+      {"another program rewrote the file", write_c4, false, false, true, false, DISC_FILE_CHANGED},
+      {"another program rewrote it within one clock step", write_c4, false, false, true, true, DISC_FILE_CHANGED},
+      {"written back", write_c4, false, false, false, false, 0},
+      {"only read", read_c4, false, true, false, false, 0},
   };
   disc_unsaved_hook = RecordUnsaved;
   const char* rescued = "fdc_rescued.dsk";
@@ -544,14 +546,22 @@ TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
 #endif
     const char* path = "fdc_gone/disc.dsk";
     PutFile(path, StandardDsk());
+    struct utimbuf old_time = {946684800, 946684800};  // 2000-01-01
+    ASSERT_EQ(0, utime(path, &old_time));
     ASSERT_EQ(0, load_disk_image(path, 0));
     if (c.zipped) mark_disk_zipped(0, "games.zip");
     Command(c.command, 0x5A);
-    // The other program's image: one track more.
+    // The other program's image: one track more, or within one clock step the same size with
+    // another sector byte (its write time then put back).
     Bytes theirs = StandardDsk();
-    theirs[0x30] = static_cast<uint8_t>(theirs[0x30] + 1);
-    theirs.insert(theirs.end(), theirs.begin() + 256, theirs.begin() + 256 + 19 * 256);
+    if (c.same_step) {
+      theirs[256 + 0x100 + 5 * 512] = 0xE5;
+    } else {
+      theirs[0x30] = static_cast<uint8_t>(theirs[0x30] + 1);
+      theirs.insert(theirs.end(), theirs.begin() + 256, theirs.begin() + 256 + 19 * 256);
+    }
     if (c.rewritten) PutFile(path, theirs);
+    if (c.same_step) ASSERT_EQ(0, utime(path, &old_time));
     if (c.folder_gone) {
       std::remove(path);
       rmdir("fdc_gone");
@@ -559,6 +569,9 @@ TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
     eject_disk_image(0);
     ASSERT_EQ(c.why ? 1u : 0u, g_unsaved.size());
     if (c.rewritten) {
+      Bytes after;
+      ASSERT_TRUE(testhost_read_file(path, &after));
+      EXPECT_TRUE(after == theirs) << "the other program's bytes";
       ASSERT_EQ(0, load_disk_image(path, 0)) << "the other program's image";
       EXPECT_EQ(static_cast<int>(theirs[0x30]), driveA.tracks);
       EXPECT_EQ(0xC4, driveA.track[0][0].sector[3].data[0]) << "not the disc's write";

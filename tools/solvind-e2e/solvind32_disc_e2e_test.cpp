@@ -155,6 +155,16 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+// Reads a file's write time, or puts it back (set).
+bool WriteTime(const std::string& path, FILETIME* t, bool set) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = set ? SetFileTime(h, nullptr, nullptr, t) != 0 : GetFileTime(h, nullptr, nullptr, t) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
 struct Process {
   e2e::program p;
   ~Process() { e2e::finish(&p); }
@@ -317,9 +327,10 @@ TEST(Solvind32Disc, HeldDiscIsToldAndSavedElsewhere) {
 }
 
 // A disc whose file another program rewrote while it was in the drive (the same size, written in
-// place) is not written over at F10: a box owned by the window says that the file was changed by
-// another program since it was loaded and asks; No gives the Save dialog, the disc goes to the
-// file chosen there and the other program's bytes stay; Yes overwrites the file with the disc.
+// place, also within one step of the file system's clock: the write time put back) is not
+// written over at F10: a box owned by the window says that the file was changed by another
+// program since it was loaded and asks; No gives the Save dialog, the disc goes to the file
+// chosen there and the other program's bytes stay; Yes overwrites the file with the disc.
 TEST(Solvind32Disc, FileChangedSinceLoadIsAsked) {
   const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
   std::string font;
@@ -329,7 +340,10 @@ TEST(Solvind32Disc, FileChangedSinceLoadIsAsked) {
   const struct {
     const char* what;
     int answer;
-  } kCases[] = {{"saved elsewhere", IDNO}, {"overwritten", IDYES}};
+    bool same_time;
+  } kCases[] = {{"saved elsewhere", IDNO, false},
+                {"overwritten", IDYES, false},
+                {"rewritten within one clock step, saved elsewhere", IDNO, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const std::string disc = saves + "\\changed.dsk", elsewhere = saves + "\\changed_saved_elsewhere.dsk";
@@ -343,7 +357,10 @@ TEST(Solvind32Disc, FileChangedSinceLoadIsAsked) {
     HWND w = StartWithDisc(&run, disc, font);
     ASSERT_NE(w, nullptr) << "no window showing Ready";
     ASSERT_TRUE(Command(w, font, "SAVE\"KEPT.BAS\"", kWait)) << Screen(w, font);
+    FILETIME was;
+    ASSERT_TRUE(WriteTime(disc, &was, false));
     ASSERT_TRUE(WriteFile(disc, theirs)) << "the other program's write";
+    if (c.same_time) ASSERT_TRUE(WriteTime(disc, &was, true)) << "the write time put back";
     PressF10(w);
     HWND box = e2e::wait_box(run.p, kWait);
     ASSERT_NE(box, nullptr) << "no box";

@@ -543,6 +543,17 @@ bool ConsoleType(const std::string& text) {
   return ok;
 }
 
+// Starts the Explore tool on an image and attaches to the console it makes: the console's
+// screen once it shows the image's prompt (the session waits for input), "" when no console came.
+std::string ExploreImage(ToolsRun& r, const std::string& image) {
+  r.Go(3, {{1083, image}});
+  ::FreeConsole();
+  if (!WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) return "";
+  std::string screen;
+  WaitFor([&] { return (screen = ConsoleScreen()).find(image + ">") != std::string::npos; }, 15000);
+  return screen;
+}
+
 }  // namespace
 
 TEST(ToolsExplore, ScriptThenTypedCommandsInTheProgramsConsole) {
@@ -615,13 +626,9 @@ TEST(ToolsExplore, TheNewConsoleServesWhateverStreamsWereInherited) {
   ::CloseHandle(output);
   ASSERT_TRUE(opened);
   const std::string image = Fixtures() + "\\user.dsk";
-  r.Go(3, {{1083, image}});
-  ::FreeConsole();
-  ASSERT_TRUE(WaitFor([&] { return ::AttachConsole(r.program.Pid()) != FALSE; }, 15000)) << "no console";
-  std::string screen;
   // The prompt waits in the console: the session did not end on the empty input.
-  EXPECT_TRUE(WaitFor([&] { return (screen = ConsoleScreen()).find(image + ">") != std::string::npos; }, 15000))
-      << screen;
+  std::string screen = ExploreImage(r, image);
+  ASSERT_NE(std::string::npos, screen.find(image + ">")) << "no console with the prompt: " << screen;
   EXPECT_FALSE(::IsWindowVisible(r.sheet)) << "the session ended at once";
   ASSERT_TRUE(ConsoleType("dir\r"));
   // The listing is whole once its closing line stands.
@@ -636,6 +643,57 @@ TEST(ToolsExplore, TheNewConsoleServesWhateverStreamsWereInherited) {
   r.Close();
   const std::string written = ReadFile(log);
   EXPECT_EQ(std::string::npos, written.find("Directory of")) << "the listing went to the inherited output: " << written;
+}
+
+// A file's write time, read or (set) put back.
+bool WriteTime(const std::string& path, FILETIME* when, bool set) {
+  HANDLE h = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = set ? ::SetFileTime(h, nullptr, nullptr, when) != FALSE : ::GetFileTime(h, nullptr, nullptr, when) != FALSE;
+  ::CloseHandle(h);
+  return ok;
+}
+
+// A delete in an image that another program rewrote while the session had it open, with the
+// same size and within one step of the file system's clock (its write time put back), answers
+// Failed: the image keeps that program's bytes and the session's image is kept beside it.
+TEST(ToolsExplore, DeleteInAnImageAnotherProgramRewroteFails) {
+  REQUIRE_FIXTURES();
+  const std::string out = Fresh("explore-rewritten");
+  const std::string image = out + "\\user.dsk";
+  ASSERT_TRUE(::CopyFileA((Fixtures() + "\\user.dsk").c_str(), image.c_str(), FALSE));
+  std::string theirs = ReadFile(image);
+  ASSERT_GT(theirs.size(), 0x30u);
+  theirs.replace(0x22, 12, "OtherProgram", 12);  // the creator's name in the disc header
+  ToolsRun r("explore-rewritten");
+  ASSERT_TRUE(r.Open(DETACHED_PROCESS));
+  std::string screen = ExploreImage(r, image);
+  ASSERT_NE(std::string::npos, screen.find(image + ">")) << "no console with the prompt: " << screen;
+  FILETIME was;
+  ASSERT_TRUE(WriteTime(image, &was, false));
+  ASSERT_TRUE(WriteFile(image, theirs)) << "the other program's write";
+  ASSERT_TRUE(WriteTime(image, &was, true)) << "its write time put back";
+  ASSERT_TRUE(ConsoleType("del GAME.BAS\r"));
+  const std::string command = image + ">del GAME.BAS";
+  std::string answer;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        screen = ConsoleScreen();
+        const size_t at = screen.find(command);
+        const size_t end = at == std::string::npos ? at : screen.find_first_not_of(' ', at + command.size());
+        answer = end == std::string::npos ? "" : screen.substr(end, 7);
+        return answer.compare(0, 6, "Failed") == 0 || answer == "Success";
+      },
+      10000))
+      << screen;
+  EXPECT_EQ("Failed", answer.substr(0, 6)) << screen;
+  ASSERT_TRUE(ConsoleType("x\r"));
+  EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(r.sheet) != FALSE; }, 15000));
+  ::FreeConsole();
+  r.Close();
+  EXPECT_TRUE(theirs == ReadFile(image)) << "the other program's image byte for byte";
+  EXPECT_EQ(2u, ListFiles(out).size()) << ::testing::PrintToString(ListFiles(out));
 }
 
 namespace {
