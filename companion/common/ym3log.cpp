@@ -55,7 +55,7 @@ int write_interleaved(file_handle raw, file_handle out, uint32_t frames)
             return 0;
         uint32_t fill = 0;
         for (uint32_t left = frames; left;) {
-            uint32_t records = left < CHUNK_RECORDS ? left : CHUNK_RECORDS;
+            uint32_t records = left < CHUNK_RECORDS ? left : uint32_t(CHUNK_RECORDS);
             uint32_t got = 0;
             if (!file_read(raw, chunk, records * RECORD, &got) || got != records * RECORD)
                 return 0;

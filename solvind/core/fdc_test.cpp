@@ -561,7 +561,9 @@ TEST(SolvindFdc, DiscThatDoesNotReachItsFileGoesToTheHook) {
       theirs.insert(theirs.end(), theirs.begin() + 256, theirs.begin() + 256 + 19 * 256);
     }
     if (c.rewritten) PutFile(path, theirs);
-    if (c.same_step) ASSERT_EQ(0, utime(path, &old_time));
+    if (c.same_step) {
+      ASSERT_EQ(0, utime(path, &old_time));
+    }
     if (c.folder_gone) {
       std::remove(path);
       rmdir("fdc_gone");

@@ -360,7 +360,9 @@ TEST(Solvind32Disc, FileChangedSinceLoadIsAsked) {
     FILETIME was;
     ASSERT_TRUE(WriteTime(disc, &was, false));
     ASSERT_TRUE(WriteFile(disc, theirs)) << "the other program's write";
-    if (c.same_time) ASSERT_TRUE(WriteTime(disc, &was, true)) << "the write time put back";
+    if (c.same_time) {
+      ASSERT_TRUE(WriteTime(disc, &was, true)) << "the write time put back";
+    }
     PressF10(w);
     HWND box = e2e::wait_box(run.p, kWait);
     ASSERT_NE(box, nullptr) << "no box";
