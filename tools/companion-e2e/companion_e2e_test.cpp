@@ -67,6 +67,10 @@ protected:
         Sleep(300);  // the first frames have run
         return window;
     }
+    // vexmoor95 on the real 6128 ROMs with the arguments given: past its About box, *window
+    // shows BASIC's "Ready".
+    void start_at_ready(const std::string &roms, const std::string &font, const std::string &arguments,
+                        HWND *window);
     void key(HWND window, int vk, int scan, bool alt = false)
     {
         e2e::post_key(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), scan, false, alt);
@@ -221,23 +225,28 @@ const char kRealRomsIni[] = "SOUND=0\r\nREAL_SPEED=1\r\nROM_TYPE=1\r\nROM_TYPE0=
                             "ROM_TYPE1=cpc6128.rom\r\nROM_TYPE2=cpc664.rom\r\nROM_AMSDOS=amsdos.rom\r\n"
                             "ROM_AMSDOS_DISABLE=0\r\nROM_PATH=";
 
+void Companion::start_at_ready(const std::string &roms, const std::string &font, const std::string &arguments,
+                               HWND *window)
+{
+    run(VEXMOOR95_EXE, (kRealRomsIni + roms + "\r\n").c_str(), arguments);
+    HWND box = e2e::wait_box(p, kWait);
+    ASSERT_NE(box, nullptr) << "the About box comes first";
+    e2e::press(box, IDOK);
+    *window = window_of_program();
+    ASSERT_NE(*window, nullptr);
+    ASSERT_TRUE(e2e::wait_text(*window, font, "Ready", kWait));
+}
+
 // BASIC typed into the window prints through the printer port into VEXMOOR.PRN (/p); F12's
 // picture of the Ready screen (kept, with its palette indices for Pillow and ImageMagick)
 // equals the window pixel for pixel.
 TEST_F(Companion, TypedBasicPrintsAndF12EqualsTheWindow)
 {
-    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
-    std::string font;
-    if (!e2e::rom_font(roms + "cpc6128.rom", &font) ||
-        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+    std::string roms, font;
+    if (!e2e::rom_6128_with_amsdos(TARNBOX_TESTDATA, &roms, &font))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
-    run(VEXMOOR95_EXE, (kRealRomsIni + roms + "\r\n").c_str(), " /p");
-    HWND box = e2e::wait_box(p, kWait);
-    ASSERT_NE(box, nullptr) << "the About box comes first";
-    e2e::press(box, IDOK);
-    HWND window = window_of_program();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(e2e::wait_text(window, font, "Ready", kWait));
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(start_at_ready(roms, font, " /p", &window));
     e2e::type_cpc(window, "PRINT #8,6*7\n");
     EXPECT_TRUE(e2e::wait_text(window, font, "print #8,6*7", kWait)) << "echoed as typed, without Caps Lock";
     Sleep(500);
@@ -280,18 +289,11 @@ TEST_F(Companion, TypedBasicPrintsAndF12EqualsTheWindow)
 // the same and equals the window.
 TEST_F(Companion, HiResPictureMovesWithRegister2)
 {
-    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
-    std::string font;
-    if (!e2e::rom_font(roms + "cpc6128.rom", &font) ||
-        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+    std::string roms, font;
+    if (!e2e::rom_6128_with_amsdos(TARNBOX_TESTDATA, &roms, &font))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
-    run(VEXMOOR95_EXE, (kRealRomsIni + roms + "\r\n").c_str(), " /h");
-    HWND box = e2e::wait_box(p, kWait);
-    ASSERT_NE(box, nullptr) << "the About box comes first";
-    e2e::press(box, IDOK);
-    HWND window = window_of_program();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(e2e::wait_text(window, font, "Ready", kWait));
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(start_at_ready(roms, font, " /h", &window));
     const struct {
         int r2;
         int moved;  // pixels to the right
@@ -363,10 +365,8 @@ void set_breakpoint(const e2e::program &p, HWND window, const char *text)
 // prints the rest.
 TEST_F(Companion, BreakpointStopsBasicsOutputAndF9RunsOn)
 {
-    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
-    std::string font;
-    if (!e2e::rom_font(roms + "cpc6128.rom", &font) ||
-        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+    std::string roms, font;
+    if (!e2e::rom_6128_with_amsdos(TARNBOX_TESTDATA, &roms, &font))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
     run(VEXMOOR95_EXE, (kRealRomsIni + roms + "\r\n").c_str(), " \"x.dsk\"");
     HWND window = window_of_program();

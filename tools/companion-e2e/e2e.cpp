@@ -519,6 +519,13 @@ bool rom_font(const std::string &rom, std::string *font)
     return true;
 }
 
+bool rom_6128_with_amsdos(const std::string &testdata, std::string *roms, std::string *font)
+{
+    *roms = windows_path(testdata) + "\\roms\\";
+    return rom_font(*roms + "cpc6128.rom", font) &&
+           GetFileAttributesA((*roms + "amsdos.rom").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool wait_text(HWND window, const std::string &font, const std::string &text, DWORD timeout_ms)
 {
     DWORD start = GetTickCount();

@@ -89,6 +89,9 @@ std::vector<std::vector<std::string>> screen_text(const std::vector<uint32_t> &p
                                                   const uint8_t *font);
 // The character set of a CPC lower ROM (256 glyphs from 0x3800), as the firmware draws it.
 bool rom_font(const std::string &rom, std::string *font);
+// The ROM folder of the test data folder given, in its Windows form (ending in '\\'), and the
+// 6128's font: false when cpc6128.rom or amsdos.rom is not there (the caller skips, naming *roms).
+bool rom_6128_with_amsdos(const std::string &testdata, std::string *roms, std::string *font);
 inline const uint8_t *glyphs(const std::string &font)
 {
     return reinterpret_cast<const uint8_t *>(font.data());

@@ -16,10 +16,8 @@ const DWORD kWait = 10000;
 
 TEST(VexmoorDriver, RunsTheDiscOfDriveAInTheProgramsFolder)
 {
-    const std::string roms = e2e::windows_path(TARNBOX_TESTDATA) + "\\roms\\";
-    std::string font;
-    if (!e2e::rom_font(roms + "cpc6128.rom", &font) ||
-        GetFileAttributesA((roms + "amsdos.rom").c_str()) == INVALID_FILE_ATTRIBUTES)
+    std::string roms, font;
+    if (!e2e::rom_6128_with_amsdos(TARNBOX_TESTDATA, &roms, &font))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
     const std::string ini = "SOUND=0\r\nREAL_SPEED=1\r\nPRINTER=1\r\nROM_PATH=" + roms +
                             "\r\nROM_TYPE=1\r\nROM_TYPE1=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n"

@@ -28,28 +28,28 @@ out=$("$run" "$exe" 0 0 "$mark-b" 2>&1)
 [ $? -eq 0 ] || bad "a program that succeeded did not give 0"
 case $out in *"wine-run:"*) bad "a program that succeeded got a wine-run line: $out" ;; esac
 
-# Stopped after 5 s, as ftp_test.sh stops its program (timeout sends TERM to the script).
-start=$SECONDS
-out=$(timeout 5 "$run" "$exe" 120 0 "$mark-c" 2>&1)
-rc=$?
-took=$((SECONDS - start))
-[ $rc -eq 124 ] || bad "the stopped run gave $rc, not timeout's 124"
-[ $took -le 30 ] || bad "the stopped run took $took s to end"
-case $out in
-  *"wine_run_hold: waiting 120 s"*) ;;
-  *) bad "what the stopped program had printed is not shown: $out" ;;
-esac
-# Past its own limit.
-start=$SECONDS
-out=$(TARNBOX_TEST_TIMEOUT=3 "$run" "$exe" 120 0 "$mark-d" 2>&1)
-rc=$?
-took=$((SECONDS - start))
-[ $rc -eq 124 ] || bad "a program past wine-run's own limit gave $rc, not 124"
-[ $took -le 30 ] || bad "a program past wine-run's own limit of 3 s took $took s to end"
-case $out in
-  *"wine_run_hold: waiting 120 s"*"wine-run: timed out after 3 s"*) ;;
-  *) bad "a program stopped at wine-run's own limit did not show its output and the stop: $out" ;;
-esac
+# A program that waits 120 s, stopped: it must end within 30 s with timeout's status 124, having
+# shown what it printed (PATTERN, matched as by case).
+#   check_stop WHAT PATTERN COMMAND...
+check_stop() {
+  local what=$1 pattern=$2 start=$SECONDS out rc took
+  shift 2
+  out=$("$@" 2>&1)
+  rc=$?
+  took=$((SECONDS - start))
+  [ $rc -eq 124 ] || bad "$what gave $rc, not 124"
+  [ $took -le 30 ] || bad "$what took $took s to end"
+  case $out in
+    $pattern) ;;
+    *) bad "$what did not show what the program printed: $out" ;;
+  esac
+}
+# Stopped after 5 s from outside, as ftp_test.sh stops its program (timeout sends TERM to the
+# script), and by wine-run's own limit of 3 s.
+check_stop "the run stopped from outside" "*wine_run_hold: waiting 120 s*" \
+  timeout 5 "$run" "$exe" 120 0 "$mark-c"
+check_stop "a program past wine-run's own limit" "*wine_run_hold: waiting 120 s*wine-run: timed out after 3 s*" \
+  env TARNBOX_TEST_TIMEOUT=3 "$run" "$exe" 120 0 "$mark-d"
 
 # The entries' limits, as ctest was given them.
 limits=$(python3 - "$build" <<'PY'

@@ -310,6 +310,14 @@ void UseOutputFolder(const std::string& folder) {
   ::RegCloseKey(key);
 }
 
+// The folder "out" beside the program, made and named on the Settings page as the output folder.
+std::string ChosenOutputFolder(Road& r) {
+  const std::string out = r.program.Folder() + "\\out";
+  ::CreateDirectoryA(out.c_str(), nullptr);
+  UseOutputFolder(out);
+  return out;
+}
+
 // Starts the program on the collection with the stand-in CPCEMU, and presses Go on Zorblax in
 // its game list: the next thing is the run page, or a box before it.
 HWND GoOnZorblax(Road& r) {
@@ -420,9 +428,7 @@ void RunInOutputFolder(Road& r, const std::string& drive, bool collection, const
 // although the game saved again.
 TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsReplaced) {
   Road r("keep-output");
-  const std::string out = r.program.Folder() + "\\out";
-  ::CreateDirectoryA(out.c_str(), nullptr);
-  UseOutputFolder(out);
+  const std::string out = ChosenOutputFolder(r);
   const std::string image = out + "\\Zorblax 1.dsk";
   struct Run {
     const char* what;
@@ -457,9 +463,7 @@ TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsRep
 // a package changed again is asked about again, and No puts its copy in the image's place.
 TEST(RoadCollection, ANewerPackageOverAnImageInTheChosenOutputFolderIsToldAsSuch) {
   Road r("keep-newer");
-  const std::string out = r.program.Folder() + "\\out";
-  ::CreateDirectoryA(out.c_str(), nullptr);
-  UseOutputFolder(out);
+  const std::string out = ChosenOutputFolder(r);
   const std::string package = r.program.Folder() + "\\Alpha Mine.zip";
   const std::string older = Fixtures() + "\\src\\Alpha Mine.zip", newer = Fixtures() + "\\src\\newer\\Alpha Mine.zip";
   const std::string image = out + "\\Alpha Mine 1.dsk";
@@ -494,9 +498,7 @@ TEST(RoadCollection, ANewerPackageOverAnImageInTheChosenOutputFolderIsToldAsSuch
 // gives it the disk as it was saved, not a new one.
 TEST(RoadCollection, ABuiltinDiskInTheChosenOutputFolderKeepsWhatWasSaved) {
   Road r("keep-builtin");
-  const std::string out = r.program.Folder() + "\\out";
-  ::CreateDirectoryA(out.c_str(), nullptr);
-  UseOutputFolder(out);
+  const std::string out = ChosenOutputFolder(r);
   const std::string image = out + "\\TARNBOX.dsk";
   std::string first, second;
   RunInOutputFolder(r, "<tarnbox>", false, image, "Tarnbox", "", 0, "SAVED BY THE GAME", &first);
