@@ -247,7 +247,7 @@ TEST_F(Companion, TypedBasicPrintsAndF12EqualsTheWindow)
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << roms << "cpc6128.rom, amsdos.rom";
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(start_at_ready(roms, font, " /p", &window));
-    e2e::type_cpc(window, "PRINT #8,6*7\n");
+    ASSERT_TRUE(e2e::type_cpc_line(window, font, "PRINT #8,6*7"));
     EXPECT_TRUE(e2e::wait_text(window, font, "print #8,6*7", kWait)) << "echoed as typed, without Caps Lock";
     Sleep(500);
     key(window, VK_F12, 0x58);

@@ -2,6 +2,7 @@
 #include "e2e.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -431,6 +432,52 @@ void type_cpc(HWND window, const std::string &text)
             post_key(window, WM_KEYUP, VK_SHIFT, 0x2A, false, false);
         Sleep(80);
     }
+}
+
+std::vector<std::string> cpc_echo_rows(const std::string &line)
+{
+    std::string echo = line;
+    for (char &c : echo)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < echo.size(); at += 40)
+        rows.push_back(echo.substr(at, 40));
+    return rows;
+}
+
+bool type_line_checked(HWND window, const std::string &line, void (*type)(HWND, const std::string &),
+                       const std::function<bool(const std::vector<std::string> &)> &shown)
+{
+    const std::vector<std::string> rows = cpc_echo_rows(line);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        type(window, line);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(100)) {
+            if (shown(rows)) {
+                type(window, "\n");
+                return true;
+            }
+        }
+        printf("[e2e] the screen does not show \"%s\" as typed; it is typed again\n", line.c_str());
+        for (size_t i = 0; i < line.size() + 2; ++i) {
+            post_key(window, WM_KEYDOWN, VK_BACK, 0x0E, false, false);
+            Sleep(80);
+            post_key(window, WM_KEYUP, VK_BACK, 0x0E, false, false);
+            Sleep(80);
+        }
+    }
+    return false;
+}
+
+bool type_cpc_line(HWND window, const std::string &font, const std::string &line)
+{
+    return type_line_checked(window, line, type_cpc, [&](const std::vector<std::string> &rows) {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = client_pixels(window, &width, &height);
+        for (const std::string &row : rows)
+            if (!screen_shows(pixels, width, height, glyphs(font), row))
+                return false;
+        return true;
+    });
 }
 
 std::vector<std::vector<std::string>> screen_text(const std::vector<uint32_t> &pixels, int width, int height,

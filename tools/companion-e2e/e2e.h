@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,19 @@ std::vector<uint32_t> pcx_colours(const pcx_picture &picture);
 // digits, blank, '\n' (Enter) and the CPC's keys on the same places, with Shift where the
 // CPC needs it ('"' and '#' on 2 and 3, '*' on the ; key).
 void type_cpc(HWND window, const std::string &text);
+
+// BASIC's echo of a line as it is typed (letters without Shift, in lower case), in the rows of
+// 40 characters it takes on the screen.
+std::vector<std::string> cpc_echo_rows(const std::string &line);
+// Types a line with type and presses Enter once shown(its echo's rows) holds.  The display is
+// shared with the other tests' windows: when one of them takes the focus, the emulator lets go
+// of every key held, Shift too, so a '"' may come out as '2' or a letter go missing.  A line not
+// shown within 10 s is rubbed out with DEL (the PC's Backspace) and typed again, at most three
+// times; false when it never showed.
+bool type_line_checked(HWND window, const std::string &line, void (*type)(HWND, const std::string &),
+                       const std::function<bool(const std::vector<std::string> &)> &shown);
+// type_line_checked for vexmoor95: type_cpc, the echo read against the font.
+bool type_cpc_line(HWND window, const std::string &font, const std::string &line);
 
 // Text read off a picture in 8x8 cells: a cell whose pixels differing from the background
 // (the picture's most common colour) form a glyph of the font (256 glyphs of 8 rows, bit 7

@@ -53,7 +53,7 @@ TEST(VexmoorDriver, RunsTheDiscOfDriveAInTheProgramsFolder)
     for (HWND box : e2e::windows_of(p, "#32770"))  // a file argument: no About box
         ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
-    e2e::type_cpc(w, "RUN\"HELLO\n");
+    ASSERT_TRUE(e2e::type_cpc_line(w, font, "RUN\"HELLO"));
     EXPECT_TRUE(e2e::wait_text(w, font, " 42", kWait));
     Sleep(300);
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);

@@ -111,6 +111,13 @@ protected:
         return window();
     }
     void type(HWND w, const std::string &text) { e2e::type_cpc(w, text); }
+    // Types each line of text (each ending in '\n') and its Enter once the screen shows it.
+    void type_lines(HWND w, const std::string &font, const std::string &text)
+    {
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            if (!e2e::type_cpc_line(w, font, text.substr(at, end - at)))
+                ADD_FAILURE() << "the screen never showed " << text.substr(at, end - at);
+    }
     // Writes VEXMOOR.INI beside the program's copy.
     void settings(const std::string &ini) { ASSERT_TRUE(write_file(p.folder + "VEXMOOR.INI", ini)); }
     // F7 "Open drive A" through the real file dialog, its file name set to image (a screenshot
@@ -123,8 +130,9 @@ protected:
         if (!dialog)
             return nullptr;
         Sleep(500);
-        if (!shot.empty())
+        if (!shot.empty()) {
             EXPECT_TRUE(e2e::screenshot(dialog, artifact(shot)));
+        }
         choose(dialog, image);
         return dialog;
     }
@@ -178,8 +186,8 @@ TEST_F(VexmoorMedia, DiscImageOfTheCommandLineRunsItsProgramAndSavesIntoIt)
 {
     const std::string kept = artifact("window_saved.dsk");
     DeleteFileA(kept.c_str());
-    std::string folder;
-    if (!roms(&folder))
+    std::string folder, font;
+    if (!roms(&folder) || !e2e::rom_font(folder + "cpc6128.rom", &font))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
     const std::string ini = "SOUND=0\r\nPRINTER=1\r\nROM_PATH=" + folder +
                             "\r\nROM_TYPE=1\r\nROM_TYPE1=cpc6128.rom\r\nROM_AMSDOS=amsdos.rom\r\n"
@@ -190,9 +198,9 @@ TEST_F(VexmoorMedia, DiscImageOfTheCommandLineRunsItsProgramAndSavesIntoIt)
     HWND w = window();
     ASSERT_NE(w, nullptr);
     Sleep(2500);  // the banner and Ready
-    type(w, "RUN\"HELLO\n");
+    type_lines(w, font, "RUN\"HELLO\n");
     Sleep(3000);
-    type(w, "SAVE\"X\",A\n");
+    type_lines(w, font, "SAVE\"X\",A\n");
     Sleep(3000);
     EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
     std::string printed;
@@ -221,7 +229,7 @@ TEST_F(VexmoorMedia, ReadOnlyDiscIsWriteProtected)
     HWND w = window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
-    type(w, "10 PRINT 42\nSAVE\"X\",A\n");
+    type_lines(w, font, "10 PRINT 42\nSAVE\"X\",A\n");
     EXPECT_TRUE(e2e::wait_text(w, font, "Drive A: disc is write protected", kWait));
     EXPECT_TRUE(e2e::wait_text(w, font, "Retry, Ignore or Cancel?", kWait));
     EXPECT_TRUE(e2e::screenshot(w, artifact("vexmoor95-write-protected.bmp")));
@@ -333,8 +341,8 @@ TEST_F(VexmoorMedia, OpenDriveAWithANewNameThenTheCpcFormatsIt)
 
 TEST_F(VexmoorMedia, TapeBlock0x31ShowsTapeMessage)
 {
-    std::string folder;
-    if (!roms(&folder))
+    std::string folder, font;
+    if (!roms(&folder) || !e2e::rom_font(folder + "cpc464.rom", &font))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
     const std::string ini = "SOUND=0\r\nDIRECT_TAPE=1\r\nROM_PATH=" + folder +
                             "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS=\r\nROM_AMSDOS_DISABLE=1\r\n";
@@ -344,7 +352,7 @@ TEST_F(VexmoorMedia, TapeBlock0x31ShowsTapeMessage)
     HWND w = window();
     ASSERT_NE(w, nullptr);
     Sleep(2500);
-    type(w, "RUN\"\n");
+    type_lines(w, font, "RUN\"\n");
     Sleep(500);
     type(w, " ");  // "Press PLAY then any key:"
     HWND box = e2e::wait_box(p, 15000);
@@ -412,7 +420,7 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
-    type(w, "10 PRINT 6*7\nSAVE\"\"\n");
+    type_lines(w, font, "10 PRINT 6*7\nSAVE\"\"\n");
     HWND dialog = e2e::wait_dialog(p, "Write tape file", kWait);
     ASSERT_NE(dialog, nullptr) << "the save dialog";
     Sleep(300);
@@ -433,7 +441,7 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     HANDLE held = CreateFileA(game.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    type(w, "CLS\nSAVE\"GAME\"\n");
+    type_lines(w, font, "CLS\nSAVE\"GAME\"\n");
     HWND box = e2e::wait_box(p, kWait);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(e2e::window_text(box), "Vexmoor 1.40 for WIN32");
@@ -482,15 +490,16 @@ TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
         ASSERT_NE(ask, nullptr) << "the question before replacing";
         EXPECT_EQ(e2e::window_text(ask), "Vexmoor 1.40 for WIN32");
         EXPECT_EQ(e2e::box_text(ask), keep + " already exists. Replace it?");
-        if (a.answer == IDNO)
+        if (a.answer == IDNO) {
             EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-record-tape-question.bmp")));
+        }
         e2e::press(ask, a.answer);
         Sleep(500);
         std::string bytes;
         ASSERT_TRUE(e2e::read_file(keep, &bytes));
         EXPECT_TRUE(bytes == old_bytes) << "KEEP.VOC is " << bytes.size() << " bytes after " << a.name;
     }
-    type(w, "10 PRINT 6*7\nCLS:SAVE\"R\"\n");
+    type_lines(w, font, "10 PRINT 6*7\nCLS:SAVE\"R\"\n");
     ASSERT_TRUE(e2e::wait_text(w, font, "Press REC and PLAY then any key:", kWait));
     type(w, " ");
     ASSERT_TRUE(e2e::wait_text(w, font, "Saving R block 1", kWait));

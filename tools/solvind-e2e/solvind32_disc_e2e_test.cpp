@@ -117,13 +117,30 @@ bool WaitCount(HWND w, const std::string& font, const std::string& text, int lin
   }
 }
 
+// Types a line and presses Return once one grid of a stable reading shows it as BASIC echoes it
+// (SDL lets go of every key held when another test's window takes the focus: a line typed wrong
+// is typed again).
+bool TypeLine(HWND w, const std::string& font, const std::string& text) {
+  return e2e::type_line_checked(w, text, Type, [&](const std::vector<std::string>& rows) {
+    for (const auto& grid : Stable(w, font)) {
+      bool all = true;
+      for (const std::string& row : rows) {
+        bool found = false;
+        for (const std::string& line : grid) found = found || line.find(row) != std::string::npos;
+        all = all && found;
+      }
+      if (all) return true;
+    }
+    return false;
+  });
+}
+
 // Clears the screen, types a command and waits up to ms for BASIC to be ready again.
 bool Command(HWND w, const std::string& font, const std::string& command, DWORD ms) {
-  Type(w, "CLS\n");
+  if (!TypeLine(w, font, "CLS")) return false;
   for (const DWORD start = GetTickCount(); Count(Stable(w, font), "Ready") != 1 && GetTickCount() - start < kWait;)
     Sleep(100);
-  Type(w, command + "\n");
-  return WaitCount(w, font, "Ready", 2, ms);
+  return TypeLine(w, font, command) && WaitCount(w, font, "Ready", 2, ms);
 }
 
 bool Shows(HWND w, const std::string& font, const std::string& text) { return Count(Stable(w, font), text) >= 1; }
@@ -217,7 +234,7 @@ TEST(Solvind32Disc, FirstStartInAnEmptyFolderSavesOntoTheDisc) {
   // BASIC loop of POKEs would take well over a minute at the CPC's speed, so a routine at 32768
   // fills it (the program line with its bytes lies far below, at the start of BASIC's memory):
   //   LD HL,12288; LD BC,17536; loop: LD (HL),L; INC HL; DEC BC; LD A,B; OR C; JR NZ,loop; RET
-  Type(w, "1 DATA 33,0,48,1,128,68,117,35,11,120,177,32,249,201\n");
+  ASSERT_TRUE(TypeLine(w, font, "1 DATA 33,0,48,1,128,68,117,35,11,120,177,32,249,201")) << Screen(w, font);
   ASSERT_TRUE(Command(w, font, "FOR I=32768 TO 32781:READ A:POKE I,A:NEXT:CALL 32768", kWait)) << Screen(w, font);
   EXPECT_FALSE(Shows(w, font, "error")) << Screen(w, font);
   const struct {
@@ -263,7 +280,7 @@ TEST(Solvind32Disc, ReadOnlyDiscIsWriteProtected) {
   Process run;
   HWND w = StartWithDisc(&run, disc, font);
   ASSERT_NE(w, nullptr) << "no window showing Ready";
-  Type(w, "SAVE\"LOCKED\n");
+  ASSERT_TRUE(TypeLine(w, font, "SAVE\"LOCKED")) << Screen(w, font);
   EXPECT_TRUE(WaitShows(w, font, "write protected", kWait)) << Screen(w, font);
   EXPECT_TRUE(e2e::screenshot(w, saves + "\\solvind32_write_protected.bmp"));
   Type(w, "C");  // Cancel

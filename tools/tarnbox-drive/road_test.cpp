@@ -1167,11 +1167,15 @@ void PostSystemKey(HWND h, UINT vk, bool system) {
   ::PostMessageA(h, system ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | scan | (LPARAM(3) << 30));
 }
 
-// Types a CPC line as a PC keyboard gives it: letters, '"' as Shift+2, Return.
-void TypeLine(HWND h, const std::string& line) {
+// Types CPC keys as a PC keyboard gives them: letters, '"' as Shift+2, '\n' as Return, '\b' as
+// Backspace (the CPC's DEL).
+void TypeKeys(HWND h, const std::string& line) {
   for (char c : line) {
     const bool quote = c == '"';
-    const UINT vk = quote ? '2' : c == '\n' ? VK_RETURN : static_cast<UINT>(::toupper(static_cast<unsigned char>(c)));
+    const UINT vk = quote ? '2'
+                    : c == '\n' ? VK_RETURN
+                    : c == '\b' ? VK_BACK
+                                : static_cast<UINT>(::toupper(static_cast<unsigned char>(c)));
     const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyA(vk, 0)) << 16;
     if (quote) ::PostMessageA(h, WM_KEYDOWN, VK_SHIFT, 1 | (LPARAM(0x2A) << 16));
     ::PostMessageA(h, WM_KEYDOWN, vk, 1 | scan);
@@ -1241,9 +1245,16 @@ TEST(RoadBuiltIn, SolvindRunsInProcessWithTheGamesDisk) {
     ADD_FAILURE() << "message while the emulator runs: " << BoxText(box);
     Post(box, IDOK);
   }
-  // '"' typed as Shift+2 reaches the CPC: the line echoes with its quotes and prints ok.
-  TypeLine(emulator, "print\"ok\"\n");
-  EXPECT_TRUE(WaitFor([&] { return ScreenShows(emulator, "print\"ok\""); }, 10000)) << "no quotes typed";
+  // '"' typed as Shift+2 reaches the CPC: the line echoes with its quotes and prints ok.  When
+  // another test's window takes the focus, SDL lets go of the keys held, Shift too: a line that
+  // did not come out as typed is rubbed out and typed again.
+  bool typed = false;
+  for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+    TypeKeys(emulator, "print\"ok\"");
+    typed = WaitFor([&] { return ScreenShows(emulator, "print\"ok\""); }, 10000);
+    TypeKeys(emulator, typed ? "\n" : "\b\b\b\b\b\b\b\b\b\b\b");
+  }
+  EXPECT_TRUE(typed) << "no quotes typed";
   Shot(emulator, "road-solvind-builtin");
   // The drive went to the emulator's settings, folder and file apart.
   const std::string file_key = std::string(kProfile) + "\\Solvind32\\file";
