@@ -353,3 +353,8 @@ long HostFrameCount(void);
 // A routine run at the end of every HostPaceFrame (on the emulator's thread); null: none.
 typedef void (*HostFrameHook)(void* user);
 void HostSetFrameHook(HostFrameHook hook, void* user);
+// The copy of the picture's changed lines into the window's device context (null: BitBlt);
+// a test puts one that fails in its place.
+typedef BOOL(WINAPI* HostWindowCopy)(HDC to, int x, int y, int width, int height, HDC from,
+                                     int from_x, int from_y, DWORD rop);
+void HostSetWindowCopy(HostWindowCopy copy);

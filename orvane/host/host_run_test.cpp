@@ -2,7 +2,8 @@
 // the 6128 boots to "Ready" from the real ROMs (read back from the client area with the OS
 // ROM's character set, and through the &BB5A text hook), keys sent as scan codes reach the
 // matrix through DirectInput, the mouse reaches the AMX mouse, F4 switches to full screen
-// once per press, the frame pacing holds 50 Hz, and every path ends with the window gone and
+// once per press, the frame pacing holds 50 Hz, the window is given only the lines that changed
+// (and all of them again after a failed copy), and every path ends with the window gone and
 // no quit message left for the caller's loop.
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ struct FrameLog {
   std::atomic<int> amx{0};         // 1: put the AMX mouse on the joystick port
   std::atomic<int> row9_seen_and{0xFF};  // AND of row 9 over the frames since the last reset
   std::atomic<int> real_joystick{-1};
+  std::atomic<int> poke{0};        // 1: fill the start of a screen line in the middle
   int record_times = 0;            // frames whose clock is kept
   std::vector<double> times;       // milliseconds, while record_times > 0
 };
@@ -56,6 +58,11 @@ void OnFrame(void*) {
   if (l.real_joystick >= 0) {
     UseRealJoystick(l.real_joystick);
     l.real_joystick = -1;
+  }
+  if (l.poke == 1) {
+    // Character row 12, its top line: 16 bytes, in pen 3 in mode 1.
+    for (uint16_t a = 0xC3C0; a < 0xC3D0; a++) WriteMemory(a, 0xFF);
+    l.poke = 0;
   }
   for (int r = 0; r < 10; r++) l.rows[r] = ReadKeyboardRow(r);
   l.row9_seen_and = l.row9_seen_and & l.rows[9];
@@ -599,6 +606,59 @@ TEST_F(Run, WindowGetsOnlyChangedLines) {
       EXPECT_EQ(unlike_before, 0) << cases[i].what;
     }
   }
+}
+
+// A copy to the window that fails (a busy device context under Wine) is made good through the
+// window's own device context at the next present: the rest of the window keeps its picture.
+// (Sent through the primary surface instead, Wine paints the primary, black outside the lines
+// sent, over the whole client area.)
+std::atomic<int> g_failing_copies{0};
+BOOL WINAPI FailingCopy(HDC to, int x, int y, int w, int h, HDC from, int fx, int fy, DWORD rop) {
+  if (g_failing_copies > 0) {
+    g_failing_copies--;
+    return FALSE;
+  }
+  return BitBlt(to, x, y, w, h, from, fx, fy, rop);
+}
+
+TEST_F(Run, AFailedCopyToTheWindowIsMadeGoodNextTime) {
+  REQUIRE_REAL_ROMS();
+  HANDLE result = nullptr;
+  Capture before, after;
+  bool failed = false;
+  HostSetWindowCopy(FailingCopy);
+  RunWatched([&] { result = RunOnce(); },
+             [&] {
+               HWND w = WaitForEmulatorWindow(30000);
+               if (!w || !WaitForText("Ready", 60000)) return;
+               WaitFrames(10);
+               CaptureClientArea(w, &before);
+               g_failing_copies = 1;
+               g_log->poke = 1;
+               failed = WaitUntil([] { return g_failing_copies == 0; });
+               WaitFrames(25);
+               CaptureClientArea(w, &after);
+             },
+             120000);
+  HostSetWindowCopy(nullptr);
+  ExpectCleanEnd(result);
+  ASSERT_TRUE(failed) << "no copy to the window was made";
+  ASSERT_EQ(before.width, 768);
+  ASSERT_EQ(before.height, 544);
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+  // Only the poked line changed (one window row: the line below it is a dark scan line), and
+  // the change reached the window.
+  std::vector<int> changed_rows;
+  for (int y = 0; y < before.height; y++)
+    for (int x = 0; x < before.width; x++)
+      if (after.at(x, y) != before.at(x, y)) {
+        changed_rows.push_back(y);
+        break;
+      }
+  ASSERT_FALSE(changed_rows.empty()) << "the poked line is not in the window";
+  EXPECT_EQ(changed_rows.size(), 1u) << "rows " << changed_rows.front() << " to "
+                                     << changed_rows.back() << " changed";
 }
 
 // ---- Pieces without a run ---------------------------------------------------------------

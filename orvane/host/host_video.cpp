@@ -67,6 +67,9 @@ HostSurfaceLock g_surface_lock = {};
 
 enum { FLIP_TRIES = 4 };
 
+// The copy of the back surface's lines into the window's device context.
+HostWindowCopy g_window_copy = BitBlt;
+
 template <class T>
 void Release(T*& object) {
   if (object) {
@@ -296,10 +299,14 @@ void BlitToClientArea(void) {
   if (hr == DD_OK) {
     HDC to = GetDC(g_host.window);
     const BOOL copied =
-        to && BitBlt(to, 0, src.top, src.right, height, from, 0, src.top, SRCCOPY);
+        to && g_window_copy(to, 0, src.top, src.right, height, from, 0, src.top, SRCCOPY);
     if (to) ReleaseDC(g_host.window, to);
     g_video.back->ReleaseDC(from);
-    if (copied) return;
+    // A copy that failed (a device context busy for a moment under Wine) is not sent through
+    // the primary instead: Wine paints the primary, which holds nothing of what went this way,
+    // over the whole client area.  Everything goes this way next time.
+    if (!copied) g_video.whole_due = 1;
+    return;
   }
   // From here on a failed copy leaves the window as it was: everything goes next time.
   if (hr == DDERR_SURFACELOST) {
@@ -483,6 +490,8 @@ void UnlockBackSurface(void) {
 }
 
 void ShowWholePictureNext(void) { g_video.whole_due = 1; }
+
+void HostSetWindowCopy(HostWindowCopy copy) { g_window_copy = copy ? copy : BitBlt; }
 
 void PresentFrame(void) {
   if (!g_video.flip_chain) {
