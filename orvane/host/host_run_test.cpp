@@ -153,6 +153,20 @@ class Run : public ::testing::Test {
     char* argv[1] = {nullptr};
     return row->run(inst, nullptr, 1, argv);
   }
+  // Runs the emulator; once "Ready" is in its text and ten more frames have passed, the body
+  // is given the window (it is not called when no window or no "Ready" came).
+  HANDLE RunFromReady(const std::function<void(HWND)>& body) {
+    HANDLE result = nullptr;
+    RunWatched([&] { result = RunOnce(); },
+               [&] {
+                 HWND w = WaitForEmulatorWindow(30000);
+                 if (!w || !WaitForText("Ready", 60000)) return;
+                 WaitFrames(10);
+                 body(w);
+               },
+               120000);
+    return result;
+  }
   // The run ended cleanly: no window, no quit message for the caller's loop.
   void ExpectCleanEnd(HANDLE result) {
     EXPECT_EQ(result, (HANDLE)1);
@@ -564,28 +578,22 @@ TEST_F(Run, WindowGetsOnlyChangedLines) {
   };
   const RECT patch = {100, 420, 300, 500};
   const COLORREF kMagenta = RGB(255, 0, 255);
-  HANDLE result = nullptr;
   Capture before;
   std::vector<Capture> after(sizeof cases / sizeof cases[0]);
-  RunWatched([&] { result = RunOnce(); },
-             [&] {
-               HWND w = WaitForEmulatorWindow(30000);
-               if (!w || !WaitForText("Ready", 60000)) return;
-               WaitFrames(10);
-               CaptureClientArea(w, &before);
-               for (size_t i = 0; i < after.size(); i++) {
-                 HDC dc = GetDC(w);
-                 HBRUSH brush = CreateSolidBrush(kMagenta);
-                 FillRect(dc, &patch, brush);
-                 DeleteObject(brush);
-                 GdiFlush();
-                 ReleaseDC(w, dc);
-                 if (cases[i].invalidate) InvalidateRect(w, nullptr, FALSE);
-                 WaitFrames(25);
-                 CaptureClientArea(w, &after[i]);
-               }
-             },
-             120000);
+  HANDLE result = RunFromReady([&](HWND w) {
+    CaptureClientArea(w, &before);
+    for (size_t i = 0; i < after.size(); i++) {
+      HDC dc = GetDC(w);
+      HBRUSH brush = CreateSolidBrush(kMagenta);
+      FillRect(dc, &patch, brush);
+      DeleteObject(brush);
+      GdiFlush();
+      ReleaseDC(w, dc);
+      if (cases[i].invalidate) InvalidateRect(w, nullptr, FALSE);
+      WaitFrames(25);
+      CaptureClientArea(w, &after[i]);
+    }
+  });
   ExpectCleanEnd(result);
   ASSERT_EQ(before.width, 768);
   ASSERT_EQ(before.height, 544);
@@ -623,23 +631,17 @@ BOOL WINAPI FailingCopy(HDC to, int x, int y, int w, int h, HDC from, int fx, in
 
 TEST_F(Run, AFailedCopyToTheWindowIsMadeGoodNextTime) {
   REQUIRE_REAL_ROMS();
-  HANDLE result = nullptr;
   Capture before, after;
   bool failed = false;
   HostSetWindowCopy(FailingCopy);
-  RunWatched([&] { result = RunOnce(); },
-             [&] {
-               HWND w = WaitForEmulatorWindow(30000);
-               if (!w || !WaitForText("Ready", 60000)) return;
-               WaitFrames(10);
-               CaptureClientArea(w, &before);
-               g_failing_copies = 1;
-               g_log->poke = 1;
-               failed = WaitUntil([] { return g_failing_copies == 0; });
-               WaitFrames(25);
-               CaptureClientArea(w, &after);
-             },
-             120000);
+  HANDLE result = RunFromReady([&](HWND w) {
+    CaptureClientArea(w, &before);
+    g_failing_copies = 1;
+    g_log->poke = 1;
+    failed = WaitUntil([] { return g_failing_copies == 0; });
+    WaitFrames(25);
+    CaptureClientArea(w, &after);
+  });
   HostSetWindowCopy(nullptr);
   ExpectCleanEnd(result);
   ASSERT_TRUE(failed) << "no copy to the window was made";
