@@ -391,17 +391,6 @@ TEST_F(Snapshot, AFailedSaveKeepsTheOldSnapshotAndSaysSo)
     EXPECT_EQ(testhost_open_handles(), 0);
 }
 
-// The window's question box: the texts asked and the answer given.
-std::vector<std::string> g_questions;
-bool g_answer_yes;
-int fake_question(const char *, const char *text)
-{
-    g_questions.push_back(text);
-    return g_answer_yes;
-}
-const window_ops kQuestionOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 fake_question};
-
 // Save snapshot (F2) names its file in an Open dialog, which does not ask, so the save asks
 // before it replaces an existing KEEP.SNA: No saves nothing and leaves the file and SNAP_PATH
 // as they were, Yes replaces it whole.  A new name is not asked about, nor is Resave's own
@@ -426,7 +415,6 @@ TEST_F(Snapshot, SaveSnapshotAsksBeforeReplacingAnExistingFile)
         {"read-only", snapshot_save_asking, "KEEP", "KEEP.SNA", true, true, false, false,
          "Unable to save the snapshot C:\\VEXMOOR\\SNAPS\\KEEP.SNA: the file is read-only; nothing was saved."},
     };
-    window_use_ops(&kQuestionOps);
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
         testhost_put_file("C:\\VEXMOOR\\SNAPS\\KEEP.SNA", old);
@@ -434,11 +422,11 @@ TEST_F(Snapshot, SaveSnapshotAsksBeforeReplacingAnExistingFile)
                                 c.read_only ? FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE : FILE_ATTR_ARCHIVE);
         testhost_remove("C:\\VEXMOOR\\SNAPS\\NEW.SNA");
         text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
-        g_questions.clear();
-        g_answer_yes = c.yes;
+        vexmoor_testhost_questions(c.yes);
         const size_t boxes = testhost_boxes().size();
         EXPECT_EQ(c.save(c.argument), c.saved ? 1 : 0);
-        EXPECT_EQ(g_questions, c.asked ? std::vector<std::string>{kQuestion} : std::vector<std::string>{});
+        EXPECT_EQ(vexmoor_testhost_asked(),
+                  c.asked ? std::vector<std::string>{kQuestion} : std::vector<std::string>{});
         ASSERT_EQ(testhost_boxes().size(), boxes + (c.box ? 1 : 0));
         if (c.box) {
             EXPECT_EQ(testhost_boxes().back().text, c.box);

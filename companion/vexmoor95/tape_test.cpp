@@ -377,17 +377,6 @@ TEST_F(Tape, RecordingWritesOneBlockAFrame)
     EXPECT_STREQ(option_text(TEXT_VOC_PATH), "C:\\TAPES\\REC.VOC");
 }
 
-// The window's question box: the texts asked and the answer given.
-std::vector<std::string> g_questions;
-bool g_answer_yes;
-int fake_question(const char *, const char *text)
-{
-    g_questions.push_back(text);
-    return g_answer_yes;
-}
-const window_ops kQuestionOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 fake_question};
-
 // Record tape onto an existing KEEP.VOC: the question comes first; No records nothing and
 // leaves the file as it was; Yes records, with the old file whole until the eject replaces it
 // (no scratch file is left), but a recording that holds no sound (ejected before a frame)
@@ -405,21 +394,20 @@ TEST_F(Tape, RecordingOverAnExistingFileAsksBeforeReplacingIt)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        window_use_ops(&kQuestionOps);
-        g_questions.clear();
-        g_answer_yes = c.yes;
+        vexmoor_testhost_questions(c.yes);
         testhost_put_file("C:\\TAPES\\KEEP.VOC", old_bytes);
         if (c.read_only)
             testhost_set_attributes("C:\\TAPES\\KEEP.VOC", FILE_ATTR_READONLY);
         const bool recording = voc_record_open("KEEP");
         EXPECT_EQ(recording, c.yes && !c.read_only);
         if (c.read_only) {
-            EXPECT_TRUE(g_questions.empty());
+            EXPECT_TRUE(vexmoor_testhost_asked().empty());
             ASSERT_EQ(testhost_boxes().size(), 1u);
             EXPECT_EQ(testhost_boxes()[0].text, "Unable to create the tape recording C:\\TAPES\\KEEP.VOC: the file "
                                                 "is read-only; nothing is recorded.");
         } else {
-            EXPECT_EQ(g_questions, std::vector<std::string>{"C:\\TAPES\\KEEP.VOC already exists. Replace it?"});
+            EXPECT_EQ(vexmoor_testhost_asked(),
+                      std::vector<std::string>{"C:\\TAPES\\KEEP.VOC already exists. Replace it?"});
             EXPECT_TRUE(testhost_boxes().empty());
         }
         if (recording) {
@@ -463,8 +451,7 @@ TEST_F(Tape, RecordingThatCannotReplaceItsFileSaysSo)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        window_use_ops(&kQuestionOps);
-        g_answer_yes = true;
+        vexmoor_testhost_questions(true);
         testhost_put_text("C:\\TAPES\\OLD.VOC", "old");
         ASSERT_TRUE(voc_record_open("OLD.VOC"));
         tape_signal_frame();

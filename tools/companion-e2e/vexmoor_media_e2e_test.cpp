@@ -182,6 +182,33 @@ protected:
         } while (GetTickCount() - start < timeout_ms);
         return nullptr;
     }
+    // The question that comes before a file named in an Open dialog is replaced: waits for it,
+    // checks its caption, its text and that No is its default button, shoots it (when shot is
+    // not empty) and gives it the answer; false when none came.
+    bool answer_replace(HWND dialog, const std::string &path, int answer, const std::string &shot)
+    {
+        HWND ask = wait_box_besides(dialog, kWait);
+        if (!ask)
+            return false;
+        EXPECT_EQ(e2e::window_text(ask), "Vexmoor 1.40 for WIN32");
+        EXPECT_EQ(e2e::box_text(ask), path + " already exists. Replace it?");
+        EXPECT_EQ(e2e::window_style(GetDlgItem(ask, IDNO)) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+            << "No is the default";
+        if (!shot.empty()) {
+            EXPECT_TRUE(e2e::screenshot(ask, artifact(shot)));
+        }
+        e2e::press(ask, answer);
+        return true;
+    }
+    // Writes count bytes of a pattern (byte i is i times step) to path; the bytes written.
+    std::string put_pattern(const std::string &path, size_t count, int step)
+    {
+        std::string bytes(count, 0);
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<char>(i * static_cast<size_t>(step));
+        EXPECT_TRUE(write_file(path, bytes)) << path;
+        return bytes;
+    }
     // The names of the folder's files.
     std::vector<std::string> names_in(const std::string &folder)
     {
@@ -485,10 +512,7 @@ TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
     settings("SOUND=0\r\nDIRECT_TAPE=1\r\nROM_PATH=" + folder +
              "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nVOC_PATH=" + p.folder + "\r\n");
     const std::string keep = p.folder + "KEEP.VOC";
-    std::string old_bytes(5000, 0);
-    for (size_t i = 0; i < old_bytes.size(); ++i)
-        old_bytes[i] = static_cast<char>(i * 7);
-    ASSERT_TRUE(write_file(keep, old_bytes));
+    const std::string old_bytes = put_pattern(keep, 5000, 7);
     HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
@@ -500,14 +524,8 @@ TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
         SCOPED_TRACE(a.name);
         HWND dialog = record_tape(w, keep);
         ASSERT_NE(dialog, nullptr) << "the file dialog";
-        HWND ask = wait_box_besides(dialog, kWait);
-        ASSERT_NE(ask, nullptr) << "the question before replacing";
-        EXPECT_EQ(e2e::window_text(ask), "Vexmoor 1.40 for WIN32");
-        EXPECT_EQ(e2e::box_text(ask), keep + " already exists. Replace it?");
-        if (a.answer == IDNO) {
-            EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-record-tape-question.bmp")));
-        }
-        e2e::press(ask, a.answer);
+        const char *shot = a.answer == IDNO ? "vexmoor95-record-tape-question.bmp" : "";
+        ASSERT_TRUE(answer_replace(dialog, keep, a.answer, shot)) << "the question before replacing";
         Sleep(500);
         std::string bytes;
         ASSERT_TRUE(e2e::read_file(keep, &bytes));
@@ -547,19 +565,13 @@ TEST_F(VexmoorMedia, RecordTapeWithoutSoundLeavesTheOldFile)
              "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nTAPE_PATH=" + tapes +
              "\r\nVOC_PATH=" + p.folder + "\r\n");
     const std::string keep = p.folder + "KEEP.VOC";
-    std::string old_bytes(5000, 0);
-    for (size_t i = 0; i < old_bytes.size(); ++i)
-        old_bytes[i] = static_cast<char>(i * 7);
-    ASSERT_TRUE(write_file(keep, old_bytes));
+    const std::string old_bytes = put_pattern(keep, 5000, 7);
     HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
     HWND dialog = record_tape(w, keep);
     ASSERT_NE(dialog, nullptr) << "the file dialog";
-    HWND ask = wait_box_besides(dialog, kWait);
-    ASSERT_NE(ask, nullptr) << "the question before replacing";
-    EXPECT_EQ(e2e::box_text(ask), keep + " already exists. Replace it?");
-    e2e::press(ask, IDYES);
+    ASSERT_TRUE(answer_replace(dialog, keep, IDYES, "")) << "the question before replacing";
     Sleep(500);
     type_lines(w, font, "10 PRINT 6*7\nSAVE\"R\"\n");
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
@@ -591,10 +603,7 @@ TEST_F(VexmoorMedia, SaveSnapshotAsksBeforeReplacingAnExistingFile)
     CreateDirectoryA(snaps.c_str(), nullptr);
     settings("SOUND=0\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nSNAP_PATH=" + snaps + "\r\n");
     const std::string keep = snaps + "KEEP.SNA";
-    std::string old_bytes(3000, 0);
-    for (size_t i = 0; i < old_bytes.size(); ++i)
-        old_bytes[i] = static_cast<char>(i * 11);
-    ASSERT_TRUE(write_file(keep, old_bytes));
+    const std::string old_bytes = put_pattern(keep, 3000, 11);
     HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
     const struct {
@@ -606,18 +615,8 @@ TEST_F(VexmoorMedia, SaveSnapshotAsksBeforeReplacingAnExistingFile)
         HWND dialog = save_snapshot(w, keep);
         ASSERT_NE(dialog, nullptr) << "the file dialog";
         // Without the question the bytes are still compared below, to show what the save did.
-        HWND ask = wait_box_besides(dialog, kWait);
-        EXPECT_NE(ask, nullptr) << "the question before replacing";
-        if (ask) {
-            EXPECT_EQ(e2e::window_text(ask), "Vexmoor 1.40 for WIN32");
-            EXPECT_EQ(e2e::box_text(ask), keep + " already exists. Replace it?");
-            EXPECT_EQ(e2e::window_style(GetDlgItem(ask, IDNO)) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
-                << "No is the default";
-            if (a.answer == IDNO) {
-                EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-save-snapshot-question.bmp")));
-            }
-            e2e::press(ask, a.answer);
-        }
+        const char *shot = a.answer == IDNO ? "vexmoor95-save-snapshot-question.bmp" : "";
+        EXPECT_TRUE(answer_replace(dialog, keep, a.answer, shot)) << "the question before replacing";
         std::string bytes;
         DWORD start = GetTickCount();
         do {
