@@ -2,9 +2,9 @@
 // the machine's register blocks in header order and read back from any version (of version 3
 // also the CRTC type and a pending interrupt request), every field of a loaded header held to
 // the range the machine can take (Save snapshot asks before it replaces an existing file,
-// Resave does not); the disc ROM and the system ROM
-// of ROM_TYPE read from ROM_PATH, each past an AMSDOS header.  The dispatcher's snapshot
-// commands, the start's file argument and Select ROM call them.
+// Resave does not); the disc ROM and the system ROM of ROM_TYPE read from ROM_PATH, each past
+// an AMSDOS header.  The dispatcher's snapshot commands, the start's file argument and Select
+// ROM call them.
 #include <cstring>
 
 #include "files.h"
