@@ -51,6 +51,7 @@ const vexmoor_machine_ops kMachine = {
     [] { g_m.horizontal = g_m.vertical = 0; note("scroll_home"); },
     [] { note("pcx"); },
     nullptr,  // no drive_insert: Open drive A and B use drive_open
+    [](const char *p) { note(std::string("snapshot_save_asking ") + p); return 1; },
 };
 
 // ---- Fake window -----------------------------------------------------------------------------
@@ -343,7 +344,7 @@ TEST_F(Commands, SnapshotsDrivesAndTapesThroughTheirSelectors)
     text_copy(option_text(TEXT_SNAP_PATH), PATH_TEXT_SIZE, "C:\\VEXMOOR\\ONE.SNA");
     command_dispatch(CMD_SNAP_RESAVE);
     command_dispatch(CMD_SNAP_RELOAD);
-    EXPECT_EQ(g_m.calls, std::vector<std::string>({"snapshot_save C:\\VEXMOOR\\ONE.SNA",
+    EXPECT_EQ(g_m.calls, std::vector<std::string>({"snapshot_save_asking C:\\VEXMOOR\\ONE.SNA",
                                                    "snapshot_load C:\\VEXMOOR\\ONE.SNA",
                                                    "snapshot_save C:\\VEXMOOR\\ONE.SNA",
                                                    "snapshot_load C:\\VEXMOOR\\ONE.SNA"}));

@@ -164,8 +164,9 @@ const command kCommands[] = {
     {CMD_HELP, [] { message_box("Help", help_text()); }},
     {CMD_ABOUT, [] { message_box("About", about_text()); }},
     {CMD_SNAP_SAVE, [] {
+         // The selector is an Open dialog, which never asks before an existing file is named.
          if (selector_on(TEXT_SNAP_PATH, "*.SNA", "Save snapshot"))
-             machine().snapshot_save(argument_line());
+             machine().snapshot_save_asking(argument_line());
      }},
     {CMD_SNAP_RESAVE, [] {
          if (has_file_name(TEXT_SNAP_PATH))

@@ -30,6 +30,8 @@ struct vexmoor_machine_ops {
     // Open drive A or B: as drive_open, but a new name first gets a blank image (null: the
     // dispatcher uses drive_open).
     int (*drive_insert)(int drive, const char *path);
+    // Save snapshot: as snapshot_save, but asks before it replaces an existing file.
+    int (*snapshot_save_asking)(const char *path);
 };
 // Installs a table (tests); null goes back to the machine's own.
 void vexmoor_use_machine(const vexmoor_machine_ops *ops);

@@ -1,8 +1,9 @@
 // Paths of the media files (media.h): the folder of a path setting joined to a name with one
 // separator, the argument-or-setting rule of snapshots, tapes and discs with their default
 // extension, the folder stored back into the setting, and the program's one way to replace a
-// file whole (a scratch file beside it, moved over it once written and closed).  Called by
-// snapshot.cpp, trap.cpp, fdc.cpp and tape.cpp.
+// file whole (a scratch file beside it, moved over it once written and closed) with the
+// question asked before an existing file is replaced.  Called by snapshot.cpp, trap.cpp,
+// fdc.cpp and tape.cpp.
 #include "media.h"
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "hostlayer.h"
 #include "machine.h"
 #include "text.h"
+#include "window.h"
 
 int folder_join(char *out, size_t size, const char *folder, const char *name)
 {
@@ -125,4 +127,16 @@ void replace_drop(file_replacement *r)
         file_delete(r->scratch);
     }
     r->handle = 0;
+}
+
+int replace_asked(file_replacement *r)
+{
+    if (!file_exists(r->target))
+        return 1;
+    char question[PATH_SIZE + 48];
+    if (text_join(question, sizeof question, r->target, " already exists. Replace it?") &&
+        question_dialog(question))
+        return 1;
+    replace_drop(r);
+    return 0;
 }

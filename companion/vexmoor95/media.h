@@ -42,13 +42,20 @@ enum { REPLACE_DONE, REPLACE_NOT_WRITTEN, REPLACE_NOT_MOVED };
 int replace_finish(file_replacement *r, int written);
 // Closes and deletes the scratch file: the target stays as it was.
 void replace_drop(file_replacement *r);
+// For a command that names its file in an Open dialog (which does not ask): when the target
+// exists, asks "<target> already exists. Replace it?" (No the default).  Yes: non-zero; No:
+// the scratch file is dropped and the target stays as it was.
+int replace_asked(file_replacement *r);
 // The boxes that tell a failed replacement: what, the path and the rest joined; and what, the
 // target, then where the scratch file keeps the new content (after a failed move).
 void replace_failure_box(const char *what, const char *path, const char *rest);
 void replace_kept_box(const char *what, const file_replacement *r);
 
 // Snapshots: version 2 out, any version in.  The path is the argument (media_path).
+// snapshot_save replaces an existing file without a word (Resave); snapshot_save_asking asks
+// first (Save snapshot, whose selector is an Open dialog).
 int snapshot_save(const char *argument);
+int snapshot_save_asking(const char *argument);
 int snapshot_load_file(const char *argument);
 // Reads 128 bytes and stays after them when they are an AMSDOS header (the 16-bit sum of the
 // first 67 bytes equals the word at 67), otherwise goes back to the start; non-zero when a

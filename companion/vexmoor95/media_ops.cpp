@@ -50,7 +50,7 @@ const vexmoor_machine_ops kMedia = {
     snapshot_load_file, snapshot_save, reset,         rom_select,     disc_open,
     disc_eject,         drive_loaded,  tape_open,     voc_record_open, tape_eject,
     tape_playing,       tape_recording, breakpoint_set, breakpoint_on, scroll,
-    scroll_home,        pcx_request,   disc_insert,
+    scroll_home,        pcx_request,   disc_insert,    snapshot_save_asking,
 };
 
 }  // namespace

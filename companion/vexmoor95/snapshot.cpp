@@ -1,9 +1,10 @@
 // Snapshots and ROM loading (media.h, machine.h): "MV - SNA" files of version 2 written from
 // the machine's register blocks in header order and read back from any version (of version 3
 // also the CRTC type and a pending interrupt request), every field of a loaded header held to
-// the range the machine can take; the disc ROM and the system ROM
-// of ROM_TYPE read from ROM_PATH, each past an AMSDOS header.  The dispatcher's snapshot
-// commands, the start's file argument and Select ROM call them.
+// the range the machine can take (Save snapshot asks before it replaces an existing file,
+// Resave does not); the disc ROM and the system ROM of ROM_TYPE read from ROM_PATH, each past
+// an AMSDOS header.  The dispatcher's snapshot commands, the start's file argument and Select
+// ROM call them.
 #include <cstring>
 
 #include "files.h"
@@ -216,7 +217,10 @@ int roms_load(void)
     return ok;
 }
 
-int snapshot_save(const char *argument)
+namespace {
+
+// ask: an existing file is replaced only when the user says so.
+int save(const char *argument, int ask)
 {
     char path[PATH_SIZE], target[PATH_SIZE];
     if (!g_machine.memory || !media_path(path, sizeof path, argument, TEXT_SNAP_PATH, ".SNA"))
@@ -229,6 +233,8 @@ int snapshot_save(const char *argument)
         return replace_failure_box("Unable to save the snapshot ", path, ": the file is read-only; nothing was saved."), 0;
     if (begun != REPLACE_OPEN)
         return replace_failure_box("Unable to save the snapshot ", path, "; nothing was saved."), 0;
+    if (ask && !replace_asked(&out))
+        return 0;  // No: nothing is saved and the file stays as it is
     uint8_t header[HEADER_SIZE];
     header_build(header);
     int written = replace_write(&out, header, sizeof header) &&
@@ -243,6 +249,18 @@ int snapshot_save(const char *argument)
     default:
         return replace_kept_box("Unable to replace the snapshot ", &out), 0;
     }
+}
+
+}  // namespace
+
+int snapshot_save(const char *argument)
+{
+    return save(argument, 0);
+}
+
+int snapshot_save_asking(const char *argument)
+{
+    return save(argument, 1);
 }
 
 int snapshot_load_file(const char *argument)

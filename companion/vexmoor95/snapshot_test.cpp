@@ -3,7 +3,8 @@
 // the pens follow the loaded colours; fixture snapshots of versions 1 to 3 load and run; a
 // snapshot the Orvane core saved of a running program runs on to Orvane's own later state, and
 // its version 3 CRTC type and pending interrupt request are taken; a failed save (a full
-// drive, a failed close or move, a read-only file) keeps the old snapshot and says so; a tape
+// drive, a failed close or move, a read-only file) keeps the old snapshot and says so; Save
+// snapshot asks before it replaces an existing file, Resave does not; a tape
 // or disc on the command line never becomes the
 // file that Resave writes over; ROM files with and without an AMSDOS header, ROM_PATH
 // without its last backslash and a missing disc ROM.
@@ -25,6 +26,7 @@
 #include "testhost.h"
 #include "text.h"
 #include "vexmoor_testhost.h"
+#include "window.h"
 #include "z80.h"
 
 namespace {
@@ -387,6 +389,63 @@ TEST_F(Snapshot, AFailedSaveKeepsTheOldSnapshotAndSaysSo)
         }
     }
     EXPECT_EQ(testhost_open_handles(), 0);
+}
+
+// Save snapshot (F2) names its file in an Open dialog, which does not ask, so the save asks
+// before it replaces an existing KEEP.SNA: No saves nothing and leaves the file and SNAP_PATH
+// as they were, Yes replaces it whole.  A new name is not asked about, nor is Resave's own
+// file (snapshot_save), and a read-only file is refused in a box before anything is asked.
+// No scratch file stays.
+TEST_F(Snapshot, SaveSnapshotAsksBeforeReplacingAnExistingFile)
+{
+    const std::string kQuestion = "C:\\VEXMOOR\\SNAPS\\KEEP.SNA already exists. Replace it?";
+    const std::vector<uint8_t> old(1000, 0xAA);
+    const struct {
+        const char *name;
+        int (*save)(const char *);
+        const char *argument, *saved_to;  // the file in SNAPS written when saved
+        bool yes, read_only;
+        bool asked, saved;
+        const char *box;  // or null
+    } kCases[] = {
+        {"No", snapshot_save_asking, "KEEP", "KEEP.SNA", false, false, true, false, nullptr},
+        {"Yes", snapshot_save_asking, "KEEP", "KEEP.SNA", true, false, true, true, nullptr},
+        {"a new name", snapshot_save_asking, "NEW", "NEW.SNA", false, false, false, true, nullptr},
+        {"Resave", snapshot_save, "C:\\VEXMOOR\\SNAPS\\KEEP.SNA", "KEEP.SNA", false, false, false, true, nullptr},
+        {"read-only", snapshot_save_asking, "KEEP", "KEEP.SNA", true, true, false, false,
+         "Unable to save the snapshot C:\\VEXMOOR\\SNAPS\\KEEP.SNA: the file is read-only; nothing was saved."},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        testhost_put_file("C:\\VEXMOOR\\SNAPS\\KEEP.SNA", old);
+        testhost_set_attributes("C:\\VEXMOOR\\SNAPS\\KEEP.SNA",
+                                c.read_only ? FILE_ATTR_READONLY | FILE_ATTR_ARCHIVE : FILE_ATTR_ARCHIVE);
+        testhost_remove("C:\\VEXMOOR\\SNAPS\\NEW.SNA");
+        text_copy(option_text(TEXT_SNAP_PATH), option_text_size(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
+        vexmoor_testhost_questions(c.yes);
+        const size_t boxes = testhost_boxes().size();
+        EXPECT_EQ(c.save(c.argument), c.saved ? 1 : 0);
+        EXPECT_EQ(vexmoor_testhost_asked(),
+                  c.asked ? std::vector<std::string>{kQuestion} : std::vector<std::string>{});
+        ASSERT_EQ(testhost_boxes().size(), boxes + (c.box ? 1 : 0));
+        if (c.box) {
+            EXPECT_EQ(testhost_boxes().back().text, c.box);
+        }
+        const std::string path = std::string("C:\\VEXMOOR\\SNAPS\\") + c.saved_to;
+        if (c.saved) {
+            ASSERT_EQ(file(path.c_str()).size(), 256u + 65536u);
+            EXPECT_EQ(memcmp(file(path.c_str()).data(), "MV - SNA", 8), 0);
+            EXPECT_STREQ(option_text(TEXT_SNAP_PATH), path.c_str());
+        } else {
+            EXPECT_STREQ(option_text(TEXT_SNAP_PATH), "C:\\VEXMOOR\\SNAPS\\");
+        }
+        if (!c.saved || path != "C:\\VEXMOOR\\SNAPS\\KEEP.SNA") {
+            EXPECT_EQ(file("C:\\VEXMOOR\\SNAPS\\KEEP.SNA"), old) << "KEEP.SNA was touched";
+        }
+        EXPECT_TRUE(testhost_files_in("C:\\VEXMOOR\\SNAPS\\VEX").empty()) << "a scratch file stays";
+        EXPECT_EQ(testhost_open_handles(), 0);
+    }
+    window_use_ops(nullptr);
 }
 
 std::vector<uint8_t> rom_image(uint8_t first, bool header)

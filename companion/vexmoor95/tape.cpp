@@ -4,7 +4,7 @@
 // T-state budget, and the CPC's cassette writes stored as a VOC file of one block a frame (a
 // write that fails stops the recording with a message).  A recording goes to a scratch file
 // that replaces its target when the tape is ejected; an existing target is replaced only when
-// the user says so.
+// the user says so, and only by a recording that holds a frame.
 // The machine's frame calls tape_frame while the cassette motor runs; the dispatcher's tape
 // commands, a dropped file and the command line open and eject.
 #include <cstring>
@@ -36,6 +36,7 @@ struct tape_state {
     uint32_t left;          // bytes left in the chunk, block or run
     uint32_t silence;       // VOC silence samples still to play
     uint8_t last_written;   // recording: the level carried over from frame to frame
+    uint32_t frames;        // recording: the blocks written whole
 };
 tape_state g_tape;
 // The recording's scratch file and its target (g_tape.handle is the scratch file's handle).
@@ -475,12 +476,19 @@ int entry_next(uint8_t *entry)
 }
 
 // Closes the recording's scratch file and moves it over the target; the frames written up to
-// then are whole, so they are kept also when the terminator could not follow them.  stopped:
-// a write failed and the recording ends here.  Every failure is told in a box.
+// then are whole, so they are kept also when the terminator could not follow them.  A
+// recording without a frame holds no sound (BASIC's SAVE served as a file never runs the
+// tape): it is dropped when a file of that name exists, which stays as it was.  stopped: a
+// write failed and the recording ends here.  Every failure is told in a box.
 void recording_finish(int stopped)
 {
     g_tape.handle = 0;
-    switch (replace_finish(&g_recording, 1)) {
+    int result = REPLACE_DONE;
+    if (!g_tape.frames && file_exists(g_recording.target))
+        replace_drop(&g_recording);
+    else
+        result = replace_finish(&g_recording, 1);
+    switch (result) {
     case REPLACE_DONE:
         if (stopped)
             message_box(nullptr, "Unable to write the tape recording; it has been stopped.");
@@ -525,6 +533,7 @@ void record_frame(void)
         recording_finish(1);
         return;
     }
+    ++g_tape.frames;
     memset(g_pulse_buffer, 1, sizeof g_pulse_buffer);
 }
 
@@ -648,14 +657,8 @@ int voc_record_open(const char *argument)
                                         0x29, 0x11};
     // A read-only file or a folder of that name is refused before anything is asked.
     const int begun = replace_begin(&g_recording, full);
-    if (begun == REPLACE_OPEN && file_exists(full)) {
-        char question[PATH_SIZE + 48];
-        if (!text_join(question, sizeof question, full, " already exists. Replace it?") ||
-            !question_dialog(question)) {
-            replace_drop(&g_recording);
-            return 0;  // No: nothing is recorded and the file stays as it is
-        }
-    }
+    if (begun == REPLACE_OPEN && !replace_asked(&g_recording))
+        return 0;  // No: nothing is recorded and the file stays as it is
     if (begun != REPLACE_OPEN || !replace_write(&g_recording, kHeader, sizeof kHeader)) {
         replace_drop(&g_recording);
         replace_failure_box("Unable to create the tape recording ", full,

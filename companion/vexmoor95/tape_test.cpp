@@ -5,10 +5,10 @@
 // 32-byte header; CSW's flags bit 0 starts high; a 44,100 Hz WAV advances 44,239 samples a
 // second and skips the pad byte after an odd chunk; recording writes one VOC block a frame and
 // never the level that marks unwritten entries, and stops with a message when the disc is
-// full; a recording over an existing file asks first and replaces it only when ejected, and a
-// recording that cannot replace its file says so; every TZX of the shared test data plays
-// without hanging; a game's turbo loader reads its blocks byte-exact through the emulated
-// signal.
+// full; a recording over an existing file asks first and replaces it only when ejected and
+// only when it holds a frame, and a recording that cannot replace its file says so; every TZX
+// of the shared test data plays without hanging; a game's turbo loader reads its blocks
+// byte-exact through the emulated signal.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -377,49 +377,42 @@ TEST_F(Tape, RecordingWritesOneBlockAFrame)
     EXPECT_STREQ(option_text(TEXT_VOC_PATH), "C:\\TAPES\\REC.VOC");
 }
 
-// The window's question box: the texts asked and the answer given.
-std::vector<std::string> g_questions;
-bool g_answer_yes;
-int fake_question(const char *, const char *text)
-{
-    g_questions.push_back(text);
-    return g_answer_yes;
-}
-const window_ops kQuestionOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 fake_question};
-
 // Record tape onto an existing KEEP.VOC: the question comes first; No records nothing and
 // leaves the file as it was; Yes records, with the old file whole until the eject replaces it
-// (no scratch file is left); a read-only file is refused in a box without a question.
+// (no scratch file is left), but a recording that holds no sound (ejected before a frame)
+// leaves the old file as it was; a read-only file is refused in a box without a question.
 TEST_F(Tape, RecordingOverAnExistingFileAsksBeforeReplacingIt)
 {
     const struct {
         const char *name;
-        bool yes, read_only;
-    } kCases[] = {{"No", false, false}, {"Yes", true, false}, {"read-only", true, true}};
+        bool yes, read_only, sound;
+    } kCases[] = {{"No", false, false, true},
+                  {"Yes", true, false, true},
+                  {"Yes, then no sound", true, false, false},
+                  {"read-only", true, true, true}};
     const bytes old_bytes(5000, 0x5A);
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        window_use_ops(&kQuestionOps);
-        g_questions.clear();
-        g_answer_yes = c.yes;
+        vexmoor_testhost_questions(c.yes);
         testhost_put_file("C:\\TAPES\\KEEP.VOC", old_bytes);
         if (c.read_only)
             testhost_set_attributes("C:\\TAPES\\KEEP.VOC", FILE_ATTR_READONLY);
         const bool recording = voc_record_open("KEEP");
         EXPECT_EQ(recording, c.yes && !c.read_only);
         if (c.read_only) {
-            EXPECT_TRUE(g_questions.empty());
+            EXPECT_TRUE(vexmoor_testhost_asked().empty());
             ASSERT_EQ(testhost_boxes().size(), 1u);
             EXPECT_EQ(testhost_boxes()[0].text, "Unable to create the tape recording C:\\TAPES\\KEEP.VOC: the file "
                                                 "is read-only; nothing is recorded.");
         } else {
-            EXPECT_EQ(g_questions, std::vector<std::string>{"C:\\TAPES\\KEEP.VOC already exists. Replace it?"});
+            EXPECT_EQ(vexmoor_testhost_asked(),
+                      std::vector<std::string>{"C:\\TAPES\\KEEP.VOC already exists. Replace it?"});
             EXPECT_TRUE(testhost_boxes().empty());
         }
         if (recording) {
-            tape_signal_frame();
+            if (c.sound)
+                tape_signal_frame();
             ASSERT_NE(testhost_file("C:\\TAPES\\KEEP.VOC"), nullptr);
             EXPECT_TRUE(*testhost_file("C:\\TAPES\\KEEP.VOC") == old_bytes) << "replaced before the eject";
             tape_eject();
@@ -427,7 +420,7 @@ TEST_F(Tape, RecordingOverAnExistingFileAsksBeforeReplacingIt)
         EXPECT_EQ(tape_mode(), -1);
         const std::vector<uint8_t> *file = testhost_file("C:\\TAPES\\KEEP.VOC");
         ASSERT_NE(file, nullptr);
-        if (recording) {
+        if (recording && c.sound) {
             ASSERT_EQ(file->size(), 26u + 630u + 1u);
             EXPECT_EQ(memcmp(file->data(), "Creative Voice File\x1A", 20), 0);
         } else {
@@ -458,8 +451,7 @@ TEST_F(Tape, RecordingThatCannotReplaceItsFileSaysSo)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        window_use_ops(&kQuestionOps);
-        g_answer_yes = true;
+        vexmoor_testhost_questions(true);
         testhost_put_text("C:\\TAPES\\OLD.VOC", "old");
         ASSERT_TRUE(voc_record_open("OLD.VOC"));
         tape_signal_frame();

@@ -6,7 +6,8 @@
 // leaves the folder tree as it was but for the two good files; SAVE"" asks in the save dialog
 // before it replaces a tape file, and a SAVE over a held file tells it; Ctrl+F2 and Ctrl+F3 save and
 // load SNAP_PATH without a dialog, and Ctrl+F2 refuses a read-only one in a box; Record tape
-// asks before it replaces an existing file, and No leaves it alone; a tape of
+// asks before it replaces an existing file, and No leaves it alone, and a recording without
+// sound leaves it as it was; F2 Save snapshot asks before it replaces a file; a tape of
 // the command line, ejected, is left alone by Ctrl+F2; a format on a full drive leaves the
 // image whole and says so.  The discs are kept for cpmtools and libdsk-utils.
 #include <gtest/gtest.h>
@@ -148,6 +149,19 @@ protected:
         choose(dialog, path);
         return dialog;
     }
+    // F2 "Save snapshot" through the real file dialog (an Open dialog), its file name set to
+    // path; the dialog, closed, or null.
+    HWND save_snapshot(HWND w, const std::string &path)
+    {
+        e2e::post_key(w, WM_KEYDOWN, VK_F2, 0x3C, false, false);
+        e2e::post_key(w, WM_KEYUP, VK_F2, 0x3C, false, false);
+        HWND dialog = e2e::wait_dialog(p, "Save snapshot", kWait);
+        if (!dialog)
+            return nullptr;
+        Sleep(500);
+        choose(dialog, path);
+        return dialog;
+    }
     // Sets a file dialog's file name box (a combo box in the explorer style, an edit in the old
     // one) to path and presses OK.
     void choose(HWND dialog, const std::string &path)
@@ -167,6 +181,33 @@ protected:
             Sleep(20);
         } while (GetTickCount() - start < timeout_ms);
         return nullptr;
+    }
+    // The question that comes before a file named in an Open dialog is replaced: waits for it,
+    // checks its caption, its text and that No is its default button, shoots it (when shot is
+    // not empty) and gives it the answer; false when none came.
+    bool answer_replace(HWND dialog, const std::string &path, int answer, const std::string &shot)
+    {
+        HWND ask = wait_box_besides(dialog, kWait);
+        if (!ask)
+            return false;
+        EXPECT_EQ(e2e::window_text(ask), "Vexmoor 1.40 for WIN32");
+        EXPECT_EQ(e2e::box_text(ask), path + " already exists. Replace it?");
+        EXPECT_EQ(e2e::window_style(GetDlgItem(ask, IDNO)) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+            << "No is the default";
+        if (!shot.empty()) {
+            EXPECT_TRUE(e2e::screenshot(ask, artifact(shot)));
+        }
+        e2e::press(ask, answer);
+        return true;
+    }
+    // Writes count bytes of a pattern (byte i is i times step) to path; the bytes written.
+    std::string put_pattern(const std::string &path, size_t count, int step)
+    {
+        std::string bytes(count, 0);
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<char>(i * static_cast<size_t>(step));
+        EXPECT_TRUE(write_file(path, bytes)) << path;
+        return bytes;
     }
     // The names of the folder's files.
     std::vector<std::string> names_in(const std::string &folder)
@@ -471,10 +512,7 @@ TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
     settings("SOUND=0\r\nDIRECT_TAPE=1\r\nROM_PATH=" + folder +
              "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nVOC_PATH=" + p.folder + "\r\n");
     const std::string keep = p.folder + "KEEP.VOC";
-    std::string old_bytes(5000, 0);
-    for (size_t i = 0; i < old_bytes.size(); ++i)
-        old_bytes[i] = static_cast<char>(i * 7);
-    ASSERT_TRUE(write_file(keep, old_bytes));
+    const std::string old_bytes = put_pattern(keep, 5000, 7);
     HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
@@ -486,14 +524,8 @@ TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
         SCOPED_TRACE(a.name);
         HWND dialog = record_tape(w, keep);
         ASSERT_NE(dialog, nullptr) << "the file dialog";
-        HWND ask = wait_box_besides(dialog, kWait);
-        ASSERT_NE(ask, nullptr) << "the question before replacing";
-        EXPECT_EQ(e2e::window_text(ask), "Vexmoor 1.40 for WIN32");
-        EXPECT_EQ(e2e::box_text(ask), keep + " already exists. Replace it?");
-        if (a.answer == IDNO) {
-            EXPECT_TRUE(e2e::screenshot(ask, artifact("vexmoor95-record-tape-question.bmp")));
-        }
-        e2e::press(ask, a.answer);
+        const char *shot = a.answer == IDNO ? "vexmoor95-record-tape-question.bmp" : "";
+        ASSERT_TRUE(answer_replace(dialog, keep, a.answer, shot)) << "the question before replacing";
         Sleep(500);
         std::string bytes;
         ASSERT_TRUE(e2e::read_file(keep, &bytes));
@@ -516,6 +548,94 @@ TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
     EXPECT_EQ((bytes.size() - 27) % 630, 0u) << bytes.size();
     EXPECT_EQ(bytes.back(), 0) << "the terminator";
     EXPECT_EQ(names_in(p.folder), (std::vector<std::string>{"KEEP.VOC", "VEXMOOR.INI", "vexmoor95.exe"}));
+}
+
+// Alt+F2 "Record tape" onto an existing KEEP.VOC, answered Yes, then BASIC's SAVE in the
+// default tape mode, which serves it as a file: nothing reaches the tape, so Eject tape leaves
+// KEEP.VOC byte for byte as it was and no scratch file behind; the SAVE is the file R.
+TEST_F(VexmoorMedia, RecordTapeWithoutSoundLeavesTheOldFile)
+{
+    std::string folder, font;
+    if (!roms(&folder) || !e2e::rom_font(folder + "cpc464.rom", &font))
+        GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
+    const std::string tapes = p.folder + "TAPES\\";
+    CreateDirectoryA(tapes.c_str(), nullptr);
+    settings("SOUND=0\r\nROM_PATH=" + folder +
+             "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nTAPE_PATH=" + tapes +
+             "\r\nVOC_PATH=" + p.folder + "\r\n");
+    const std::string keep = p.folder + "KEEP.VOC";
+    const std::string old_bytes = put_pattern(keep, 5000, 7);
+    HWND w = start_past_about();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
+    HWND dialog = record_tape(w, keep);
+    ASSERT_NE(dialog, nullptr) << "the file dialog";
+    ASSERT_TRUE(answer_replace(dialog, keep, IDYES, "")) << "the question before replacing";
+    Sleep(500);
+    type_lines(w, font, "10 PRINT 6*7\nSAVE\"R\"\n");
+    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
+    DWORD start = GetTickCount();
+    while (!e2e::file_exists(tapes + "R") && GetTickCount() - start < kWait)
+        Sleep(20);
+    EXPECT_TRUE(e2e::file_exists(tapes + "R")) << "the SAVE was served as a file";
+    e2e::post_command(w, 0x23B);  // Eject tape
+    Sleep(500);
+    for (HWND box : e2e::windows_of(p, "#32770"))
+        ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
+    std::string bytes;
+    ASSERT_TRUE(e2e::read_file(keep, &bytes));
+    EXPECT_TRUE(bytes == old_bytes) << "KEEP.VOC is " << bytes.size() << " bytes after the eject";
+    EXPECT_EQ(names_in(p.folder), (std::vector<std::string>{"KEEP.VOC", "VEXMOOR.INI", "vexmoor95.exe"}));
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
+    ASSERT_TRUE(e2e::read_file(keep, &bytes));
+    EXPECT_TRUE(bytes == old_bytes) << "KEEP.VOC is " << bytes.size() << " bytes after the end";
+}
+
+// F2 "Save snapshot" onto an existing KEEP.SNA picked in its selector (an Open dialog, which
+// does not ask): a box asks before it is replaced, No the default.  No saves nothing and leaves
+// the file byte for byte; Yes writes the snapshot over it.  No scratch file is left.  No ROMs:
+// the snapshot holds whatever the machine runs.
+TEST_F(VexmoorMedia, SaveSnapshotAsksBeforeReplacingAnExistingFile)
+{
+    ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
+    const std::string snaps = p.folder + "SNAPS\\";
+    CreateDirectoryA(snaps.c_str(), nullptr);
+    settings("SOUND=0\r\nROM_PATH=" + p.folder + "NOROMS\\\r\nSNAP_PATH=" + snaps + "\r\n");
+    const std::string keep = snaps + "KEEP.SNA";
+    const std::string old_bytes = put_pattern(keep, 3000, 11);
+    HWND w = start_past_about();
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char *name;
+        int answer;
+    } kAnswers[] = {{"No", IDNO}, {"Yes", IDYES}};
+    for (const auto &a : kAnswers) {
+        SCOPED_TRACE(a.name);
+        HWND dialog = save_snapshot(w, keep);
+        ASSERT_NE(dialog, nullptr) << "the file dialog";
+        // Without the question the bytes are still compared below, to show what the save did.
+        const char *shot = a.answer == IDNO ? "vexmoor95-save-snapshot-question.bmp" : "";
+        EXPECT_TRUE(answer_replace(dialog, keep, a.answer, shot)) << "the question before replacing";
+        std::string bytes;
+        DWORD start = GetTickCount();
+        do {
+            Sleep(100);
+            ASSERT_TRUE(e2e::read_file(keep, &bytes));
+        } while (a.answer == IDYES && bytes == old_bytes && GetTickCount() - start < kWait);
+        if (a.answer == IDNO) {
+            Sleep(500);
+            ASSERT_TRUE(e2e::read_file(keep, &bytes));
+            EXPECT_TRUE(bytes == old_bytes) << "KEEP.SNA is " << bytes.size() << " bytes after No";
+        } else {
+            EXPECT_TRUE(bytes.size() == 256u + 65536u || bytes.size() == 256u + 131072u) << bytes.size();
+            EXPECT_EQ(bytes.compare(0, 8, "MV - SNA"), 0);
+        }
+        for (HWND box : e2e::windows_of(p, "#32770"))
+            ADD_FAILURE() << e2e::window_text(box) << ": " << e2e::box_text(box);
+        EXPECT_EQ(names_in(snaps), std::vector<std::string>{"KEEP.SNA"});
+    }
+    EXPECT_EQ(e2e::close_and_wait(&p, w, kWait), 0);
 }
 
 TEST_F(VexmoorMedia, ResaveAndReloadUseSnapPathWithoutADialog)

@@ -12,6 +12,7 @@
 #include "testhost.h"
 #include "text.h"
 #include "vexmoor.h"
+#include "window.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ struct host_state {
     std::vector<std::string> dialogs;
     std::map<uint16_t, int> checks;
     bool fail_moves = false;
+    bool answer_yes = false;
+    std::vector<std::string> asked;
 };
 host_state g_host;
 
@@ -103,6 +106,15 @@ int file_move_over(const char *from, const char *to)
     testhost_put_file(to, moved);
     return 1;
 }
+
+int question(const char *, const char *text)
+{
+    g_host.asked.push_back(text);
+    return g_host.answer_yes;
+}
+
+const window_ops kQuestionOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 question};
 
 const machine_seams kSeams = {present,  joystick_position, sound_buffer, nullptr,
                               key_take, input_dialog,      menu_check,   file_move_over};
@@ -212,4 +224,16 @@ int vexmoor_testhost_check(uint16_t id)
 void vexmoor_testhost_fail_moves(bool fail)
 {
     g_host.fail_moves = fail;
+}
+
+void vexmoor_testhost_questions(bool yes)
+{
+    g_host.answer_yes = yes;
+    g_host.asked.clear();
+    window_use_ops(&kQuestionOps);
+}
+
+const std::vector<std::string> &vexmoor_testhost_asked(void)
+{
+    return g_host.asked;
 }

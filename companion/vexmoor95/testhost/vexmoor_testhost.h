@@ -1,7 +1,8 @@
 // The emulator's test host: the companion test host (files in a table, a counted clock) plus
 // the machine's seams in memory: a picture buffer that frames are rendered into, a count of
 // presented frames, an optional sound buffer, a scripted joystick, a queue of keys for the
-// debugger view and of answers for its input dialog, and the menu check marks.  Tests start
+// debugger view and of answers for its input dialog, the menu check marks and, on request, the
+// window's question box.  Tests start
 // the machine with vexmoor_start after putting ROM files into the file table.
 #pragma once
 
@@ -44,3 +45,7 @@ const std::vector<std::string> &vexmoor_testhost_dialogs(void);
 int vexmoor_testhost_check(uint16_t id);
 // Makes the seam that moves a file over another fail (or work again).
 void vexmoor_testhost_fail_moves(bool fail);
+// Installs window ops whose question box notes each text asked and answers Yes when yes is
+// set (window_use_ops(nullptr) takes them back); the texts asked since.
+void vexmoor_testhost_questions(bool yes);
+const std::vector<std::string> &vexmoor_testhost_asked(void);
