@@ -432,6 +432,14 @@ int AskRunChangedImage(LPCSTR image, int causes) {
          IDYES;
 }
 
+// A file of a built-in disk's name in the chosen output folder that is no disk image: the user
+// says whether it is made anew in the file's place (Yes, the file's bytes lost) or nothing starts
+// (No, the default).
+int AskRemakeDisk(LPCSTR image, LPCSTR reason) {
+  return MessageBoxFormat(nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s",
+                          (LPCSTR)remake_disk_question(image, reason)) == IDYES;
+}
+
 // The records of those images, in the section "OutputImages" of "Settings".
 int LoadImageRecord(LPCSTR image, output_image_record* record) {
   profile_store* s = OpenSettings(settings_keys[SK_OUTPUT_IMAGES]);
@@ -447,7 +455,7 @@ void SaveImageRecord(LPCSTR image, const output_image_record* record) {
   }
 }
 
-const chosen_output kChosenOutput = {AskRunChangedImage, LoadImageRecord, SaveImageRecord};
+const chosen_output kChosenOutput = {AskRunChangedImage, LoadImageRecord, SaveImageRecord, AskRemakeDisk};
 
 }  // namespace
 
@@ -476,6 +484,7 @@ int CTarnwickPropertySheet::PrepareImages(int shortPaths) {
   int ok = prepare_drive_images(context, sources, GetOutputFolder(), shortPaths, m_strImages, &failure, nullptr,
                                 ChosenOutput());
   if (ok) return 1;
+  if (failure.declined) return 0;  // the user's No: nothing starts, and that needs no message
   if (!failure.missing_disk.IsEmpty())
     MessageBoxFormat(nullptr, MB_ICONERROR, "Internal disk <%s> not found", (LPCSTR)failure.missing_disk);
   else if (!failure.reason.IsEmpty())

@@ -328,7 +328,10 @@ int settle_output_image(fs_system* root, const CString& target, const chosen_out
     } else {
       int causes = 0;
       if (known) {
-        if (record.image != image) causes |= IMAGE_CHANGED;
+        // The image differs from the package's copy it was taken from when it is no longer as
+        // it was last left there, or when the user kept it as it is (what a Yes keeps differs
+        // from that copy, whatever the package now holds).
+        if (record.kept || record.image != image) causes |= IMAGE_CHANGED;
         if (record.copy != copy) causes |= PACKAGE_COPY_CHANGED;
       }
       if (chosen->ask(target, causes)) {

@@ -71,12 +71,15 @@ enum { IMAGE_CHANGED = 1, PACKAGE_COPY_CHANGED = 2 };
 typedef int (*keep_image_question)(LPCSTR image, int causes);
 
 // An output folder the user chose, as the main sheet passes it: the question and the store of
-// the records (load answers 0 when there is none).  Null stands for the work folder, whose
-// images are scratch copies: they are made anew at every run, without a question.
+// the records (load answers 0 when there is none), and the question for a file of a built-in
+// disk's name there that is no disk image (reason: why; non-zero makes the disk anew in its
+// place, 0 starts nothing; null answers 0).  Null stands for the work folder, whose images are
+// scratch copies: they are made anew at every run, without a question.
 struct chosen_output {
   keep_image_question ask;
   int (*load)(LPCSTR image, output_image_record* record);
   void (*save)(LPCSTR image, const output_image_record* record);
+  int (*remake_disk)(LPCSTR image, LPCSTR reason);
 };
 
 // Makes the image `target` in `root` with make(fs, path).  Without `chosen`, or when no file

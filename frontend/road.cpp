@@ -60,6 +60,23 @@ CString FirstDiskMember(fs_system* zip, const CString& folder, int depth) {
   return found;
 }
 
+// Why the file `path` of the context's root is no disk image to hand to an emulator, as
+// vennkit tells when it opens it; empty when it is one.
+CString WhyNoDiskImage(fs_context* context, const CString& path, int64_t size) {
+  if (size == 0) return "0 bytes";
+  fs_system* root = context->root;
+  fs_system* disk = fs_dsk_ops.open(context, root, path, 0, nullptr);
+  if (!disk) {
+    fs_file* file = root->ops->open_file(root, path, FS_MODE_READ, nullptr);
+    if (!file) return "it cannot be read";
+    file->ops->close(&file);
+    return "not a disk image";
+  }
+  const int cut = fs_dsk_cut_short(disk);
+  disk->ops->release(&disk);  // nothing changed: nothing is written back
+  return cut > 0 ? "cut short" : "";
+}
+
 // One drive's image; 0 on failure (failure->missing_disk set for a missing built-in disk).
 int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CString& image,
                prepare_failure* failure, HMODULE module, const chosen_output* chosen) {
@@ -75,12 +92,23 @@ int PrepareOne(fs_context* context, const drive_source& src, LPCSTR output, CStr
     }
     CString target = JoinPath(output, name + ".dsk");
     // In a folder the user chose, an image of that name is the user's (a game may have saved
-    // into it): it is used as it is.
+    // into it): it is used as it is.  A file of that name that is no disk image (empty, cut
+    // short by a write that broke off, another program's) is asked about first: Yes makes the
+    // disk anew in its place, No starts nothing and leaves the file as it is.
     fs_info info;
     if (chosen && root->ops->stat(root, target, &info) == 0 && !(info.attributes & FS_ATTR_FOLDER)) {
-      zip->ops->detach(&zip);
-      image = target;
-      return 1;
+      const CString why = WhyNoDiskImage(context, target, info.size);
+      if (why.IsEmpty()) {
+        zip->ops->detach(&zip);
+        image = target;
+        return 1;
+      }
+      if (!chosen->remake_disk || !chosen->remake_disk(target, why)) {
+        zip->ops->detach(&zip);
+        image = target;
+        failure->declined = 1;
+        return 0;
+      }
     }
     // A new 40-track data disk, written when it is released: an image of that name left by an
     // earlier run is no copy of this one unless that write completed.
@@ -158,6 +186,7 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
   failure->drive = -1;
   failure->missing_disk.Empty();
   failure->reason.Empty();
+  failure->declined = 0;
   if (!context || !context->root) return 0;
   for (int d = 0; d < 2; d++) {
     if (!sources[d].enabled) continue;
@@ -176,6 +205,10 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
 
 CString changed_image_question(LPCSTR image, int causes) {
   const char* why;
+  // The image holds what a game may have saved: Yes keeps it, No loses it.
+  const char* answers =
+      "Yes runs the image as it is and keeps its changes.\nNo replaces it with the package's copy: any changes in "
+      "the image are lost.";
   switch (causes & (IMAGE_CHANGED | PACKAGE_COPY_CHANGED)) {
     case IMAGE_CHANGED:
       why = "has changed since it was taken out of the package (a game may have saved into it).";
@@ -183,6 +216,8 @@ CString changed_image_question(LPCSTR image, int causes) {
     case PACKAGE_COPY_CHANGED:
       why = "is as it was taken out of the package, but the package's copy of it has changed since (a newer "
             "version of the package?).";
+      // Nothing was saved into it: the choice is between the older image and the newer copy.
+      answers = "Yes runs the older image as it is.\nNo replaces it with the package's newer copy.";
       break;
     case IMAGE_CHANGED | PACKAGE_COPY_CHANGED:
       why = "has changed since it was taken out of the package (a game may have saved into it), and so has the "
@@ -194,9 +229,16 @@ CString changed_image_question(LPCSTR image, int causes) {
       break;
   }
   CString text;
-  text.Format("The disk image\n%s\n%s\n\nYes runs the image as it is and keeps its changes.\nNo replaces it "
-              "with the package's copy: any changes in the image are lost.\n\nRun it as it is?",
-              image ? image : "", why);
+  text.Format("The disk image\n%s\n%s\n\n%s\n\nRun it as it is?", image ? image : "", why, answers);
+  return text;
+}
+
+CString remake_disk_question(LPCSTR image, LPCSTR reason) {
+  CString text;
+  text.Format("The file\n%s\nis no usable disk image (%s).\n\nYes makes the built-in disk anew in its place: the "
+              "file's present bytes are lost.\nNo starts nothing and leaves the file as it is.\n\nMake the "
+              "built-in disk anew?",
+              image ? image : "", reason ? reason : "");
   return text;
 }
 

@@ -36,6 +36,7 @@ struct prepare_failure {
   CString missing_disk;        // the NAME of a built-in disk that the program does not carry
   CString reason;              // why the image could not be made, when that is known ("Failed
                                // to write %s" for an image whose write did not complete)
+  int declined;                // the user chose to start nothing (no message follows)
 };
 
 // The name between '<' and '>' of a built-in disk entry, made upper case; empty when the entry
@@ -48,8 +49,9 @@ CString builtin_disk_name(LPCSTR entry, int* valid);
 // as resources of type "zip" (null: the program).  With short_paths each image becomes its
 // short (8.3) path.  chosen: the output folder is one the user chose (its question and its
 // records): an image already there that differs from the package's or zip's copy is settled as
-// settle_output_image says, and a built-in disk already there is used as it is.  Null (the work
-// folder): every image is made anew.
+// settle_output_image says, and a built-in disk already there is used as it is when it is a disk
+// image; when it is none, chosen->remake_disk is asked (No: the preparation fails with
+// failure->declined set, the file as it was).  Null (the work folder): every image is made anew.
 int prepare_drive_images(fs_context* context, const drive_source sources[2], LPCSTR output_folder,
                          int short_paths, CString images[2], prepare_failure* failure, HMODULE module,
                          const chosen_output* chosen = nullptr);
@@ -58,6 +60,11 @@ int prepare_drive_images(fs_context* context, const drive_source sources[2], LPC
 // package's copy: the image, the cause (the causes bits of keep_image_question; 0 names both
 // as possible) and what each answer does.
 CString changed_image_question(LPCSTR image, int causes);
+
+// The text of the question for a file of a built-in disk's name in a chosen output folder that
+// is no disk image: the file, why (as vennkit tells: "0 bytes", "not a disk image", "cut
+// short", "it cannot be read") and what each answer does.
+CString remake_disk_question(LPCSTR image, LPCSTR reason);
 
 // The records of images in a chosen output folder, as binary values of a registry store's
 // current section named by output_image_key (the full long path in upper case).  read answers

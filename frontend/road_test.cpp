@@ -242,7 +242,15 @@ int LoadRecord(LPCSTR image, output_image_record* record) {
   return 1;
 }
 void SaveRecord(LPCSTR image, const output_image_record* record) { g_records[image] = *record; }
-const chosen_output kChosen = {AskKeep, LoadRecord, SaveRecord};
+// The question for a file of a built-in disk's name that is no disk image: answers
+// g_remakeAnswer and notes the file and the reason it was given.
+int g_remakeAnswer = 0;
+std::vector<std::pair<std::string, std::string>> g_remakeAsked;
+int AskRemake(LPCSTR image, LPCSTR reason) {
+  g_remakeAsked.push_back({image, reason});
+  return g_remakeAnswer;
+}
+const chosen_output kChosen = {AskKeep, LoadRecord, SaveRecord, AskRemake};
 
 void Append(const std::string& path, const char* text) {
   FILE* w = fopen(path.c_str(), "ab");
@@ -251,10 +259,17 @@ void Append(const std::string& path, const char* text) {
   fclose(w);
 }
 
+void Write(const std::string& path, const std::string& bytes) {
+  FILE* w = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(w);
+  fwrite(bytes.data(), 1, bytes.size(), w);
+  fclose(w);
+}
+
 // One drive A of an entry, with the package when there is one.
 int PrepareA(fs_context* context, const std::string& entry, CGamePackage* package, const char* title,
              const char* folder, const std::string& out, const chosen_output* chosen, CString* image,
-             CString* reason) {
+             CString* reason, int* declined = nullptr) {
   drive_source drives[2];
   drives[0].enabled = 1;
   drives[0].entry = entry.c_str();
@@ -267,6 +282,7 @@ int PrepareA(fs_context* context, const std::string& entry, CGamePackage* packag
   const int ok = prepare_drive_images(context, drives, out.c_str(), 0, images, &failure, nullptr, chosen);
   *image = images[0];
   *reason = failure.reason;
+  if (declined) *declined = failure.declined;
   return ok;
 }
 
@@ -386,7 +402,8 @@ TEST(RoadImages, ANewerPackageIsToldApartFromASavedImage) {
       {"the newer package again", &newer, nullptr, 1, -1, &older},
       {"saved, and the older package again", &older, "SAVED BY THE GAME", 1,
        IMAGE_CHANGED | PACKAGE_COPY_CHANGED, nullptr},
-      {"the newer package, No", &newer, nullptr, 0, PACKAGE_COPY_CHANGED, &newer},
+      // The image the user kept holds the saves, whatever the package's copy: both changed.
+      {"the newer package, No", &newer, nullptr, 0, IMAGE_CHANGED | PACKAGE_COPY_CHANGED, &newer},
   };
   std::string copies[2];
   for (const Step& step : steps) {
@@ -453,29 +470,106 @@ TEST(RoadImages, ABuiltinDiskInTheChosenOutputFolderIsUsedAsItIs) {
   }
 }
 
+// A file of a built-in disk's name in a folder the user chose that is no disk image (empty, cut
+// short, another program's) is asked about, with the reason vennkit tells: Yes makes the disk
+// anew in its place, No fails the preparation as the user's choice and leaves the file's bytes
+// as they were.  A disk image there is used as it is, without a question; in the work folder
+// the disk is made anew without one.
+TEST(RoadImages, ABuiltinDiskFileThatIsNoDiskImageIsAskedAbout) {
+  Context c;
+  ASSERT_TRUE(c.context);
+  const std::string out = Output("remake-builtin");
+  const std::string image = out + "\\TARNBOX.dsk";
+  CString given, reason;
+  ASSERT_TRUE(PrepareA(c.context, "<tarnbox>", nullptr, "", "", out, nullptr, &given, &reason)) << (LPCSTR)reason;
+  const std::string fresh = ReadAll(image);
+  ASSERT_GT(fresh.size(), 20000u);
+  const std::string cut = fresh.substr(0, 20000), foreign = "MZ another program's file of that name";
+  struct Step {
+    const char* what;
+    std::string bytes;   // the file there before the preparation
+    bool chosen;         // a chosen output folder, else the work folder
+    const char* reason;  // the reason asked with, null: no question
+    int answer;
+    bool made;           // the disk was made anew, else the file is as it was
+  } steps[] = {
+      {"0 bytes, No", "", true, "0 bytes", 0, false},
+      {"0 bytes, Yes", "", true, "0 bytes", 1, true},
+      {"another program's file, No", foreign, true, "not a disk image", 0, false},
+      {"another program's file, Yes", foreign, true, "not a disk image", 1, true},
+      {"cut short, No", cut, true, "cut short", 0, false},
+      {"cut short, Yes", cut, true, "cut short", 1, true},
+      {"a disk image with saves", fresh + "SAVED BY THE GAME", true, nullptr, 0, false},
+      {"0 bytes in the work folder", "", false, nullptr, 0, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Write(image, step.bytes);
+    g_remakeAsked.clear();
+    g_remakeAnswer = step.answer;
+    int declined = -1;
+    const int ok = PrepareA(c.context, "<tarnbox>", nullptr, "", "", out, step.chosen ? &kChosen : nullptr, &given,
+                            &reason, &declined);
+    const bool no = step.reason && !step.answer;
+    EXPECT_EQ(!no, ok != 0) << (LPCSTR)reason;
+    EXPECT_EQ(no ? 1 : 0, declined);
+    EXPECT_EQ("", std::string(reason));
+    if (step.reason) {
+      ASSERT_EQ(1u, g_remakeAsked.size());
+      EXPECT_EQ(image, g_remakeAsked[0].first);
+      EXPECT_EQ(step.reason, g_remakeAsked[0].second);
+    } else {
+      EXPECT_TRUE(g_remakeAsked.empty()) << "asked: " << g_remakeAsked[0].second;
+    }
+    if (!no) {
+      EXPECT_EQ(image, std::string(given));
+    }
+    EXPECT_TRUE(ReadAll(image) == (step.made ? fresh : step.bytes)) << ReadAll(image).size() << " bytes";
+    EXPECT_EQ(std::vector<std::string>{"TARNBOX.dsk"}, FolderFiles(out)) << "a file left beside the disk";
+  }
+}
+
+// The question for such a file names it and the reason, and says what each answer does.
+TEST(RoadImages, TheRemakeQuestionNamesTheFileAndWhy) {
+  EXPECT_EQ(
+      "The file\nC:\\out\\TARNBOX.dsk\nis no usable disk image (0 bytes).\n\nYes makes the built-in disk anew in its "
+      "place: the file's present bytes are lost.\nNo starts nothing and leaves the file as it is.\n\nMake the "
+      "built-in disk anew?",
+      std::string(remake_disk_question("C:\\out\\TARNBOX.dsk", "0 bytes")));
+}
+
 // The question names the cause the record tells, or both when there is no record, and says what
-// each answer does.
+// each answer does: where only the package's copy changed, Yes runs the older image and No takes
+// the newer copy.
 TEST(RoadImages, TheQuestionNamesTheCause) {
-  const std::string tail =
-      "\n\nYes runs the image as it is and keeps its changes.\nNo replaces it with the package's copy: any "
-      "changes in the image are lost.\n\nRun it as it is?";
+  const char kKeepsChanges[] =
+      "Yes runs the image as it is and keeps its changes.\nNo replaces it with the package's copy: any changes in "
+      "the image are lost.";
+  const char kOlderOrNewer[] = "Yes runs the older image as it is.\nNo replaces it with the package's newer copy.";
   struct Case {
     int causes;
     const char* why;
+    const char* answers;
   } cases[] = {
-      {IMAGE_CHANGED, "has changed since it was taken out of the package (a game may have saved into it)."},
+      {IMAGE_CHANGED, "has changed since it was taken out of the package (a game may have saved into it).",
+       kKeepsChanges},
       {PACKAGE_COPY_CHANGED,
        "is as it was taken out of the package, but the package's copy of it has changed since (a newer version of "
-       "the package?)."},
+       "the package?).",
+       kOlderOrNewer},
       {IMAGE_CHANGED | PACKAGE_COPY_CHANGED,
        "has changed since it was taken out of the package (a game may have saved into it), and so has the "
-       "package's copy of it (a newer version of the package?)."},
-      {0, "differs from the package's copy of it: a game may have saved into the image, or the package may be a "
-          "newer version."},
+       "package's copy of it (a newer version of the package?).",
+       kKeepsChanges},
+      {0,
+       "differs from the package's copy of it: a game may have saved into the image, or the package may be a "
+       "newer version.",
+       kKeepsChanges},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.causes);
-    EXPECT_EQ(std::string("The disk image\nC:\\out\\Game 1.dsk\n") + k.why + tail,
+    EXPECT_EQ(std::string("The disk image\nC:\\out\\Game 1.dsk\n") + k.why + "\n\n" + k.answers +
+                  "\n\nRun it as it is?",
               std::string(changed_image_question("C:\\out\\Game 1.dsk", k.causes)));
   }
 }

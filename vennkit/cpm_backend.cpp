@@ -528,6 +528,11 @@ int fs_dsk_room(fs_system* fs, const char* replaced, int64_t size) {
   return cpm_room(dir_of(fs), replaced, size);
 }
 
+int fs_dsk_cut_short(fs_system* fs) {
+  if (!fs || fs->ops != &fs_dsk_ops || !dir_of(fs) || !dir_of(fs)->image) return -1;
+  return dir_of(fs)->image->cut ? 1 : 0;
+}
+
 const fs_system_ops fs_dsk_ops = {
     dsk_open,      dsk_release,    dsk_open_buffer, dsk_detach,     dsk_is_readonly,
     dsk_check,     dsk_make_dir,   dsk_rename,      dsk_remove,     dsk_stat,

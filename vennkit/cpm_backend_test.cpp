@@ -262,6 +262,51 @@ TEST(DskBackend, ImagesOverABufferStayWritableAndDetachGivesTheBytesBack) {
   EXPECT_EQ(nullptr, fs_dsk_ops.open_buffer(nullptr, junk.data(), junk.size()));
 }
 
+// An image whose bytes end before every track its header lists (a write that broke off) still
+// opens, with the tracks past the end absent, and says it was cut short; a whole image, with
+// bytes after its tracks or not, does not.  Read from a container and from a buffer alike.
+TEST(DskBackend, AnImageCutShortSaysSo) {
+  fs_system *mem = mem_fs();
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "whole.dsk", 1, nullptr);
+  ASSERT_TRUE(put(fs, "GAME.BAS", pattern(3000, 2)));
+  fs->ops->release(&fs);
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(get(mem, "whole.dsk", &whole));
+  ASSERT_EQ(256u + 40 * (256 + 9 * 512), whole.size());
+  std::vector<uint8_t> longer = whole;
+  longer.push_back('x');
+  const struct {
+    const char *what;
+    size_t size;  // the first bytes of the whole image, or more
+    int cut;
+  } cases[] = {
+      {"whole", whole.size(), 0},
+      {"a byte more", longer.size(), 0},
+      {"a byte short", whole.size() - 1, 1},
+      {"at a track's end", 256 + 3 * (256 + 9 * 512), 1},
+      {"inside a track", 20000, 1},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<uint8_t> bytes(longer.begin(), longer.begin() + k.size);
+    ASSERT_TRUE(put(mem, "image.dsk", bytes));
+    fs = fs_dsk_ops.open(nullptr, mem, "image.dsk", 0, nullptr);
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(k.cut, fs_dsk_cut_short(fs));
+    fs->ops->release(&fs);
+    uint8_t *copy = (uint8_t *)malloc(bytes.size());
+    memcpy(copy, bytes.data(), bytes.size());
+    fs = fs_dsk_ops.open_buffer(nullptr, copy, bytes.size());
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(k.cut, fs_dsk_cut_short(fs)) << "over a buffer";
+    EXPECT_EQ(copy, fs->ops->detach(&fs));
+    free(copy);
+  }
+  EXPECT_EQ(-1, fs_dsk_cut_short(mem)) << "no disk image";
+  EXPECT_EQ(-1, fs_dsk_cut_short(nullptr));
+  mem->ops->release(&mem);
+}
+
 TEST(DskBackend, PrintInfoGoesToTheOutputFile) {
   fs_system *mem = mem_fs();
   fs_system *fs = fs_dsk_ops.open(nullptr, mem, "f.dsk", 1, nullptr);

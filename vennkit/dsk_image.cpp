@@ -176,6 +176,7 @@ dsk_image *dsk_read_stream(void *handle, const stream_table *st) {
     if (!block) break;
     if (read_full(handle, st, block, (unsigned long)size) < (unsigned long)size) {
       free(block);  // the stream ended inside this track: it and the rest are absent
+      img->cut = 1;
       break;
     }
     int number = size >= DSK_TRACK_INFO_SIZE ? block[TIB_TRACK] : -1;
@@ -228,6 +229,9 @@ dsk_image *dsk_parse_buffer(uint8_t *bytes, int size) {
     }
     off += sizes[i];
   }
+  long long listed = DSK_HEADER_SIZE;
+  for (int i = 0; i < count; i++) listed += sizes[i];
+  if (listed > size) img->cut = 1;
   derive_geometry(img, 1);
   return img;
 }

@@ -35,6 +35,8 @@ struct dsk_image {
   int block_size;        // 1024
   int directory_blocks;  // 2, or 0 when the disk has no CP/M area
   struct dsk_track *tracks;  // track_count records
+  int cut;               // the bytes ended before every track the header lists (an image whose
+                         // write broke off): the tracks past the end are absent
 };
 
 // 1 extended, 0 standard, -1 neither; strict: also -1 unless single-sided with < 80 tracks.

@@ -449,6 +449,11 @@ int fs_replace_by_rename(fs_system* fs, const char* fresh, const char* name,
  * -1 when fs is no disk image. */
 int fs_dsk_room(fs_system* fs, const char* replaced, int64_t size);
 
+/* 1 when the file of a disk image ended before every track that its header lists (a write
+ * that broke off: the tracks past the end are absent), 0 when it holds them all; -1 when fs is
+ * no disk image. */
+int fs_dsk_cut_short(fs_system* fs);
+
 /* ---------------------------------------------------------------------------------------- */
 /* Utilities: copies, trees, path texts, dumps, bit array (the utilities part)               */
 /* ---------------------------------------------------------------------------------------- */

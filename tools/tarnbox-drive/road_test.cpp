@@ -2,8 +2,8 @@
 // list, the run page, the stand-in emulator started with the game's extracted disk and the
 // sheet back on the game list; the settings a run leaves; the copies a run changes or makes in
 // the work folder offered for keeping; in a chosen output folder, a saved image asked about
-// before it is replaced, a newer package's copy told apart from it and a built-in disk kept as
-// it was saved; and a table of other roads (drives, emulators, failures); the built-in
+// before it is replaced, a newer package's copy told apart from it, a built-in disk kept as it
+// was saved and a file of its name that is no disk image asked about; and a table of other roads (drives, emulators, failures); the built-in
 // emulators in tarnbox's own process (Orvane from the run-file page, its startup command typed
 // by the emulator, Solvind32 from the run page with the game's disk in its settings) and both as
 // programs of their own (orvane\orvane.exe, solvind\solvind32.exe); and, in the run command's
@@ -353,16 +353,22 @@ void RunMaking(Road& r, const char* files, HWND* sheet) {
   *sheet = s;
 }
 
-// The question's text for an image in a chosen output folder, by what changed.
-std::string ChangedImageBox(const std::string& image, const std::string& why) {
-  return "The disk image\n" + image + "\n" + why +
-         "\n\nYes runs the image as it is and keeps its changes.\nNo replaces it with the package's copy: any "
-         "changes in the image are lost.\n\nRun it as it is?";
+// The question's text for an image in a chosen output folder, by what changed, with what each
+// answer does there.
+std::string ChangedImageBox(const std::string& image, const std::string& why, const std::string& answers) {
+  return "The disk image\n" + image + "\n" + why + "\n\n" + answers + "\n\nRun it as it is?";
 }
 const char kImageChanged[] = "has changed since it was taken out of the package (a game may have saved into it).";
 const char kCopyChanged[] =
     "is as it was taken out of the package, but the package's copy of it has changed since (a newer version of the "
     "package?).";
+const char kBothChanged[] =
+    "has changed since it was taken out of the package (a game may have saved into it), and so has the package's "
+    "copy of it (a newer version of the package?).";
+const char kKeepsChanges[] =
+    "Yes runs the image as it is and keeps its changes.\nNo replaces it with the package's copy: any changes in the "
+    "image are lost.";
+const char kOlderOrNewer[] = "Yes runs the older image as it is.\nNo replaces it with the package's newer copy.";
 
 // One run with images in a chosen output folder: the program started on drive A (Zorblax picked
 // from the list of a collection, else the entry as it is), the stand-in CPCEMU, which saves
@@ -370,27 +376,30 @@ const char kCopyChanged[] =
 // be that, nothing but the image may lie in the folder meanwhile, and `answer` answers it;
 // else no box may come.  *given: the bytes the emulator was given (the stand-in copies its disc
 // as it starts).  Afterwards the image stays in the folder as the run left it.
+// Starts the program with the stand-in CPCEMU and `drive` as drive A's entry, and presses Go on
+// the Setup page: the sheet, null when none came.
+HWND GoOnDrive(Road& r, const std::string& drive) {
+  if (!r.Start("")) return nullptr;
+  HWND sheet = WaitSheet(r.program);
+  if (HWND setup = sheet ? CurrentPage(sheet) : nullptr) {
+    Click(setup, 1172);  // CPCEMU
+    if (!::IsDlgButtonChecked(setup, 1020)) Click(setup, 1020);
+    SetItemText(setup, 1100, drive);
+    Post(sheet, 12325);
+  }
+  return sheet;
+}
+
 void RunInOutputFolder(Road& r, const std::string& drive, bool collection, const std::string& image,
                        const std::string& title, const std::string& box, int answer, const char* change,
-                       std::string* given) {
+                       std::string* given, const char* shot = nullptr) {
   ::DeleteFileA(r.release.c_str());
   const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
   ::DeleteFileA(report.c_str());
   const std::string name = image.substr(image.rfind('\\') + 1);
   ::DeleteFileA((r.keep + "\\" + name).c_str());
   ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", change);
-  HWND sheet = nullptr;
-  if (collection) {
-    sheet = GoOnZorblax(r);
-  } else if (r.Start("")) {
-    sheet = WaitSheet(r.program);
-    if (HWND setup = sheet ? CurrentPage(sheet) : nullptr) {
-      Click(setup, 1172);  // CPCEMU
-      if (!::IsDlgButtonChecked(setup, 1020)) Click(setup, 1020);
-      SetItemText(setup, 1100, drive);
-      Post(sheet, 12325);
-    }
-  }
+  HWND sheet = collection ? GoOnZorblax(r) : GoOnDrive(r, drive);
   ::SetEnvironmentVariableA("FAKE_EMU_CHANGE", nullptr);
   ASSERT_TRUE(sheet);
   if (!box.empty()) {
@@ -399,7 +408,7 @@ void RunInOutputFolder(Road& r, const std::string& drive, bool collection, const
     EXPECT_EQ(box, BoxText(shown));
     const std::string folder = image.substr(0, image.rfind('\\'));
     EXPECT_EQ(std::vector<std::string>{name}, ListFiles(folder)) << "a file beside the image while the box waits";
-    if (answer == IDYES) Shot(shown, collection ? "road-keep-output" : "road-keep-newer");
+    if (answer == IDYES) Shot(shown, shot ? shot : collection ? "road-keep-output" : "road-keep-newer");
     Post(shown, answer);
   }
   ASSERT_TRUE(WaitFor([&] { return TitleHas(sheet, "- " + title); }, 10000)) << Text(sheet);
@@ -446,7 +455,8 @@ TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsRep
     SCOPED_TRACE(run.what);
     const std::string before = ReadFile(image);
     std::string given;
-    RunInOutputFolder(r, Collection(), true, image, "Zorblax", run.answer ? ChangedImageBox(image, kImageChanged) : "",
+    RunInOutputFolder(r, Collection(), true, image, "Zorblax",
+                      run.answer ? ChangedImageBox(image, kImageChanged, kKeepsChanges) : "",
                       run.answer, run.change, &given);
     if (HasFatalFailure()) return;
     if (pristine.empty()) pristine = given;
@@ -459,8 +469,10 @@ TEST(RoadCollection, ASavedImageInTheChosenOutputFolderIsAskedAboutBeforeItIsRep
 
 // A newer version of a package (its image of the same name holding other bytes) over an image
 // in the chosen output folder that no game touched: the question says that the package's copy
-// changed.  Yes keeps the image the user has, and is remembered with what the game then saves;
-// a package changed again is asked about again, and No puts its copy in the image's place.
+// changed, and that Yes runs the older image and No takes the newer copy.  Yes keeps the image
+// the user has, and is remembered with what the game then saves; a package changed again is
+// asked about again, now as an image that changed too (it holds the game's saves), and No puts
+// the package's copy in the image's place.
 TEST(RoadCollection, ANewerPackageOverAnImageInTheChosenOutputFolderIsToldAsSuch) {
   Road r("keep-newer");
   const std::string out = ChosenOutputFolder(r);
@@ -472,12 +484,15 @@ TEST(RoadCollection, ANewerPackageOverAnImageInTheChosenOutputFolderIsToldAsSuch
     const std::string* version;  // the package's version for this run
     const char* change;          // what the emulator saves into its disc
     int answer;                  // 0: no box
+    const char* why;             // the box's cause and answer lines
+    const char* answers;
     const std::string* given;    // the version whose copy the emulator is given, null: the image as it was
   } runs[] = {
-      {"the older package", &older, "", 0, &older},
-      {"the newer package, Yes, the game saves", &newer, "SAVED BY THE GAME", IDYES, nullptr},
-      {"the Yes remembered", &newer, "", 0, nullptr},
-      {"the package changed again, No", &older, "", IDNO, &older},
+      {"the older package", &older, "", 0, "", "", &older},
+      {"the newer package, Yes, the game saves", &newer, "SAVED BY THE GAME", IDYES, kCopyChanged, kOlderOrNewer,
+       nullptr},
+      {"the Yes remembered", &newer, "", 0, "", "", nullptr},
+      {"the package changed again, No", &older, "", IDNO, kBothChanged, kKeepsChanges, &older},
   };
   std::string copy_of_older;
   for (const Run& run : runs) {
@@ -485,7 +500,8 @@ TEST(RoadCollection, ANewerPackageOverAnImageInTheChosenOutputFolderIsToldAsSuch
     ASSERT_TRUE(::CopyFileA(run.version->c_str(), package.c_str(), FALSE));
     const std::string before = ReadFile(image);
     std::string given;
-    RunInOutputFolder(r, package, false, image, "Alpha Mine", run.answer ? ChangedImageBox(image, kCopyChanged) : "",
+    RunInOutputFolder(r, package, false, image, "Alpha Mine",
+                      run.answer ? ChangedImageBox(image, run.why, run.answers) : "",
                       run.answer, run.change, &given);
     if (HasFatalFailure()) return;
     if (copy_of_older.empty()) copy_of_older = given;
@@ -508,6 +524,62 @@ TEST(RoadCollection, ABuiltinDiskInTheChosenOutputFolderKeepsWhatWasSaved) {
   if (HasFatalFailure()) return;
   EXPECT_TRUE(second == first + "SAVED BY THE GAME") << second.size() << " bytes given, " << first.size() << " made";
   EXPECT_EQ(std::vector<std::string>{"TARNBOX.dsk"}, ListFiles(out));
+}
+
+// A file of the built-in disk's name in the chosen output folder that is no disk image (empty,
+// another program's, cut short): before anything starts a question names it and why, and says
+// what each answer does.  No starts nothing, with no other box, and leaves the file's bytes as
+// they were; Yes makes the disk anew in its place (the emulator is given a new disk, which it
+// saves into).
+TEST(RoadCollection, ABuiltinDiskFileThatIsNoDiskImageIsAskedAbout) {
+  Road r("remake-builtin");
+  const std::string out = ChosenOutputFolder(r);
+  const std::string image = out + "\\TARNBOX.dsk";
+  const std::string report = r.program.Folder() + "\\cpcemu\\cpcemu.report";
+  std::string fresh;
+  RunInOutputFolder(r, "<tarnbox>", false, image, "Tarnbox", "", 0, "", &fresh);
+  if (HasFatalFailure()) return;
+  ASSERT_GT(fresh.size(), 20000u) << "no new disk made";
+  struct Run {
+    const char* what;
+    std::string bytes;  // the file in the folder before the run
+    const char* why;    // the reason the box gives
+    int answer;
+  } runs[] = {
+      {"0 bytes, No", "", "0 bytes", IDNO},
+      {"another program's file, No", "MZ another program's file of that name", "not a disk image", IDNO},
+      {"another program's file, Yes", "MZ another program's file of that name", "not a disk image", IDYES},
+      {"cut short, Yes", fresh.substr(0, 20000), "cut short", IDYES},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    ASSERT_TRUE(WriteFile(image, run.bytes));
+    const std::string box = "The file\n" + image + "\nis no usable disk image (" + run.why +
+                            ").\n\nYes makes the built-in disk anew in its place: the file's present bytes are "
+                            "lost.\nNo starts nothing and leaves the file as it is.\n\nMake the built-in disk anew?";
+    if (run.answer == IDYES) {
+      std::string given;
+      RunInOutputFolder(r, "<tarnbox>", false, image, "Tarnbox", box, IDYES, "SAVED BY THE GAME", &given,
+                        "road-remake-builtin");
+      if (HasFatalFailure()) return;
+      EXPECT_TRUE(given == fresh) << "not a new disk: " << given.size() << " bytes";
+      continue;
+    }
+    ::DeleteFileA(report.c_str());
+    HWND sheet = GoOnDrive(r, "<tarnbox>");
+    ASSERT_TRUE(sheet);
+    HWND setup = CurrentPage(sheet);
+    EXPECT_EQ(box, AnswerBox(r.program, IDNO));
+    ::Sleep(500);
+    for (HWND h : r.program.Dialogs())
+      if (IsMessageBox(h)) ADD_FAILURE() << "a box after the No: " << BoxText(h);
+    EXPECT_EQ(setup, CurrentPage(sheet)) << "the Setup page stays";
+    Post(sheet, IDCANCEL);
+    EXPECT_EQ(0, r.program.WaitExit());
+    EXPECT_FALSE(FileExists(report)) << "an emulator started";
+    EXPECT_TRUE(run.bytes == ReadFile(image)) << "the file changed: " << ReadFile(image).size() << " bytes";
+    EXPECT_EQ(std::vector<std::string>{"TARNBOX.dsk"}, ListFiles(out));
+  }
 }
 
 // The emulator makes new files beside its disc in the work folder (a blank disc saved from its
