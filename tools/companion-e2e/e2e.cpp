@@ -493,8 +493,11 @@ bool type_line_checked(HWND window, const std::string &line, void (*type)(HWND, 
                 return true;
             }
         }
-        printf("[e2e] typed again: \"%s\": the screen did not show it as typed within %lu ms\n", line.c_str(),
-               static_cast<unsigned long>(wait_ms));
+        if (attempt < 2)
+            printf("[e2e] typed again: \"%s\": the screen did not show it as typed within %lu ms\n", line.c_str(),
+                   static_cast<unsigned long>(wait_ms));
+        else
+            printf("[e2e] the screen never showed \"%s\" as typed, in three tries\n", line.c_str());
         fflush(stdout);
         for (size_t i = 0; i < line.size() + 2; ++i) {
             post_key(window, WM_KEYDOWN, VK_BACK, 0x0E, false, false);

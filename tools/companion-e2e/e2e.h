@@ -96,8 +96,8 @@ int echo_places(const std::vector<std::vector<std::string>> &grids, const std::v
 // the same as it already on the screen is not taken for it.  The display is shared with the
 // other tests' windows: when one of them takes the focus, the emulator lets go of every key
 // held, Shift too, so a '"' may come out as '2' or a letter go missing.  A line not shown
-// within wait_ms is rubbed out with DEL (the PC's Backspace) and typed again, at most three
-// times, each time with a line "[e2e] typed again: ..." in the output (tools/test-all.sh lists
+// within wait_ms is rubbed out with DEL (the PC's Backspace) and typed again, in three tries at
+// most, each time with a line "[e2e] typed again: ..." in the output (tools/test-all.sh lists
 // them at the end of its run); false when it never showed.
 bool type_line_checked(HWND window, const std::string &line, void (*type)(HWND, const std::string &),
                        const std::function<std::vector<std::vector<std::string>>()> &read,

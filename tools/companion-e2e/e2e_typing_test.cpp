@@ -78,7 +78,7 @@ TEST(TypeLineChecked, ALineAlreadyOnTheScreenIsNotTakenForTheOneTyped)
     const Case cases[] = {
         {"typed and echoed", 0, true, 0},
         {"lost once, then typed again", 1, true, 1},
-        {"never echoed, the same line above", 3, false, 3},
+        {"never echoed, the same line above", 3, false, 2},
     };
     for (const Case &c : cases) {
         g_screen = {"cls", "Ready", ""};
@@ -92,6 +92,7 @@ TEST(TypeLineChecked, ALineAlreadyOnTheScreenIsNotTakenForTheOneTyped)
              at = out.find("[e2e] typed again: \"CLS\"", at + 1))
             ++retypes;
         EXPECT_EQ(retypes, c.retypes) << c.what << ": " << out;
+        EXPECT_EQ(out.find("never showed") != std::string::npos, !c.shown) << c.what << ": " << out;
         // Enter follows a line taken as typed, and only then.
         EXPECT_EQ(g_screen.size(), c.shown ? 4u : 3u) << c.what;
     }
