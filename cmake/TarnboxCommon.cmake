@@ -128,7 +128,9 @@ endfunction()
 # so what the program printed would be lost.  Every entry of a directory that has a TIMEOUT is
 # given TARNBOX_TEST_TIMEOUT, wine-run.sh's own limit, a little below it: wine-run.sh stops the
 # program itself first, shows its output and fails.  The limits are set when the directory's list
-# has been read, so they follow whatever TIMEOUT its entries were given last.
+# has been read, so they follow whatever TIMEOUT its entries were given last.  An entry that runs
+# programs through wine-run.sh one after the other names their number in its TARNBOX_WINE_RUNS
+# property: each run gets its share, so their limits in a row stay below the TIMEOUT.
 function(_tarnbox_entry_limits)
   get_directory_property(_tests TESTS)
   foreach(_test IN LISTS _tests)
@@ -136,8 +138,12 @@ function(_tarnbox_entry_limits)
     if(NOT _limit)
       continue()
     endif()
+    get_test_property(${_test} TARNBOX_WINE_RUNS _runs)
+    if(NOT _runs)
+      set(_runs 1)
+    endif()
     # wine-run.sh needs room for timeout's 5-s kill, printing the output and ending.
-    math(EXPR _inner "${_limit} - 10 - ${_limit} / 20")
+    math(EXPR _inner "(${_limit} - 10 - ${_limit} / 20) / ${_runs}")
     if(_inner LESS 5)
       set(_inner 5)
     endif()

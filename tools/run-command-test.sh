@@ -14,7 +14,11 @@
 #       passes when the recording fills with sound;
 #   orvane-disc  the arguments of `run.sh orvane`: a disc image goes to orvane.exe's drive A
 #       setting in its Windows form (the registry tool a stand-in that notes its arguments), the
-#       rest stays the text orvane.exe types; a .dsk name that is no file stays text too.
+#       rest stays the text orvane.exe types; a .dsk name that is no file stays text too; of
+#       the arguments, only a zip archive is refused;
+#   orvane-zip ROOT BUILD  `run.sh orvane GAME.ZIP`: refused with a message on stderr and a
+#       non-zero status, before anything starts: no run folder laid out, no drive A setting
+#       written (the registry tool a stand-in), the zip's bytes as they were.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/run-folder.sh"
@@ -115,7 +119,45 @@ case ${1:-} in
     run_folder_orvane_disc "$@" || fail "run_folder_orvane_disc failed"
     [ ! -e "$work/reg.log" ] && [ "${RUN_ARGS[*]}" = "missing.dsk CAT" ] ||
       fail "a missing disc changed the arguments or the setting: ${RUN_ARGS[*]}"
+    # The arguments refused: a zip archive that exists, in any case; nothing else.
+    : >"$work/GAME.ZIP"
+    : >"$work/game.Zip"
+    : >"$work/GAME.SNA"
+    for c in 'refused GAME.ZIP' 'refused CAT game.Zip' 'taken GAME.DSK RUN"GAME' 'taken GAME.SNA' \
+             'taken missing.zip' 'taken RUN"GAME.ZIP'; do
+      read -r want args <<<"$c"
+      # shellcheck disable=SC2086
+      if run_folder_orvane_refuses $args 2>"$work/err"; then got=refused; else got=taken; fi
+      [ $got = "$want" ] || fail "run.sh orvane $args: $got, not $want: $(cat "$work/err")"
+      [ $got = refused ] || [ ! -s "$work/err" ] || fail "run.sh orvane $args said: $(cat "$work/err")"
+    done
     echo "run.sh orvane puts $disc in drive A and types the rest" ;;
 
-  *) echo "usage: $0 untouched|untouched-catches|lay-out|unix-path|orvane-disc ..." >&2; exit 2 ;;
+  orvane-zip)
+    root=$2 build=$3
+    work=$(mktemp -d "${TMPDIR:-/tmp}/run-orvane-zip.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/cwd"
+    python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("GAME.DSK", "EXTENDED CPC DSK File\r\n")' \
+      "$work/cwd/GAME.ZIP" || fail "no zip fixture"
+    cp "$work/cwd/GAME.ZIP" "$work/before.zip"
+    printf '#!/usr/bin/env bash\nprintf "%%s\\n" "$@" >>"%s/reg.log"\n' "$work" >"$work/reg"
+    chmod +x "$work/reg"
+    cd "$work/cwd" || exit 1
+    # Were it started, orvane.exe would run until stopped: the limit ends it.
+    RUN_REG=$work/reg TARNBOX_BUILD=$(dirname "$build") TARNBOX_RUN_FOLDER=$work/run \
+      timeout 60 bash "$root/tools/run.sh" orvane GAME.ZIP >"$work/out" 2>"$work/err"
+    rc=$?
+    expected="[run] GAME.ZIP is a zip archive: the run command's drive A takes a .dsk disc image; nothing was started.
+[run] Give the .dsk, or open the zip in orvane.exe with File > Disk Drive A > Insert Disk..., which unpacks it."
+    [ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "run.sh orvane GAME.ZIP ended with status $rc"
+    [ "$(cat "$work/err")" = "$expected" ] ||
+      fail "run.sh orvane GAME.ZIP said:"$'\n'"$(cat "$work/err")"$'\n'"expected:"$'\n'"$expected"
+    [ ! -s "$work/out" ] || fail "run.sh orvane GAME.ZIP printed: $(cat "$work/out")"
+    [ ! -e "$work/run" ] || fail "run.sh orvane GAME.ZIP laid out its run folder: $(ls -R "$work/run")"
+    [ ! -e "$work/reg.log" ] || fail "run.sh orvane GAME.ZIP wrote a setting: $(cat "$work/reg.log")"
+    cmp "$work/before.zip" "$work/cwd/GAME.ZIP" || fail "GAME.ZIP changed"
+    echo "run.sh orvane refuses GAME.ZIP, starting nothing: $(head -n 1 "$work/err")" ;;
+
+  *) echo "usage: $0 untouched|untouched-catches|lay-out|unix-path|orvane-disc|orvane-zip ..." >&2; exit 2 ;;
 esac

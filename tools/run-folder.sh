@@ -118,3 +118,21 @@ run_folder_orvane_disc() { # the arguments as given
     return 0
   done
 }
+
+# Drive A of the run command takes a disc image, and orvane.exe would type any other file named
+# on its line as text; a zip archive (an existing file ending in .zip, any case) would leave
+# the drive holding whatever disc an earlier start put there.  The first one named is refused,
+# saying why and where zips open; true when one was.
+run_folder_orvane_refuses() { # the arguments as given
+  local a
+  for a in "$@"; do
+    case ${a,,} in
+      *.zip) [ -f "$a" ] || continue ;;
+      *) continue ;;
+    esac
+    echo "[run] $a is a zip archive: the run command's drive A takes a .dsk disc image; nothing was started." >&2
+    echo "[run] Give the .dsk, or open the zip in orvane.exe with File > Disk Drive A > Insert Disk..., which unpacks it." >&2
+    return 0
+  done
+  return 1
+}

@@ -5,7 +5,8 @@
 #
 #   bash tools/run.sh [ARGUMENTS...]              tarnbox.exe (-dunmere opens Dunmere alone)
 #   bash tools/run.sh orvane [DISC.DSK] [TEXT]    the Windows emulator on its own: the disc in
-#                                                 drive A, TEXT typed at Ready (RUN"GAME)
+#                                                 drive A, TEXT typed at Ready (RUN"GAME); a zip
+#                                                 archive is refused (its menu opens those)
 #   bash tools/run.sh solvind32 [DISC.DSK]        the SDL emulator (full screen; F10 ends it)
 #   bash tools/run.sh vexmoor95 [DISC.DSK]        the companion emulator (F5 chooses the CPC)
 #   bash tools/run.sh lutebox95 [FILE.YM]         the YM player
@@ -21,6 +22,14 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "inside an X session, or under xvfb-run to try it headless)." >&2
   exit 1
 fi
+program=tarnbox
+case "${1:-}" in
+  orvane | solvind32 | vexmoor95 | lutebox95) program=$1; shift ;;
+esac
+# Arguments the program cannot take are refused before the set-up and the build.
+if [ $program = orvane ]; then
+  run_folder_orvane_refuses "$@" && exit 1
+fi
 (cd "$root" && bash tools/setup.sh) || exit 1
 build=${TARNBOX_BUILD:-$root/build}/x86_64
 if ! run_folder_built "$root" "$build" "${TARNBOX_DEPS:-/var/cache/tarnbox-deps}/setup.stamp"; then
@@ -30,10 +39,6 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 folder=$(run_folder "$build")
 run_folder_lay_out "$build" "$folder" || { echo "[run] could not lay out $folder" >&2; exit 1; }
 wine=/usr/lib/wine/wine64
-program=tarnbox
-case "${1:-}" in
-  orvane | solvind32 | vexmoor95 | lutebox95) program=$1; shift ;;
-esac
 run_folder_windows_args "$@" || exit 1
 if [ $program = orvane ]; then
   run_folder_orvane_disc "$@" || { echo "[run] could not put the disc in orvane.exe's drive A" >&2; exit 1; }

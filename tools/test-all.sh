@@ -5,7 +5,8 @@
 # fuzz target of the native clang build (tools/fuzz) between them.  Benchmarks (label bench)
 # are programs to run on an unsanitised build, not tests: they stay out of both runs.  The
 # i686 target's programs and libraries are built, but cannot run here.  Ends with ctest's
-# summary line of the x86_64 run and the skipped cases.
+# summary line of the x86_64 run, the programs started twice, the lines typed twice and the
+# skipped cases.
 #
 # Skipped cases (tools/harness/test_main.cpp) are listed with their reasons.  A case that
 # skipped for want of the shared test data fails the run when that data is present (or when
@@ -15,6 +16,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. tools/test-log.sh
 builds=${TARNBOX_BUILD:-$root/build}
 jobs=${TARNBOX_JOBS:-$(nproc)}
 bash tools/setup.sh || exit 1
@@ -48,12 +50,9 @@ ctest --test-dir "$builds/fuzz" --output-on-failure --no-tests=error -j"$jobs" -
 echo "[test] builds and native tests took $(( $(date +%s) - start )) s; x86_64 build under wine64:"
 bash tools/test.sh "$builds/x86_64" -LE long || status=1
 collect_skips "$builds/x86_64"
-# Programs Wine failed to start, which tools/wine-run.sh started a second time.
-restarts=$(tr -d '\r' <"$builds/x86_64/Testing/Temporary/LastTest.log" 2>/dev/null | grep '^wine-run: started again: ')
-if [ -n "$restarts" ]; then
-  echo "[test] programs started a second time (Wine ended the first start at once, printing nothing):"
-  echo "$restarts" | sed 's/^wine-run: started again: /  /'
-fi
+# Programs Wine failed to start, which tools/wine-run.sh started a second time, and lines the
+# e2e helpers typed again.
+test_log_retries "$builds/x86_64/Testing/Temporary/LastTest.log"
 
 testdata=$(sed -n 's/^TARNBOX_TESTDATA:PATH=//p' "$builds/x86_64/CMakeCache.txt")
 missing='shared test data missing: '

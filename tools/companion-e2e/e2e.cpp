@@ -445,19 +445,60 @@ std::vector<std::string> cpc_echo_rows(const std::string &line)
     return rows;
 }
 
+namespace {
+
+// A cell that holds no character of the font: a blank, or the cursor's block ('~').
+bool no_character(const std::string &line, size_t x)
+{
+    return x >= line.size() || line[x] == ' ' || line[x] == '~';
+}
+
+}  // namespace
+
+int echo_places(const std::vector<std::vector<std::string>> &grids, const std::vector<std::string> &rows)
+{
+    int most = 0;
+    if (rows.empty() || rows[0].empty())
+        return 0;
+    for (const std::vector<std::string> &grid : grids) {
+        int places = 0;
+        for (size_t y = 0; y + rows.size() <= grid.size(); ++y) {
+            for (size_t x = grid[y].find(rows[0]); x != std::string::npos; x = grid[y].find(rows[0], x + 1)) {
+                // The echo begins a line of its own: no character just before it, none just after
+                // its last row (a key that came out twice makes another line).
+                if (x > 0 && !no_character(grid[y], x - 1))
+                    continue;
+                size_t r = 1;
+                while (r < rows.size() && grid[y + r].compare(x, rows[r].size(), rows[r]) == 0)
+                    ++r;
+                const std::string &last = grid[y + rows.size() - 1];
+                places += r == rows.size() && no_character(last, x + rows.back().size());
+            }
+        }
+        most = std::max(most, places);
+    }
+    return most;
+}
+
 bool type_line_checked(HWND window, const std::string &line, void (*type)(HWND, const std::string &),
-                       const std::function<bool(const std::vector<std::string> &)> &shown)
+                       const std::function<std::vector<std::vector<std::string>>()> &read, DWORD wait_ms)
 {
     const std::vector<std::string> rows = cpc_echo_rows(line);
     for (int attempt = 0; attempt < 3; ++attempt) {
+        const int before = echo_places(read(), rows);
         type(window, line);
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(100)) {
-            if (shown(rows)) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < wait_ms; Sleep(100)) {
+            if (echo_places(read(), rows) > before) {
                 type(window, "\n");
                 return true;
             }
         }
-        printf("[e2e] the screen does not show \"%s\" as typed; it is typed again\n", line.c_str());
+        if (attempt < 2)
+            printf("[e2e] typed again: \"%s\": the screen did not show it as typed within %lu ms\n", line.c_str(),
+                   static_cast<unsigned long>(wait_ms));
+        else
+            printf("[e2e] the screen never showed \"%s\" as typed, in three tries\n", line.c_str());
+        fflush(stdout);
         for (size_t i = 0; i < line.size() + 2; ++i) {
             post_key(window, WM_KEYDOWN, VK_BACK, 0x0E, false, false);
             Sleep(80);
@@ -470,13 +511,10 @@ bool type_line_checked(HWND window, const std::string &line, void (*type)(HWND, 
 
 bool type_cpc_line(HWND window, const std::string &font, const std::string &line)
 {
-    return type_line_checked(window, line, type_cpc, [&](const std::vector<std::string> &rows) {
+    return type_line_checked(window, line, type_cpc, [&] {
         int width = 0, height = 0;
         const std::vector<uint32_t> pixels = client_pixels(window, &width, &height);
-        for (const std::string &row : rows)
-            if (!screen_shows(pixels, width, height, glyphs(font), row))
-                return false;
-        return true;
+        return screen_text(pixels, width, height, glyphs(font));
     });
 }
 

@@ -85,13 +85,23 @@ void type_cpc(HWND window, const std::string &text);
 // BASIC's echo of a line as it is typed (letters without Shift, in lower case), in the rows of
 // 40 characters it takes on the screen.
 std::vector<std::string> cpc_echo_rows(const std::string &line);
-// Types a line with type and presses Enter once shown(its echo's rows) holds.  The display is
-// shared with the other tests' windows: when one of them takes the focus, the emulator lets go
-// of every key held, Shift too, so a '"' may come out as '2' or a letter go missing.  A line not
-// shown within 10 s is rubbed out with DEL (the PC's Backspace) and typed again, at most three
-// times; false when it never showed.
+// The places where a line's echo (the rows of cpc_echo_rows) shows in a reading of the screen,
+// lines of text in one or more grids (screen_text's): its first row at any column of a line,
+// each further row at the same column of the lines below, with no character of the font
+// (only a blank, the cursor's '~' or the line's end) just before it or just after its last
+// row; the most that one grid holds.
+int echo_places(const std::vector<std::vector<std::string>> &grids, const std::vector<std::string> &rows);
+// Types a line with type and presses Enter once read() (a reading of the screen, as for
+// echo_places) shows its echo in one place more than it did just before the typing: a line
+// the same as it already on the screen is not taken for it.  The display is shared with the
+// other tests' windows: when one of them takes the focus, the emulator lets go of every key
+// held, Shift too, so a '"' may come out as '2' or a letter go missing.  A line not shown
+// within wait_ms is rubbed out with DEL (the PC's Backspace) and typed again, in three tries at
+// most, each time with a line "[e2e] typed again: ..." in the output (tools/test-all.sh lists
+// them at the end of its run); false when it never showed.
 bool type_line_checked(HWND window, const std::string &line, void (*type)(HWND, const std::string &),
-                       const std::function<bool(const std::vector<std::string> &)> &shown);
+                       const std::function<std::vector<std::vector<std::string>>()> &read,
+                       DWORD wait_ms = 10000);
 // type_line_checked for vexmoor95: type_cpc, the echo read against the font.
 bool type_cpc_line(HWND window, const std::string &font, const std::string &line);
 

@@ -6,7 +6,9 @@
 #     had printed so far;
 #   - past its own limit (TARNBOX_TEST_TIMEOUT) it stops the program, shows its output and fails;
 #   - every ctest entry of the build with a TIMEOUT that runs a program through it has that
-#     limit, below the TIMEOUT, so ctest never kills a program whose output would then be lost.
+#     limit, below the TIMEOUT, so ctest never kills a program whose output would then be lost;
+#     an entry that runs it more than once (a program after another on its command line, or the
+#     number of runs named in its TARNBOX_WINE_RUNS property) has limits that add up to less.
 #   wine_run_test.sh SOURCE_DIR HOLD_EXE BUILD_DIR
 set -u
 src=${1:?source folder}
@@ -64,8 +66,16 @@ for f in glob.glob(sys.argv[1] + '/**/CTestTestfile.cmake', recursive=True):
         inner = re.search(r'TARNBOX_TEST_TIMEOUT=set:(\d+)', props)
         if not inner:
             print(f'{name}: TIMEOUT {limit.group(1)} but no limit of wine-run.sh\'s own')
-        elif int(inner.group(1)) + 10 > int(limit.group(1)):
-            print(f'{name}: wine-run.sh stops at {inner.group(1)} s, too close to TIMEOUT {limit.group(1)}')
+            continue
+        # The runs in a row: the programs named after wine-run.sh, or the number declared.
+        args = re.findall(r'"((?:[^"\\]|\\.)*)"', command)
+        at = next(i for i, a in enumerate(args) if a.endswith('wine-run.sh'))
+        runs = sum(a.lower().endswith('.exe') for a in args[at + 1:])
+        declared = re.search(r' TARNBOX_WINE_RUNS "(\d+)"', props)
+        runs = max(runs, int(declared.group(1)) if declared else 1)
+        if runs * int(inner.group(1)) + 10 > int(limit.group(1)):
+            print(f'{name}: wine-run.sh stops each of its {runs} run(s) at {inner.group(1)} s, '
+                  f'{runs * int(inner.group(1))} s in a row, too close to TIMEOUT {limit.group(1)}')
 PY
 )
 [ $? -eq 0 ] || bad "the entries' limits could not be read from $build"

@@ -117,22 +117,11 @@ bool WaitCount(HWND w, const std::string& font, const std::string& text, int lin
   }
 }
 
-// Types a line and presses Return once one grid of a stable reading shows it as BASIC echoes it
-// (SDL lets go of every key held when another test's window takes the focus: a line typed wrong
+// Types a line and presses Return once one grid of a stable reading shows it as BASIC echoes it,
+// in one place more than before the typing (SDL lets go of every key held when another test's window takes the focus: a line typed wrong
 // is typed again).
 bool TypeLine(HWND w, const std::string& font, const std::string& text) {
-  return e2e::type_line_checked(w, text, Type, [&](const std::vector<std::string>& rows) {
-    for (const auto& grid : Stable(w, font)) {
-      bool all = true;
-      for (const std::string& row : rows) {
-        bool found = false;
-        for (const std::string& line : grid) found = found || line.find(row) != std::string::npos;
-        all = all && found;
-      }
-      if (all) return true;
-    }
-    return false;
-  });
+  return e2e::type_line_checked(w, text, Type, [&] { return Stable(w, font); });
 }
 
 // Clears the screen, types a command and waits up to ms for BASIC to be ready again.
