@@ -13,8 +13,10 @@ if(TARGET orvane_disc_fixtures)
   add_dependencies(orvane_menu_fixtures orvane_disc_fixtures)
   orvane_host_test(orvane_host_menu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_menu_test.cpp
     PROGRAM_ONLY)
-  add_dependencies(orvane_host_menu_test orvane_menu_fixtures orvane_tape_fixtures)
+  # orvane.exe runs beside the test's own emulator (two Orvanes at once).
+  add_dependencies(orvane_host_menu_test orvane_menu_fixtures orvane_tape_fixtures orvane)
   target_compile_definitions(orvane_host_menu_test PRIVATE
+    ORVANE_PROGRAM="$<TARGET_FILE:orvane>"
     ORVANE_MENU_FIXTURES="${_menu_fixtures}"
     ORVANE_TAPE_FIXTURES="${CMAKE_BINARY_DIR}/orvane/core/tapes")
   # With a sound device (ALSA's null one); the full-drive case runs in an entry of its own on a
