@@ -925,13 +925,14 @@ TEST_F(Menu, ANameInTheTemporaryFolderIsRefused) {
   });
 }
 
-// A top-level window of that process and class, or null.
-HWND ProcessWindow(DWORD pid, const char* cls) {
+// A shown top-level window of that process and class (and title, when one is named), or null.
+HWND ProcessWindow(DWORD pid, const char* cls, const char* title = nullptr) {
   struct Search {
     DWORD pid;
     const char* cls;
+    const char* title;
     HWND found;
-  } s = {pid, cls, nullptr};
+  } s = {pid, cls, title, nullptr};
   EnumWindows([](HWND w, LPARAM p) -> BOOL {
     Search* s = (Search*)p;
     DWORD owner = 0;
@@ -939,11 +940,29 @@ HWND ProcessWindow(DWORD pid, const char* cls) {
     GetWindowThreadProcessId(w, &owner);
     GetClassNameA(w, name, sizeof name);
     if (owner != s->pid || strcmp(name, s->cls) != 0 || !IsWindowVisible(w)) return TRUE;
+    if (s->title && Title(w) != s->title) return TRUE;
     s->found = w;
     return FALSE;
   }, (LPARAM)&s);
   return s.found;
 }
+
+// The dialog of that process and title once it shows (null at the deadline).
+HWND WaitForProcessDialog(DWORD pid, const char* title) {
+  HWND d = nullptr;
+  WaitUntil([&] { return (d = ProcessWindow(pid, "#32770", title)) != nullptr; });
+  return d;
+}
+
+// A program started here, ended when the test leaves it running.
+struct Started {
+  PROCESS_INFORMATION pi = {};
+  ~Started() {
+    if (!pi.hProcess) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+  }
+};
 
 // The id of a process that has ended.
 DWORD EndedProcessId(void) {
@@ -960,9 +979,10 @@ DWORD EndedProcessId(void) {
   return pi.dwProcessId;
 }
 
-// Two Orvanes at once, this one with a zip's disc and orvane.exe beside it: orvane.exe unpacks
-// into a folder of its own, removes at its start the folder an ended process left (never this
-// one's) and at its end only its own, so this one's disc file is still there.
+// Two Orvanes at once, this one with a zip's disc and orvane.exe beside it: orvane.exe removes
+// at its start the folder an ended process left (never this one's), unpacks a zip of its own
+// into a folder of its own (this one's files untouched), saves its screen snapshot with the
+// preset name in the folder it started in and at its end removes only its own folder.
 TEST_F(Menu, TwoOrvanesKeepTheirOwnTemporaryFolders) {
   const DWORD ended = EndedProcessId();
   ASSERT_NE(ended, 0u);
@@ -977,11 +997,15 @@ TEST_F(Menu, TwoOrvanesKeepTheirOwnTemporaryFolders) {
     CreateDirectoryA(left.c_str(), nullptr);
     std::ofstream(left + "\\left.dsk", std::ios::binary) << "an ended process's disc";
     ASSERT_TRUE(Exists(left + "\\left.dsk"));
+    const std::string mine = TempFolder() + std::string("\\mine.dsk");
+    std::ofstream(mine, std::ios::binary) << "this process's";
+    const std::string folder = Out(), shot = folder + "\\GAME.png";
+    DeleteFileA(shot.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
+    Started child;
+    PROCESS_INFORMATION& pi = child.pi;
     std::string line = "\"" + FullPath(ORVANE_PROGRAM) + "\"";
-    const std::string folder = Out();
     ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                                folder.c_str(), &si, &pi)) << line;
     CloseHandle(pi.hThread);
@@ -991,13 +1015,33 @@ TEST_F(Menu, TwoOrvanesKeepTheirOwnTemporaryFolders) {
     EXPECT_TRUE(WaitUntil([&] { return Exists(theirs); }, 10000)) << theirs;
     EXPECT_TRUE(WaitUntil([&] { return !Exists(left + "\\left.dsk"); }, 5000)) << left;
     EXPECT_TRUE(Exists(ours)) << ours;
-    if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+    ASSERT_NE(window, nullptr);
+
+    PostMessageA(window, WM_COMMAND, 40041, 0);
+    HWND open = WaitForProcessDialog(pi.dwProcessId, "Open Disk Image");
+    ChooseFile(open, Fixture("discs.zip"));
+    ASSERT_TRUE(WaitGone(open));
+    HWND again = WaitForProcessDialog(pi.dwProcessId, "Open Disk Image");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Exists(theirs + "\\GAME.DSK"));
+    EXPECT_TRUE(Exists(mine)) << mine;
+    ChooseFile(again, "GAME.DSK");
+    ASSERT_TRUE(WaitGone(again));
+    PostMessageA(window, WM_COMMAND, 40057, 0);
+    HWND save = WaitForProcessDialog(pi.dwProcessId, "Save Screen Snapshot As");
+    ASSERT_NE(save, nullptr);
+    PostMessageA(save, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(save));
+    EXPECT_TRUE(WaitUntil([&] { return Exists(shot); }, 5000)) << shot;
+    EXPECT_FALSE(Exists(theirs + "\\GAME.png"));
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     EXPECT_EQ(code, 0u);
-    CloseHandle(pi.hProcess);
     EXPECT_TRUE(Exists(ours)) << ours;
+    EXPECT_TRUE(Exists(mine)) << mine;
     EXPECT_FALSE(Exists(theirs)) << theirs;
   });
   EXPECT_FALSE(Exists(left)) << left;
