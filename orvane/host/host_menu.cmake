@@ -1,7 +1,8 @@
 # The menu end to end (real ROMs): discs through the real file dialogs, a zip archive with
 # hostile member names, the save prompts, snapshots, recordings, screen snapshots, dropped
-# files, check marks, the ROM dialog, the core's generated tapes and the boxes of failed saves
-# and recordings.  Its keys follow the focus: it runs alone.  Outside tools check what it saved.
+# files, check marks, the ROM dialog, the core's generated tapes, the boxes of failed saves
+# and recordings, and the save dialogs and temporary folders beside orvane.exe.  Its keys
+# follow the focus: it runs alone.  Outside tools check what it saved.
 if(TARGET orvane_disc_fixtures)
   set(_menu_fixtures ${CMAKE_CURRENT_BINARY_DIR}/menu_fixtures)
   set(_menu_disc ${CMAKE_BINARY_DIR}/orvane/core/discs/basic_dsk.dsk)

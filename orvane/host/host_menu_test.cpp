@@ -7,8 +7,10 @@
 // over the file or not at all, as the user says; one whose file the other drive saved says
 // so), snapshots, recordings and screen snapshots through their save dialogs and the boxes of
 // those that fail (a read-only file, a file held open, a full drive, no sound device), dropped
-// files, check marks and the "Expansion Roms" dialog.  Files that outside tools check
-// afterwards are left in the test's output folder.
+// files, check marks and the "Expansion Roms" dialog; the dialogs that name a file to write
+// start outside the temporary folder and refuse a name in it, and orvane.exe beside the test's
+// own Orvane keeps a temporary folder of its own.  Files that outside tools check afterwards are
+// left in the test's output folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
