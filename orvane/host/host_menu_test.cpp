@@ -927,25 +927,30 @@ TEST_F(Menu, ANameInTheTemporaryFolderIsRefused) {
   });
 }
 
+// What ProcessWindow looks for, and what it found.
+struct WindowSearch {
+  DWORD pid;
+  const char* cls;
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchProcessWindow(HWND w, LPARAM p) {
+  WindowSearch* s = (WindowSearch*)p;
+  DWORD owner = 0;
+  char name[64] = "";
+  GetWindowThreadProcessId(w, &owner);
+  GetClassNameA(w, name, sizeof name);
+  if (owner != s->pid || strcmp(name, s->cls) != 0 || !IsWindowVisible(w)) return TRUE;
+  if (s->title && Title(w) != s->title) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
 // A shown top-level window of that process and class (and title, when one is named), or null.
 HWND ProcessWindow(DWORD pid, const char* cls, const char* title = nullptr) {
-  struct Search {
-    DWORD pid;
-    const char* cls;
-    const char* title;
-    HWND found;
-  } s = {pid, cls, title, nullptr};
-  EnumWindows([](HWND w, LPARAM p) -> BOOL {
-    Search* s = (Search*)p;
-    DWORD owner = 0;
-    char name[64] = "";
-    GetWindowThreadProcessId(w, &owner);
-    GetClassNameA(w, name, sizeof name);
-    if (owner != s->pid || strcmp(name, s->cls) != 0 || !IsWindowVisible(w)) return TRUE;
-    if (s->title && Title(w) != s->title) return TRUE;
-    s->found = w;
-    return FALSE;
-  }, (LPARAM)&s);
+  WindowSearch s = {pid, cls, title, nullptr};
+  EnumWindows(MatchProcessWindow, (LPARAM)&s);
   return s.found;
 }
 
