@@ -43,6 +43,10 @@ void ResetMessagePump(void);
 // 0 turns the frame pacing off entirely (benchmarks only: frames run as fast as they can).
 void HostSetFramePacing(int on);
 
+// The current folder as the window-mode run started: where a file dialog without a folder of
+// its kind starts.
+const char* HostStartFolder(void);
+
 // ---- DirectDraw video (host_video.cpp) ----------------------------------------------------
 
 int EnumerateVideoDevices(void);
@@ -311,8 +315,10 @@ int OfferSaveElsewhere(const SaveElsewhereOffer& offer, const char* path, const 
 int PromptSaveDisk(int drive);
 int PromptSaveDiskAtEnd(int drive);
 
-// The folder "Orvane" in the system's temporary folder (made when missing) and its copy
-// buffer; RemoveTempFolder empties it (by full paths) and frees the buffer.
+// The process's own folder "Orvane\<process id>" in the system's temporary folder (made, and
+// emptied when an ended process of the same id left it; the folders of other ended processes
+// removed) and its copy buffer; RemoveTempFolder empties it (by full paths), removes it and frees
+// the buffer.
 void CreateTempFolder(void);
 void RemoveTempFolder(void);
 const char* TempFolder(void);

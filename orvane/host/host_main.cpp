@@ -191,6 +191,8 @@ int HostConsoleQuit(void) { return g_console_quit != 0; }
 
 // ---- Entry ---------------------------------------------------------------------------------
 
+const char* HostStartFolder(void) { return g_start_folder; }
+
 int OrvaneMain(HINSTANCE module, int show, int argc, char** argv) {
   if (!module) module = GetModuleHandleA(nullptr);
   HostSetModule(module);

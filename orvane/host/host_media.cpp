@@ -186,7 +186,10 @@ void SetMediaFile(int kind, const char* file) {
   if (MediaPath* m = GetMediaPath(kind)) Replace(&m->file, file);
 }
 
-void RememberFolderOf(int kind, const char* path) { SetMediaFolder(kind, FolderPart(path)); }
+// The temporary folder is emptied as Orvane ends: no kind's dialogs are sent there later.
+void RememberFolderOf(int kind, const char* path) {
+  if (!InTempFolder(path)) SetMediaFolder(kind, FolderPart(path));
+}
 
 void RememberFileOf(int kind, const char* path) { SetMediaFile(kind, FilePart(path)); }
 
@@ -285,8 +288,8 @@ int InsertDiskImage(int drive, const char* path) {
   // FolderPart's buffer is shared: take a copy before the next helper call.
   char* folder = CopyText(FolderPart(path));
   SetMediaFolder(MEDIA_DRIVE_A + drive, folder);
-  SetMediaFolder(MEDIA_DISC, folder);
   free(folder);
+  RememberFolderOf(MEDIA_DISC, path);
   RememberFileOf(MEDIA_DRIVE_A + drive, path);
   g_stamp[drive] = stamp;
   SetDiskInserted(drive, 1);
@@ -301,8 +304,8 @@ int InsertBlankDisk(int drive, const char* name) {
   if (name && *name) {
     char* folder = CopyText(FolderPart(name));
     SetMediaFolder(MEDIA_DRIVE_A + drive, folder);
-    SetMediaFolder(MEDIA_DISC, folder);
     free(folder);
+    RememberFolderOf(MEDIA_DISC, name);
     RememberFileOf(MEDIA_DRIVE_A + drive, name);
   }
   SetDiskInserted(drive, 1);

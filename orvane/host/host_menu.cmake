@@ -1,7 +1,8 @@
 # The menu end to end (real ROMs): discs through the real file dialogs, a zip archive with
 # hostile member names, the save prompts, snapshots, recordings, screen snapshots, dropped
-# files, check marks, the ROM dialog, the core's generated tapes and the boxes of failed saves
-# and recordings.  Its keys follow the focus: it runs alone.  Outside tools check what it saved.
+# files, check marks, the ROM dialog, the core's generated tapes, the boxes of failed saves
+# and recordings, and the save dialogs and temporary folders beside orvane.exe.  Its keys
+# follow the focus: it runs alone.  Outside tools check what it saved.
 if(TARGET orvane_disc_fixtures)
   set(_menu_fixtures ${CMAKE_CURRENT_BINARY_DIR}/menu_fixtures)
   set(_menu_disc ${CMAKE_BINARY_DIR}/orvane/core/discs/basic_dsk.dsk)
@@ -13,8 +14,10 @@ if(TARGET orvane_disc_fixtures)
   add_dependencies(orvane_menu_fixtures orvane_disc_fixtures)
   orvane_host_test(orvane_host_menu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_menu_test.cpp
     PROGRAM_ONLY)
-  add_dependencies(orvane_host_menu_test orvane_menu_fixtures orvane_tape_fixtures)
+  # orvane.exe runs beside the test's own emulator (two Orvanes at once).
+  add_dependencies(orvane_host_menu_test orvane_menu_fixtures orvane_tape_fixtures orvane)
   target_compile_definitions(orvane_host_menu_test PRIVATE
+    ORVANE_PROGRAM="$<TARGET_FILE:orvane>"
     ORVANE_MENU_FIXTURES="${_menu_fixtures}"
     ORVANE_TAPE_FIXTURES="${CMAKE_BINARY_DIR}/orvane/core/tapes")
   # With a sound device (ALSA's null one); the full-drive case runs in an entry of its own on a

@@ -80,6 +80,10 @@ const char kSaveElsewhere[] =
 const char* const kCpcTypeNames[6] = {"CPC 464",   "CPC 664",   "CPC 6128",
                                       "CPC 464+",  "CPC 6128+", "KC Compact"};
 const char kTypeRefused[] = "The %s cannot be chosen: its ROM images are missing.";
+// A name chosen for writing inside the temporary folder: refused, and the dialog comes again.
+const char kInTempFolder[] =
+    "%s\r\nis in Orvane's temporary folder, which is emptied as Orvane ends: a file saved "
+    "there is lost.\r\n\r\nPlease choose a name in another folder.";
 const char kNoTempFolder[] =
     "The zip archive has not been unpacked.\r\n\r\nThe temporary folder for its files could "
     "not be made.";
@@ -137,8 +141,9 @@ struct MenuState {
   DWORD priority;          // the process's priority class at the run's start
   char temp[MAX_PATH];     // the temporary folder, "" when it could not be made
   unsigned char* copy;     // the temporary folder's copy buffer
+  char zip_folder[2][MAX_PATH];  // per drive: the folder of the zip its disc was unpacked from
 };
-MenuState g_menu = {nullptr, nullptr, nullptr, nullptr, 64, 3, "", "", 0, "", nullptr};
+MenuState g_menu = {nullptr, nullptr, nullptr, nullptr, 64, 3, "", "", 0, "", nullptr, {"", ""}};
 char g_name[NAME_BUFFER];  // the dialogs' shared file-name buffer
 
 HWND Owner(void) { return g_host.window && IsWindow(g_host.window) ? g_host.window : nullptr; }
@@ -175,7 +180,8 @@ void UpdateRamChecks(void) {
 
 // ---- File dialogs ------------------------------------------------------------------------------
 
-enum DialogKind { OPEN_DIALOG, OPEN_LONG_NAMES, SAVE_DIALOG };
+// OPEN_TO_WRITE: an open dialog whose name is a file written later (a blank disc's).
+enum DialogKind { OPEN_DIALOG, OPEN_LONG_NAMES, OPEN_TO_WRITE, SAVE_DIALOG };
 enum { NO_PRESET = -1 };
 
 // A sample is a tape: its folder is the tape's.
@@ -205,7 +211,7 @@ const FileDialog kDiskDialog = {"Open Disk Image",
     "Disk Image (*.dsk)\0*.dsk;*.zip\0Zip archives (*.zip)\0*.zip\0" FILTER_ALL_FILES,
     OPEN_DIALOG, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
 const FileDialog kBlankDialog = {"Open Unformatted Disk Image",
-    DISK_FILTER FILTER_ALL_FILES, OPEN_DIALOG, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
+    DISK_FILTER FILTER_ALL_FILES, OPEN_TO_WRITE, MEDIA_DISC, MEDIA_DISC, 0, nullptr, nullptr};
 const FileDialog kSaveDiskDialog = {"Save Disk Image As", DISK_FILTER FILTER_ALL_FILES,
     SAVE_DIALOG, MEDIA_DISC, NO_PRESET, 0, nullptr, nullptr};
 const FileDialog kRomDialog = {"Open Rom Data",
@@ -256,31 +262,52 @@ void DefaultExtension(const char* filter, char* out, size_t size) {
   out[n] = 0;
 }
 
-// The chosen name in g_name; 0 when the dialog was cancelled or the name is empty.
+// The chosen name in g_name; 0 when the dialog was cancelled or the name is empty.  No dialog
+// changes the current folder (the printer's file is made there).  A dialog whose name is written
+// to never starts in the temporary folder, nor without a folder (the system would open it where
+// the program's dialogs were last left, the temporary folder too): it starts in the folder
+// Orvane started in instead, and a name chosen inside the temporary folder is refused with a
+// box and the dialog comes again.
 int RunFileDialog(const FileDialog& d, const char* folder, const char* preset) {
+  const int writes = d.kind == SAVE_DIALOG || d.kind == OPEN_TO_WRITE;
+  char start[MAX_PATH];
+  snprintf(start, sizeof start, "%s", folder ? folder : "");
+  if (writes && (!start[0] || InTempFolder(start) || _stricmp(start, g_menu.temp) == 0))
+    snprintf(start, sizeof start, "%s", HostStartFolder());
   g_name[0] = 0;
   if (preset && strlen(preset) < sizeof g_name) memcpy(g_name, preset, strlen(preset) + 1);
   char extension[16];
   DefaultExtension(d.filter, extension, sizeof extension);
-  OPENFILENAMEA o = {};
-  o.lStructSize = sizeof o;
-  o.hwndOwner = Owner();
-  o.lpstrFilter = d.filter;
-  o.nFilterIndex = 1;
-  o.lpstrFile = g_name;
-  o.nMaxFile = sizeof g_name;
-  o.lpstrInitialDir = folder && *folder ? folder : nullptr;
-  o.lpstrTitle = d.title;
-  o.lpstrDefExt = extension[0] ? extension : nullptr;
-  if (d.kind == SAVE_DIALOG)
-    o.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES | OFN_OVERWRITEPROMPT;
-  else if (d.kind == OPEN_LONG_NAMES)
-    o.Flags = OFN_EXPLORER | OFN_LONGNAMES;
-  else
-    o.Flags = OFN_EXPLORER;
-  ModalScope modal;
-  const BOOL ok = d.kind == SAVE_DIALOG ? GetSaveFileNameA(&o) : GetOpenFileNameA(&o);
-  return ok && g_name[0];
+  for (;;) {
+    OPENFILENAMEA o = {};
+    o.lStructSize = sizeof o;
+    o.hwndOwner = Owner();
+    o.lpstrFilter = d.filter;
+    o.nFilterIndex = 1;
+    o.lpstrFile = g_name;
+    o.nMaxFile = sizeof g_name;
+    o.lpstrInitialDir = start[0] ? start : nullptr;
+    o.lpstrTitle = d.title;
+    o.lpstrDefExt = extension[0] ? extension : nullptr;
+    if (d.kind == SAVE_DIALOG)
+      o.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES | OFN_OVERWRITEPROMPT;
+    else if (d.kind == OPEN_LONG_NAMES)
+      o.Flags = OFN_EXPLORER | OFN_LONGNAMES;
+    else
+      o.Flags = OFN_EXPLORER;
+    o.Flags |= OFN_NOCHANGEDIR;
+    BOOL ok;
+    {
+      ModalScope modal;
+      ok = d.kind == SAVE_DIALOG ? GetSaveFileNameA(&o) : GetOpenFileNameA(&o);
+    }
+    if (!ok || !g_name[0]) return 0;
+    if (!writes || !InTempFolder(g_name)) return 1;
+    Box(MB_OK | MB_ICONWARNING, kCaption, kInTempFolder, g_name);
+    char again[MAX_PATH];
+    snprintf(again, sizeof again, "%s", FilePart(g_name));
+    snprintf(g_name, sizeof g_name, "%s", again);
+  }
 }
 
 }  // namespace
@@ -466,6 +493,43 @@ void EmptyTempFolder(void) {
   EmptyFolder(g_menu.temp);
 }
 
+// The process id that names a temporary folder (decimal digits only), 0 for any other name.
+DWORD TempFolderPid(const char* name) {
+  if (!*name || strlen(name) > 10 || strspn(name, "0123456789") != strlen(name)) return 0;
+  const unsigned long long pid = strtoull(name, nullptr, 10);
+  return pid <= 0xFFFFFFFFull ? (DWORD)pid : 0;
+}
+
+// 1 while a process of that id runs (one that may not be opened runs too).
+int ProcessRuns(DWORD pid) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+  const int runs = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return runs;
+}
+
+// Removes the temporary folders in parent that processes which no longer run left behind.
+void RemoveEndedTempFolders(const char* parent) {
+  char pattern[MAX_PATH];
+  if (snprintf(pattern, sizeof pattern, "%s\\*", parent) >= (int)sizeof pattern) return;
+  WIN32_FIND_DATAA f;
+  HANDLE find = FindFirstFileA(pattern, &f);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (f.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
+    const DWORD pid = TempFolderPid(f.cFileName);
+    if (!pid || pid == GetCurrentProcessId() || ProcessRuns(pid)) continue;
+    char full[MAX_PATH];
+    if (snprintf(full, sizeof full, "%s\\%s", parent, f.cFileName) >= (int)sizeof full) continue;
+    EmptyFolder(full);
+    RemoveDirectoryA(full);
+  } while (FindNextFileA(find, &f));
+  FindClose(find);
+}
+
 // A member name that stays inside the target folder: no drive, no leading separator, no "."
 // or ".." component.  Separators become '\'.
 int SafeMemberName(const char* name, char* out, size_t size) {
@@ -498,21 +562,33 @@ void MakeParentFolders(const char* path) {
 
 }  // namespace
 
+// Each process has a folder of its own, "Orvane\<process id>" in the system's temporary folder, so
+// that one Orvane's end or zip archive never empties another's.  Folders of processes that no
+// longer run are removed; one of this process's id was left by an ended process and is emptied.
 void CreateTempFolder(void) {
-  char base[MAX_PATH];
+  char base[MAX_PATH], parent[MAX_PATH];
   g_menu.temp[0] = 0;
+  g_menu.zip_folder[0][0] = g_menu.zip_folder[1][0] = 0;
   const DWORD n = GetTempPathA(sizeof base, base);
   if (n && n < sizeof base) {
     if (base[n - 1] == '\\') base[n - 1] = 0;
-    if (snprintf(g_menu.temp, sizeof g_menu.temp, "%s\\Orvane", base) >= (int)sizeof g_menu.temp)
+    if (snprintf(parent, sizeof parent, "%s\\Orvane", base) < (int)sizeof parent &&
+        snprintf(g_menu.temp, sizeof g_menu.temp, "%s\\%lu", parent,
+                 (unsigned long)GetCurrentProcessId()) >= (int)sizeof g_menu.temp)
       g_menu.temp[0] = 0;
   }
-  if (g_menu.temp[0]) CreateDirectoryA(g_menu.temp, nullptr);
+  if (g_menu.temp[0]) {
+    CreateDirectoryA(parent, nullptr);
+    RemoveEndedTempFolders(parent);
+    CreateDirectoryA(g_menu.temp, nullptr);
+    EmptyTempFolder();
+  }
   if (!g_menu.copy) g_menu.copy = (unsigned char*)malloc(COPY_BUFFER);
 }
 
 void RemoveTempFolder(void) {
   EmptyTempFolder();
+  if (g_menu.temp[0]) RemoveDirectoryA(g_menu.temp);
   free(g_menu.copy);
   g_menu.copy = nullptr;
 }
@@ -629,7 +705,9 @@ int SaveModifiedDisk(int drive, int at_end) {
     if (slot->path && InTempFolder(slot->path)) {
       char preset[MAX_PATH];
       snprintf(preset, sizeof preset, "%s", FilePart(slot->path));
-      if (!RunFileDialog(kSaveDiskDialog, MediaFolder(kSaveDiskDialog.folder), preset)) {
+      const char* folder = g_menu.zip_folder[drive][0] ? g_menu.zip_folder[drive]
+                                                       : MediaFolder(kSaveDiskDialog.folder);
+      if (!RunFileDialog(kSaveDiskDialog, folder, preset)) {
         if (!at_end) return 0;  // the disc stays in its drive
         if (Box(MB_YESNO | MB_ICONWARNING, kCaption, kUnpackedNotSaved, drive, slot->path) != IDYES)
           return 1;
@@ -687,13 +765,16 @@ int PromptSaveDiskAtEnd(int drive) { return PromptSaveDiskWith(drive, 1); }
 
 namespace {
 
+// A disc unpacked from a zip archive keeps the archive's folder, where its Save dialog starts.
 void InsertDiskDialog(int drive, const char* folder) {
-  char start[MAX_PATH];
+  char start[MAX_PATH], zip_folder[MAX_PATH] = "";
   snprintf(start, sizeof start, "%s", folder ? folder : "");
   for (;;) {
     if (!RunFileDialog(kDiskDialog, start, MediaFile(kDiskDialog.preset))) return;
     const char* extension = FileExtension(g_name);
     if (extension && _stricmp(extension, "zip") == 0) {
+      if (!InTempFolder(g_name)) snprintf(zip_folder, sizeof zip_folder, "%s", FolderPart(g_name));
+      RememberFolderOf(MEDIA_DISC, g_name);
       if (!UnzipIntoTempFolder(g_name)) {
         MenuError(kNoTempFolder);
         return;
@@ -704,7 +785,11 @@ void InsertDiskDialog(int drive, const char* folder) {
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s", g_name);
     if (GetDriveSlot(drive)->image && !PromptSaveDisk(drive)) return;  // kept: not saved
-    if (!InsertDiskImage(drive, path)) MenuLoadError(path, kDiscError);
+    if (!InsertDiskImage(drive, path)) {
+      MenuLoadError(path, kDiscError);
+      return;
+    }
+    snprintf(g_menu.zip_folder[drive], MAX_PATH, "%s", InTempFolder(path) ? zip_folder : "");
     return;
   }
 }

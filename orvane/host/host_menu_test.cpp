@@ -7,8 +7,10 @@
 // over the file or not at all, as the user says; one whose file the other drive saved says
 // so), snapshots, recordings and screen snapshots through their save dialogs and the boxes of
 // those that fail (a read-only file, a file held open, a full drive, no sound device), dropped
-// files, check marks and the "Expansion Roms" dialog.  Files that outside tools check
-// afterwards are left in the test's output folder.
+// files, check marks and the "Expansion Roms" dialog; the dialogs that name a file to write
+// start outside the temporary folder and refuse a name in it, and orvane.exe beside the test's
+// own Orvane keeps a temporary folder of its own.  Files that outside tools check afterwards are
+// left in the test's output folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,6 +48,7 @@ std::string Slurp(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool SameFolder(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
 
 std::string Copy(const char* fixture, const char* as) {
   const std::string to = Out() + "\\" + as;
@@ -85,12 +88,18 @@ class Menu : public HostWindowTest {
 
 TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
   const std::string disc = Copy("basic_dsk.dsk", "menu_a.dsk");
-  const std::string temp = SystemTemp() + "\\Orvane";
+  std::string temp;
   const std::string evil = SystemTemp() + "\\evil.txt";
   DeleteFileA(evil.c_str());
   DeleteFileA((SystemTemp() + "\\evil2.txt").c_str());
   DeleteFileA("C:\\abs.txt");
+  // The temporary folder is the process's own, in the folder "Orvane" that holds every process's.
+  const std::string above = SystemTemp() + "\\Orvane";
+  DeleteFileA((above + "\\evil.txt").c_str());
+  DeleteFileA((above + "\\evil2.txt").c_str());
   Run([&] {
+    temp = TempFolder();
+    EXPECT_TRUE(SameFolder(FolderPart(temp.c_str()), above + "\\")) << temp;
     CommandWithFile(40041, "Open Disk Image", disc);
     ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
     const size_t from = CapturedText().size();
@@ -111,6 +120,8 @@ TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
     EXPECT_TRUE(Exists(temp + "\\DISK1\\B.DSK"));
     EXPECT_FALSE(Exists(evil));
     EXPECT_FALSE(Exists(SystemTemp() + "\\evil2.txt"));
+    EXPECT_FALSE(Exists(above + "\\evil.txt"));
+    EXPECT_FALSE(Exists(above + "\\evil2.txt"));
     EXPECT_FALSE(Exists(temp + "\\evil2.txt"));
     EXPECT_FALSE(Exists("C:\\abs.txt"));
     EXPECT_FALSE(Exists(temp + "\\abs.txt"));
@@ -778,6 +789,270 @@ TEST_F(MenuAtEnd, ACancelledSaveOfAZipDiscAsksAgain) {
     else
       EXPECT_FALSE(Exists(save_as));
   }
+}
+
+// ---- Save dialogs and the temporary folder ------------------------------------------------------
+
+// The folder a file dialog shows, once it has one.
+std::string DialogFolder(HWND d) {
+  char folder[MAX_PATH] = "";
+  WaitUntil([&] { return SendMessageA(d, CDM_GETFOLDERPATH, sizeof folder, (LPARAM)folder) > 0; },
+            5000);
+  std::string s = folder;
+  if (!s.empty() && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+// The zip archive's GAME.DSK in drive A through the "Open Disk Image" dialog.
+void InsertZipDisc(void) {
+  Command(40041);
+  HWND first = WaitForDialog("Open Disk Image");
+  ChooseFile(first, Fixture("discs.zip"));
+  ASSERT_TRUE(WaitGone(first));
+  HWND again = WaitForDialog("Open Disk Image");
+  ASSERT_NE(again, nullptr);
+  ChooseFile(again, "GAME.DSK");
+  ASSERT_TRUE(WaitGone(again));
+  ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+}
+
+// After a zip's disc was inserted (the Open dialog went into the temporary folder), every dialog
+// that names a file to write starts in a folder the user keeps: the zip's own for the disc's
+// Save dialog and the disc dialogs, else the folder Orvane started in; none changes the current
+// folder, so the printer's file is made there too; the screen snapshot's preset name saved with
+// one press lands there.  The next run, without a zip, starts its dialogs there as well.
+TEST_F(Menu, SaveDialogsStartOutsideTheTemporaryFolder) {
+  const std::string started = CurrentFolder();
+  const std::string zip_folder = FullPath(ORVANE_MENU_FIXTURES);
+  const std::string printer = started + "\\printer.txt", shot = started + "\\GAME.png";
+  DeleteFileA(printer.c_str());
+  DeleteFileA(shot.c_str());
+  const struct {
+    int command;
+    const char* title;
+    std::string folder;
+  } cases[] = {
+      {40015, "Save Snapshot As", started},        {40057, "Save Screen Snapshot As", started},
+      {40058, "Start Recording YM", started},      {40066, "Start Recording Wave audio", started},
+      {40123, "Open Unformatted Disk Image", zip_folder}, {40041, "Open Disk Image", zip_folder},
+  };
+  std::string temp;
+  StartTextCapture();
+  Run([&] {
+    temp = TempFolder();
+    InsertZipDisc();
+    TypeLine("SAVE\"CHANGED\r");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.title);
+      Command(c.command);
+      HWND d = WaitForDialog(c.title);
+      ASSERT_NE(d, nullptr);
+      EXPECT_TRUE(SameFolder(DialogFolder(d), c.folder)) << DialogFolder(d);
+      PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      ASSERT_TRUE(WaitGone(d));
+    }
+    // Remove Disk, Yes: the disc from the zip is offered under its own name in the zip's folder.
+    Command(40042);
+    EXPECT_EQ(AnswerBox("Orvane", IDYES, nullptr),
+              "Disk Image in drive 0 has been modified. Do you want to save changes?");
+    HWND save = WaitForDialog("Save Disk Image As");
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(SameFolder(DialogFolder(save), zip_folder)) << DialogFolder(save);
+    EXPECT_EQ(Text(save, kFileNameBox), "GAME.DSK");
+    PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitGone(save));
+    EXPECT_TRUE(DiscInserted(0));  // kept in its drive
+
+    Command(40057);
+    save = WaitForDialog("Save Screen Snapshot As");
+    ASSERT_NE(save, nullptr);
+    PostMessageA(save, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(save));
+    EXPECT_TRUE(WaitUntil([&] { return Exists(shot); }, 5000)) << shot;
+
+    Command(40061);  // Printer Output > File
+    EXPECT_TRUE(WaitUntil([&] { return Exists(printer); }, 5000)) << printer;
+    Command(40062);
+    EXPECT_TRUE(SameFolder(CurrentFolder(), started)) << CurrentFolder();
+  });
+  EXPECT_FALSE(Exists(temp + "\\GAME.png"));
+  EXPECT_FALSE(Exists(temp + "\\printer.txt"));
+  StartTextCapture();
+  Run([&] {
+    Command(40015);
+    HWND d = WaitForDialog("Save Snapshot As");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(SameFolder(DialogFolder(d), started)) << DialogFolder(d);
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitGone(d));
+  });
+  DeleteFileA(printer.c_str());
+  DeleteFileA(shot.c_str());
+}
+
+// A name chosen inside the temporary folder for a file to write is refused with a box that
+// says why; the dialog comes again with the name, and a folder of the user's takes the file.
+TEST_F(Menu, ANameInTheTemporaryFolderIsRefused) {
+  const struct {
+    int command;
+    const char* title;
+    const char* name;
+    int stop;  // the command that ends what the name began (0: none)
+  } cases[] = {{40015, "Save Snapshot As", "refused.sna", 0},
+               {40058, "Start Recording YM", "refused.ym5", 40059},
+               {40123, "Open Unformatted Disk Image", "refused.dsk", 0}};
+  for (const auto& c : cases) DeleteFileA((Out() + "\\" + c.name).c_str());
+  std::string temp;
+  Run([&] {
+    temp = TempFolder();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.title);
+      const std::string inside = temp + "\\" + c.name, outside = Out() + "\\" + c.name;
+      CommandWithFile(c.command, c.title, inside);
+      EXPECT_EQ(AnswerBox("Orvane", IDOK, "menu_in_temp_folder.bmp"),
+                inside + "\r\nis in Orvane's temporary folder, which is emptied as Orvane ends: a "
+                         "file saved there is lost.\r\n\r\nPlease choose a name in another folder.");
+      HWND again = WaitForDialog(c.title);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(Text(again, kFileNameBox), c.name);
+      ChooseFile(again, outside);
+      ASSERT_TRUE(WaitGone(again));
+      if (c.stop) Command(c.stop);
+      EXPECT_FALSE(Exists(inside));
+      if (c.command == 40123)
+        EXPECT_TRUE(WaitUntil([&] { return GetDriveSlot(0)->path && outside == GetDriveSlot(0)->path; }, 5000));
+      else
+        EXPECT_TRUE(WaitUntil([&] { return Exists(outside); }, 5000)) << outside;
+    }
+  });
+}
+
+// What ProcessWindow looks for, and what it found.
+struct WindowSearch {
+  DWORD pid;
+  const char* cls;
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchProcessWindow(HWND w, LPARAM p) {
+  WindowSearch* s = (WindowSearch*)p;
+  DWORD owner = 0;
+  char name[64] = "";
+  GetWindowThreadProcessId(w, &owner);
+  GetClassNameA(w, name, sizeof name);
+  if (owner != s->pid || strcmp(name, s->cls) != 0 || !IsWindowVisible(w)) return TRUE;
+  if (s->title && Title(w) != s->title) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// A shown top-level window of that process and class (and title, when one is named), or null.
+HWND ProcessWindow(DWORD pid, const char* cls, const char* title = nullptr) {
+  WindowSearch s = {pid, cls, title, nullptr};
+  EnumWindows(MatchProcessWindow, (LPARAM)&s);
+  return s.found;
+}
+
+// The dialog of that process and title once it shows (null at the deadline).
+HWND WaitForProcessDialog(DWORD pid, const char* title) {
+  HWND d = nullptr;
+  WaitUntil([&] { return (d = ProcessWindow(pid, "#32770", title)) != nullptr; });
+  return d;
+}
+
+// A program started here, ended when the test leaves it running.
+struct Started {
+  PROCESS_INFORMATION pi = {};
+  ~Started() {
+    if (!pi.hProcess) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+  }
+};
+
+// The id of a process that has ended.
+DWORD EndedProcessId(void) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  char line[] = "cmd.exe /c exit 0";
+  if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &si, &pi))
+    return 0;
+  WaitForSingleObject(pi.hProcess, 20000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return pi.dwProcessId;
+}
+
+// Two Orvanes at once, this one with a zip's disc and orvane.exe beside it: orvane.exe removes
+// at its start the folder an ended process left (never this one's), unpacks a zip of its own
+// into a folder of its own (this one's files untouched), saves its screen snapshot with the
+// preset name in the folder it started in and at its end removes only its own folder.
+TEST_F(Menu, TwoOrvanesKeepTheirOwnTemporaryFolders) {
+  const DWORD ended = EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::string parent = SystemTemp() + "\\Orvane", left = parent + "\\" + std::to_string(ended);
+  HKEY key = nullptr;
+  const bool had_settings = RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, KEY_READ, &key) == ERROR_SUCCESS;
+  if (key) RegCloseKey(key);
+  Run([&] {
+    InsertZipDisc();
+    const std::string ours = GetDriveSlot(0)->path;
+    ASSERT_TRUE(Exists(ours));
+    CreateDirectoryA(left.c_str(), nullptr);
+    std::ofstream(left + "\\left.dsk", std::ios::binary) << "an ended process's disc";
+    ASSERT_TRUE(Exists(left + "\\left.dsk"));
+    const std::string mine = TempFolder() + std::string("\\mine.dsk");
+    std::ofstream(mine, std::ios::binary) << "this process's";
+    const std::string folder = Out(), shot = folder + "\\GAME.png";
+    DeleteFileA(shot.c_str());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    Started child;
+    PROCESS_INFORMATION& pi = child.pi;
+    std::string line = "\"" + FullPath(ORVANE_PROGRAM) + "\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.c_str(), &si, &pi)) << line;
+    CloseHandle(pi.hThread);
+    const std::string theirs = parent + "\\" + std::to_string(pi.dwProcessId);
+    HWND window = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (window = ProcessWindow(pi.dwProcessId, "OrvaneEmu")) != nullptr; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return Exists(theirs); }, 10000)) << theirs;
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(left + "\\left.dsk"); }, 5000)) << left;
+    EXPECT_TRUE(Exists(ours)) << ours;
+    ASSERT_NE(window, nullptr);
+
+    PostMessageA(window, WM_COMMAND, 40041, 0);
+    HWND open = WaitForProcessDialog(pi.dwProcessId, "Open Disk Image");
+    ChooseFile(open, Fixture("discs.zip"));
+    ASSERT_TRUE(WaitGone(open));
+    HWND again = WaitForProcessDialog(pi.dwProcessId, "Open Disk Image");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Exists(theirs + "\\GAME.DSK"));
+    EXPECT_TRUE(Exists(mine)) << mine;
+    ChooseFile(again, "GAME.DSK");
+    ASSERT_TRUE(WaitGone(again));
+    PostMessageA(window, WM_COMMAND, 40057, 0);
+    HWND save = WaitForProcessDialog(pi.dwProcessId, "Save Screen Snapshot As");
+    ASSERT_NE(save, nullptr);
+    PostMessageA(save, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(save));
+    EXPECT_TRUE(WaitUntil([&] { return Exists(shot); }, 5000)) << shot;
+    EXPECT_FALSE(Exists(theirs + "\\GAME.png"));
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(Exists(ours)) << ours;
+    EXPECT_TRUE(Exists(mine)) << mine;
+    EXPECT_FALSE(Exists(theirs)) << theirs;
+  });
+  EXPECT_FALSE(Exists(left)) << left;
+  if (!had_settings) RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane");
 }
 
 // ---- Discs whose file cannot take the write-back ----------------------------------------------
