@@ -706,6 +706,19 @@ std::string CoreImage(int drive) {
                                        << " bytes, first difference at " << at;
 }
 
+// The zip archive's GAME.DSK in drive A through the "Open Disk Image" dialog.
+void InsertZipDisc(void) {
+  Command(40041);
+  HWND first = WaitForDialog("Open Disk Image");
+  ChooseFile(first, Fixture("discs.zip"));
+  ASSERT_TRUE(WaitGone(first));
+  HWND again = WaitForDialog("Open Disk Image");
+  ASSERT_NE(again, nullptr);
+  ChooseFile(again, "GAME.DSK");
+  ASSERT_TRUE(WaitGone(again));
+  ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+}
+
 // The settings are written after the end's save prompts: a zip's disc saved there under a new
 // name is what drive A records; a zip's disc left as it was is recorded as no disc (the run's
 // end empties the temporary folder it lies in).  At the end the save question is answered Yes,
@@ -738,15 +751,8 @@ class MenuAtEnd : public Menu {
   void RunWithZipDisc(bool modify) {
     StartTextCapture();  // the wait for "Ready" is this run's, not an earlier one's
     Run([&] {
-      Command(40041);
-      HWND first = WaitForDialog("Open Disk Image");
-      ChooseFile(first, Fixture("discs.zip"));
-      ASSERT_TRUE(WaitGone(first));
-      HWND again = WaitForDialog("Open Disk Image");
-      ASSERT_NE(again, nullptr);
-      ChooseFile(again, "GAME.DSK");
-      ASSERT_TRUE(WaitGone(again));
-      ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
+      InsertZipDisc();
+      if (HasFatalFailure()) return;
       zip_disc = GetDriveSlot(0)->path;
       if (modify) TypeLine("SAVE\"ATEND\r");
       image = CoreImage(0);
@@ -801,19 +807,6 @@ std::string DialogFolder(HWND d) {
   std::string s = folder;
   if (!s.empty() && s.back() == '\\') s.pop_back();
   return s;
-}
-
-// The zip archive's GAME.DSK in drive A through the "Open Disk Image" dialog.
-void InsertZipDisc(void) {
-  Command(40041);
-  HWND first = WaitForDialog("Open Disk Image");
-  ChooseFile(first, Fixture("discs.zip"));
-  ASSERT_TRUE(WaitGone(first));
-  HWND again = WaitForDialog("Open Disk Image");
-  ASSERT_NE(again, nullptr);
-  ChooseFile(again, "GAME.DSK");
-  ASSERT_TRUE(WaitGone(again));
-  ASSERT_TRUE(WaitUntil([] { return DiscInserted(0) != 0; }, 5000));
 }
 
 // After a zip's disc was inserted (the Open dialog went into the temporary folder), every dialog
