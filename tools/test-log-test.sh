@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The listing of tools/test-all.sh over a ctest log of its own making (tools/test-log.sh): every
-# program started twice and every line typed again is listed, under its heading, each retyped
+# program started twice (by wine-run.sh, or by the e2e helpers, after the entry that started
+# it) and every line typed again is listed, under its heading, each retyped
 # line after the entry that typed it; a log with neither lists nothing.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +25,9 @@ entry() { # number name output-lines...
   printf 'Start testing: Dec 18 03:30 UTC\n----------------------------------------------------------\n'
   entry 1 companion_e2e_test '[==========] Running 2 tests' \
     '[e2e] typed again: "PRINT #8,6*7": the screen did not show it as typed within 10000 ms' \
-    '[       OK ] Companion.TypedBasicPrintsAndF12EqualsTheWindow (9000 ms)'
+    '[       OK ] Companion.TypedBasicPrintsAndF12EqualsTheWindow (9000 ms)' \
+    '[e2e] started again: "C:\t\VEXMOOR95.EXE" "A.DSK": the first start failed with error 5' \
+    '[       OK ] Companion.NoSettingsFileIsAConfigurationError (900 ms)'
   entry 2 frontend_app_test \
     'wine-run: started again: Z:\b\frontend_app_test.exe ended with exit status 1 after 0 s, printing nothing' \
     '[==========] Running 40 tests'
@@ -34,7 +37,8 @@ entry() { # number name output-lines...
     '[  PASSED  ] 3 tests.'
   printf 'End testing: Dec 18 03:31 UTC\n'
 } >"$work/LastTest.log"
-expected='[test] programs started a second time (Wine ended the first start at once, printing nothing):
+expected='[test] programs started a second time (Wine ended or failed the first start at once):
+  companion_e2e_test: "C:\t\VEXMOOR95.EXE" "A.DSK": the first start failed with error 5
   Z:\b\frontend_app_test.exe ended with exit status 1 after 0 s, printing nothing
 [test] lines typed again (the screen did not show them as typed; a key lost or doubled):
   companion_e2e_test: "PRINT #8,6*7": the screen did not show it as typed within 10000 ms

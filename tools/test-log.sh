@@ -2,16 +2,20 @@
 # run (Testing/Temporary/LastTest.log) holds besides the results.
 
 # Lists what was done twice for a case to pass, each under a heading, nothing when there was
-# none: the programs Wine failed to start, which tools/wine-run.sh started a second time, and the
+# none: the programs Wine failed to start, which tools/wine-run.sh or the e2e helpers'
+# create_process started a second time (the latter after the ctest entry that started it), and the
 # lines the e2e typing helpers (tools/companion-e2e/e2e.cpp) typed again because the screen did
 # not show them as typed, each after the ctest entry that typed it.
 test_log_retries() { # LastTest.log
   local restarts retyped
   [ -f "$1" ] || return 0
-  restarts=$(tr -d '\r' <"$1" | grep '^wine-run: started again: ')
+  restarts=$(tr -d '\r' <"$1" | awk '
+    /^[0-9]+\/[0-9]+ Testing: / { entry = $3 }
+    /^wine-run: started again: / { sub(/^wine-run: started again: /, ""); print }
+    /^\[e2e\] started again: / { sub(/^\[e2e\] started again: /, ""); print entry ": " $0 }')
   if [ -n "$restarts" ]; then
-    echo "[test] programs started a second time (Wine ended the first start at once, printing nothing):"
-    echo "$restarts" | sed 's/^wine-run: started again: /  /'
+    echo "[test] programs started a second time (Wine ended or failed the first start at once):"
+    echo "$restarts" | sed 's/^/  /'
   fi
   retyped=$(tr -d '\r' <"$1" | awk '
     /^[0-9]+\/[0-9]+ Testing: / { entry = $3 }

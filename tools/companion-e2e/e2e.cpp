@@ -111,12 +111,32 @@ bool start(program *p, const std::string &arguments)
     std::string line = "\"" + p->exe + "\"" + arguments;
     std::vector<char> command(line.begin(), line.end());
     command.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     char here[MAX_PATH];
     GetTempPathA(sizeof here, here);  // another folder than the program's
-    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, &block[0], here, &si,
-                          &p->process) != 0;
+    return create_process(&command, &block[0], here, &p->process);
+}
+
+bool create_process(std::vector<char> *command, void *environment, const char *folder,
+                    PROCESS_INFORMATION *process)
+{
+    // CreateProcessA may write into its command line: each try gets the line as it was.
+    const std::vector<char> line = *command;
+    for (int attempt = 0;; ++attempt) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        *command = line;
+        if (CreateProcessA(nullptr, command->data(), nullptr, nullptr, FALSE, 0, environment, folder, &si,
+                           process))
+            return true;
+        const unsigned long error = GetLastError();
+        if (attempt == 1) {
+            printf("[e2e] %s could not be started (error %lu), twice\n", line.data(), error);
+            fflush(stdout);
+            return false;
+        }
+        printf("[e2e] started again: %s: the first start failed with error %lu\n", line.data(), error);
+        fflush(stdout);
+    }
 }
 
 int wait_exit(program *p, DWORD timeout_ms)

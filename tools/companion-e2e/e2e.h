@@ -32,6 +32,12 @@ bool prepare(program *p, const std::string &exe, const char *ini);
 // Unix HOME of the test itself, whose ALSA configuration decides whether a wave-out device
 // exists).
 bool start(program *p, const std::string &arguments);
+// CreateProcessA of the command line with the environment block (null: ours) and current
+// folder given.  Under load Wine now and then fails a start at once; such a start is tried
+// once more, and the line "[e2e] started again: ..." in the test's output says so
+// (tools/test-all.sh lists it at the end of the run).
+bool create_process(std::vector<char> *command, void *environment, const char *folder,
+                    PROCESS_INFORMATION *process);
 // Waits up to timeout_ms for the process to end; gives its exit code, or -1 on time-out.
 int wait_exit(program *p, DWORD timeout_ms);
 // Ends a process still running (after a failed test) and removes its folder.

@@ -1,5 +1,6 @@
 // The typing helpers of e2e.cpp over fake screen text: where a line's echo shows, and when
-// type_line_checked takes a line as typed, types it again and says so.
+// type_line_checked takes a line as typed, types it again and says so; and what create_process
+// says of a start that fails.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,23 @@ TEST(TypeLineChecked, ALineAlreadyOnTheScreenIsNotTakenForTheOneTyped)
         // Enter follows a line taken as typed, and only then.
         EXPECT_EQ(g_screen.size(), c.shown ? 4u : 3u) << c.what;
     }
+}
+
+// A program that cannot be started is tried twice, and both tries are said in the output, the
+// first in the line tools/test-all.sh lists; the command line reaches the second try whole.
+TEST(CreateProcess, AFailedStartIsTriedOnceMoreAndSaidSo)
+{
+    const std::string line = "\"C:\\no such folder\\NOSUCH.EXE\" A.DSK";
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    PROCESS_INFORMATION process = {};
+    testing::internal::CaptureStdout();
+    const bool started = e2e::create_process(&command, nullptr, nullptr, &process);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(out.find("[e2e] started again: " + line + ": the first start failed with error "), 0u) << out;
+    EXPECT_NE(out.find("\n[e2e] " + line + " could not be started (error "), std::string::npos) << out;
+    EXPECT_EQ(process.hProcess, nullptr);
 }
 
 }  // namespace

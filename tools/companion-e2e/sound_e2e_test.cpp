@@ -171,10 +171,7 @@ bool start_in_folder(e2e::program *p, const std::string &arguments)
     std::string line = "\"" + p->exe + "\"" + arguments;
     std::vector<char> command(line.begin(), line.end());
     command.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, &block[0], p->folder.c_str(), &si,
-                          &p->process) != 0;
+    return e2e::create_process(&command, &block[0], p->folder.c_str(), &p->process);
 }
 
 class Sound : public ::testing::Test {

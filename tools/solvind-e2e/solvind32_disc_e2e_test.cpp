@@ -185,10 +185,7 @@ HWND StartWithDisc(Process* run, const std::string& disc, const std::string& fon
   std::string line = "\"" + p.exe + "\" \"" + disc + "\"";
   std::vector<char> command(line.begin(), line.end());
   command.push_back(0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &p.process))
-    return nullptr;
+  if (!e2e::create_process(&command, nullptr, folder.c_str(), &p.process)) return nullptr;
   HWND w = e2e::wait_window(p, "SDL_app", kWait);
   return w && WaitShows(w, font, "Ready", kWait) ? w : nullptr;
 }
