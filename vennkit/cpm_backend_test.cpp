@@ -50,6 +50,17 @@ std::vector<uint8_t> pattern(size_t n, int seed) {
   return v;
 }
 
+// A new image `image` of format `format` in the container holding one file of those bytes,
+// written back as it is released; the image's own bytes in *bytes.
+bool image_with_file(fs_system *container, const char *image, int format, const char *name,
+                     const std::vector<uint8_t> &data, std::vector<uint8_t> *bytes) {
+  fs_system *fs = fs_dsk_ops.open(nullptr, container, image, format, nullptr);
+  if (!fs) return false;
+  const bool put_ok = put(fs, name, data);
+  fs->ops->release(&fs);
+  return put_ok && get(container, image, bytes);
+}
+
 std::set<std::string> listing(fs_system *fs, const char *pattern_text) {
   std::set<std::string> names;
   fs_info info;
@@ -208,17 +219,14 @@ int always_readonly(fs_system *) { return 1; }
 
 TEST(DskBackend, ReadOnlyContainersRefuseWrites) {
   fs_system *mem = mem_fs();
-  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "d.dsk", 1, nullptr);
-  ASSERT_TRUE(put(fs, "KEEP.BIN", pattern(100, 5)));
-  fs->ops->release(&fs);
   std::vector<uint8_t> before;
-  ASSERT_TRUE(get(mem, "d.dsk", &before));
+  ASSERT_TRUE(image_with_file(mem, "d.dsk", 1, "KEEP.BIN", pattern(100, 5), &before));
 
   readonly_mem_ops = fs_mem_ops;
   readonly_mem_ops.is_readonly = always_readonly;
   const fs_system_ops *saved = mem->ops;
   mem->ops = &readonly_mem_ops;
-  fs = fs_dsk_ops.open(nullptr, mem, "d.dsk", 0, nullptr);
+  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "d.dsk", 0, nullptr);
   ASSERT_TRUE(fs);
   EXPECT_NE(0, fs->ops->is_readonly(fs));
   EXPECT_EQ(nullptr, fs->ops->open_file(fs, "NEW.BIN", FS_MODE_MAKE, nullptr));
@@ -238,16 +246,13 @@ TEST(DskBackend, ReadOnlyContainersRefuseWrites) {
 
 TEST(DskBackend, ImagesOverABufferStayWritableAndDetachGivesTheBytesBack) {
   fs_system *mem = mem_fs();
-  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "e.dsk", 4, nullptr);
-  ASSERT_TRUE(put(fs, "X.BIN", pattern(1000, 7)));
-  fs->ops->release(&fs);
   std::vector<uint8_t> image;
-  ASSERT_TRUE(get(mem, "e.dsk", &image));
+  ASSERT_TRUE(image_with_file(mem, "e.dsk", 4, "X.BIN", pattern(1000, 7), &image));
   mem->ops->release(&mem);
 
   uint8_t *bytes = (uint8_t *)malloc(image.size());
   memcpy(bytes, image.data(), image.size());
-  fs = fs_dsk_ops.open_buffer(nullptr, bytes, image.size());
+  fs_system *fs = fs_dsk_ops.open_buffer(nullptr, bytes, image.size());
   ASSERT_TRUE(fs);
   EXPECT_STREQ("MEMORY", fs->path);
   EXPECT_EQ(nullptr, fs->container);
@@ -267,11 +272,8 @@ TEST(DskBackend, ImagesOverABufferStayWritableAndDetachGivesTheBytesBack) {
 // bytes after its tracks or not, does not.  Read from a container and from a buffer alike.
 TEST(DskBackend, AnImageCutShortSaysSo) {
   fs_system *mem = mem_fs();
-  fs_system *fs = fs_dsk_ops.open(nullptr, mem, "whole.dsk", 1, nullptr);
-  ASSERT_TRUE(put(fs, "GAME.BAS", pattern(3000, 2)));
-  fs->ops->release(&fs);
   std::vector<uint8_t> whole;
-  ASSERT_TRUE(get(mem, "whole.dsk", &whole));
+  ASSERT_TRUE(image_with_file(mem, "whole.dsk", 1, "GAME.BAS", pattern(3000, 2), &whole));
   ASSERT_EQ(256u + 40 * (256 + 9 * 512), whole.size());
   std::vector<uint8_t> longer = whole;
   longer.push_back('x');
@@ -290,7 +292,7 @@ TEST(DskBackend, AnImageCutShortSaysSo) {
     SCOPED_TRACE(k.what);
     const std::vector<uint8_t> bytes(longer.begin(), longer.begin() + k.size);
     ASSERT_TRUE(put(mem, "image.dsk", bytes));
-    fs = fs_dsk_ops.open(nullptr, mem, "image.dsk", 0, nullptr);
+    fs_system *fs = fs_dsk_ops.open(nullptr, mem, "image.dsk", 0, nullptr);
     ASSERT_TRUE(fs);
     EXPECT_EQ(k.cut, fs_dsk_cut_short(fs));
     fs->ops->release(&fs);

@@ -71,6 +71,16 @@ void CommandWithFile(int id, const char* title, const std::string& name) {
   AnswerFileDialog(title, name);
 }
 
+// Disk Drive A > Insert Disk... with the fixture discs.zip chosen: the dialog that opens again
+// on the unpacked files, or null.
+HWND OpenZipInDiskDialog(void) {
+  Command(40041);
+  HWND first = WaitForDialog("Open Disk Image");
+  ChooseFile(first, Fixture("discs.zip"));
+  if (!WaitGone(first)) return nullptr;
+  return WaitForDialog("Open Disk Image");
+}
+
 void TypeLine(const std::string& text) {
   const size_t from = CapturedText().size();
   TypeText(text, 3, 3);
@@ -107,11 +117,7 @@ TEST_F(Menu, DiscsThroughTheDialogZipArchivesAndSavePrompts) {
     EXPECT_TRUE(WaitForText("ASCII LISTING OK", 30000, from)) << CapturedText().substr(from);
 
     // A zip archive: unpacked into the temporary folder, the dialog opens again there.
-    Command(40041);
-    HWND first = WaitForDialog("Open Disk Image");
-    ChooseFile(first, Fixture("discs.zip"));
-    ASSERT_TRUE(WaitGone(first));
-    HWND again = WaitForDialog("Open Disk Image");
+    HWND again = OpenZipInDiskDialog();
     ASSERT_NE(again, nullptr);
     char folder[MAX_PATH] = "";
     SendMessageA(again, CDM_GETFOLDERPATH, sizeof folder, (LPARAM)folder);
@@ -708,11 +714,7 @@ std::string CoreImage(int drive) {
 
 // The zip archive's GAME.DSK in drive A through the "Open Disk Image" dialog.
 void InsertZipDisc(void) {
-  Command(40041);
-  HWND first = WaitForDialog("Open Disk Image");
-  ChooseFile(first, Fixture("discs.zip"));
-  ASSERT_TRUE(WaitGone(first));
-  HWND again = WaitForDialog("Open Disk Image");
+  HWND again = OpenZipInDiskDialog();
   ASSERT_NE(again, nullptr);
   ChooseFile(again, "GAME.DSK");
   ASSERT_TRUE(WaitGone(again));

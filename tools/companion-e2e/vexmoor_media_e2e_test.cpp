@@ -72,6 +72,12 @@ bool write_file(const std::string &path, const std::string &bytes)
     return CloseHandle(f) && ok;
 }
 
+// The two answers to "... already exists. Replace it?", No first.
+const struct {
+    const char *name;
+    int answer;
+} kReplaceAnswers[] = {{"No", IDNO}, {"Yes", IDYES}};
+
 class VexmoorMedia : public ::testing::Test {
 protected:
     void TearDown() override { e2e::finish(&p); }
@@ -121,6 +127,24 @@ protected:
     }
     // Writes VEXMOOR.INI beside the program's copy.
     void settings(const std::string &ini) { ASSERT_TRUE(write_file(p.folder + "VEXMOOR.INI", ini)); }
+    // The prepared copy on the 464's ROMs from `folder`, without sound or AMSDOS and with the
+    // settings in `more` besides: started past its About box, its window once it shows
+    // "Ready", or null.
+    HWND start_464_at_ready(const std::string &folder, const std::string &font, const std::string &more)
+    {
+        if (!write_file(p.folder + "VEXMOOR.INI", "SOUND=0\r\nROM_PATH=" + folder +
+                                                      "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\n"
+                                                      "ROM_AMSDOS_DISABLE=1\r\n" + more)) {
+            ADD_FAILURE() << "VEXMOOR.INI not written";
+            return nullptr;
+        }
+        HWND w = start_past_about();
+        if (w && !e2e::wait_text(w, font, "Ready", kWait)) {
+            ADD_FAILURE() << "no Ready";
+            return nullptr;
+        }
+        return w;
+    }
     // F7 "Open drive A" through the real file dialog, its file name set to image (a screenshot
     // of the dialog first, when shot is not empty); the dialog, closed, or null.
     HWND open_drive_a(HWND w, const std::string &image, const std::string &shot)
@@ -451,16 +475,11 @@ TEST_F(VexmoorMedia, TapeSaveAsksBeforeReplacingAndTellsAFailedReplace)
     ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
     const std::string tapes = p.folder + "TAPES\\";
     CreateDirectoryA(tapes.c_str(), nullptr);
-    const std::string ini = "SOUND=0\r\nROM_PATH=" + folder +
-                            "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nTAPE_PATH=" +
-                            tapes + "\r\n";
-    settings(ini);
     const std::string game = tapes + "GAME";
     const std::string old_bytes(300, 'o');
     ASSERT_TRUE(write_file(game, old_bytes));
-    HWND w = start_past_about();
+    HWND w = start_464_at_ready(folder, font, "TAPE_PATH=" + tapes + "\r\n");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
     type_lines(w, font, "10 PRINT 6*7\nSAVE\"\"\n");
     HWND dialog = e2e::wait_dialog(p, "Write tape file", kWait);
     ASSERT_NE(dialog, nullptr) << "the save dialog";
@@ -509,18 +528,11 @@ TEST_F(VexmoorMedia, RecordTapeAsksBeforeReplacingAnExistingFile)
     if (!roms(&folder) || !e2e::rom_font(folder + "cpc464.rom", &font))
         GTEST_SKIP() << TARNBOX_TESTDATA_MISSING << folder;
     ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
-    settings("SOUND=0\r\nDIRECT_TAPE=1\r\nROM_PATH=" + folder +
-             "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nVOC_PATH=" + p.folder + "\r\n");
     const std::string keep = p.folder + "KEEP.VOC";
     const std::string old_bytes = put_pattern(keep, 5000, 7);
-    HWND w = start_past_about();
+    HWND w = start_464_at_ready(folder, font, "DIRECT_TAPE=1\r\nVOC_PATH=" + p.folder + "\r\n");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
-    const struct {
-        const char *name;
-        int answer;
-    } kAnswers[] = {{"No", IDNO}, {"Yes", IDYES}};
-    for (const auto &a : kAnswers) {
+    for (const auto &a : kReplaceAnswers) {
         SCOPED_TRACE(a.name);
         HWND dialog = record_tape(w, keep);
         ASSERT_NE(dialog, nullptr) << "the file dialog";
@@ -561,14 +573,10 @@ TEST_F(VexmoorMedia, RecordTapeWithoutSoundLeavesTheOldFile)
     ASSERT_TRUE(e2e::prepare(&p, e2e::windows_path(VEXMOOR95_EXE), nullptr));
     const std::string tapes = p.folder + "TAPES\\";
     CreateDirectoryA(tapes.c_str(), nullptr);
-    settings("SOUND=0\r\nROM_PATH=" + folder +
-             "\r\nROM_TYPE=0\r\nROM_TYPE0=cpc464.rom\r\nROM_AMSDOS_DISABLE=1\r\nTAPE_PATH=" + tapes +
-             "\r\nVOC_PATH=" + p.folder + "\r\n");
     const std::string keep = p.folder + "KEEP.VOC";
     const std::string old_bytes = put_pattern(keep, 5000, 7);
-    HWND w = start_past_about();
+    HWND w = start_464_at_ready(folder, font, "TAPE_PATH=" + tapes + "\r\nVOC_PATH=" + p.folder + "\r\n");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(e2e::wait_text(w, font, "Ready", kWait));
     HWND dialog = record_tape(w, keep);
     ASSERT_NE(dialog, nullptr) << "the file dialog";
     ASSERT_TRUE(answer_replace(dialog, keep, IDYES, "")) << "the question before replacing";
@@ -606,11 +614,7 @@ TEST_F(VexmoorMedia, SaveSnapshotAsksBeforeReplacingAnExistingFile)
     const std::string old_bytes = put_pattern(keep, 3000, 11);
     HWND w = start_past_about();
     ASSERT_NE(w, nullptr);
-    const struct {
-        const char *name;
-        int answer;
-    } kAnswers[] = {{"No", IDNO}, {"Yes", IDYES}};
-    for (const auto &a : kAnswers) {
+    for (const auto &a : kReplaceAnswers) {
         SCOPED_TRACE(a.name);
         HWND dialog = save_snapshot(w, keep);
         ASSERT_NE(dialog, nullptr) << "the file dialog";
